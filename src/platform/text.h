@@ -1,0 +1,29 @@
+// Small text helpers that every layer uses: C number formats (the console files depend
+// on exactly the digits that printf gives), and ASCII case folding.
+#ifndef KESTAVO_PLATFORM_TEXT_H_
+#define KESTAVO_PLATFORM_TEXT_H_
+
+#include <string>
+#include <string_view>
+
+namespace kestavo::platform {
+
+// printf into a string: cformat("%2.0f", 42.4) == "42".
+std::string cformat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string toLower(std::string_view text);
+std::string toUpper(std::string_view text);
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// Position of `needle` in `haystack` ignoring case, or npos.
+std::size_t findIgnoreCase(std::string_view haystack, std::string_view needle);
+
+// C's atoi / atof: leading white space, an optional sign, as many digits as there are;
+// 0 when nothing numeric starts the text. Never throws.
+int atoiC(std::string_view text);
+double atofC(std::string_view text);
+
+std::string trim(std::string_view text);
+
+}  // namespace kestavo::platform
+
+#endif  // KESTAVO_PLATFORM_TEXT_H_
