@@ -1,0 +1,70 @@
+// The run's activity log and the status file that Solvane shows.
+//
+// One log file per run (set by setLogFile); every line is appended by opening and
+// closing the file, so others may read, move or delete it between lines. Lines are
+// written only while the log is enabled. The status file is rewritten whole at every
+// setStatus. Each write takes the log lock itself, so callers on any thread cannot
+// forget it; `logLock()` is exposed only for callers that must keep a status change
+// and something else together.
+#ifndef KESTAVO_LOG_ACTIVITY_LOG_H_
+#define KESTAVO_LOG_ACTIVITY_LOG_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace kestavo::log {
+
+class ActivityLog {
+ public:
+  explicit ActivityLog(platform::Clock& clock);
+
+  // On when the LOG_ENABLED setting is "ON" in any letter case.
+  void setEnabled(bool enabled);
+  bool enabled() const;
+
+  // The run's log file, "<appData>//Log//<start time>.log"; empty writes nothing.
+  void setLogFile(std::string logFile);
+  std::string logFile() const;
+
+  // The status file, "<PATH_COMMANDSDIR>\statusKestavo.xml".
+  void setStatusFile(std::string statusFile);
+
+  // "(%Y-%m-%d %H:%M:%S.<ms>) <text>" CR LF.
+  void writeLine(std::string_view text);
+  // One traffic line of a press link: direction 0 received, 1 sent; `backCard` adds "2".
+  void writeTraffic(const std::uint8_t* bytes, std::size_t count, int direction, bool backCard);
+
+  // Replace the status entries with ("Transfer", transfer) and optionally ("Error",
+  // error), then rewrite the status file.
+  void setStatus(std::string_view transfer);
+  void setStatus(std::string_view transfer, std::string_view error);
+  std::vector<std::pair<std::string, std::string>> statusEntries() const;
+
+  // Deletes the non-folder files "<folder>\*.<extension>" whose creation time is at
+  // least `ageSeconds` before now.
+  void cleanLogFolder(std::string_view folder, std::string_view extension,
+                      std::int64_t ageSeconds) const;
+
+  std::recursive_mutex& logLock() { return mutex_; }
+
+ private:
+  void writeStatusFileLocked();
+
+  platform::Clock& clock_;
+  mutable std::recursive_mutex mutex_;
+  bool enabled_ = false;
+  std::string logFile_;
+  std::string statusFile_;
+  std::vector<std::pair<std::string, std::string>> statusEntries_;
+};
+
+}  // namespace kestavo::log
+
+#endif  // KESTAVO_LOG_ACTIVITY_LOG_H_
