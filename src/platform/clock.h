@@ -57,7 +57,9 @@ class ManualClock : public Clock {
   std::chrono::steady_clock::time_point monotonic() const override;
   void sleep(std::chrono::milliseconds duration) override;
 
+  // Moves the wall clock only; monotonic time never jumps (as with a real clock that is set).
   void set(std::chrono::system_clock::time_point time);
+  // Moves wall clock and monotonic time together.
   void advance(std::chrono::milliseconds duration);
 
  private:

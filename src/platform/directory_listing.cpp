@@ -1,0 +1,115 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/file_error.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::platform {
+namespace {
+
+FileTime toFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
+  return FileTime(std::chrono::duration_cast<FileTime::duration>(
+      std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
+}
+
+// Follows links, as opening the path would.
+std::optional<FileInfo> describe(const std::string& path, std::string name) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+    detail::fail(errno);
+    return std::nullopt;
+  }
+  FileInfo result;
+  result.name = std::move(name);
+  result.path = path;
+  result.isDirectory = S_ISDIR(info.stx_mode);
+  result.size = info.stx_size;
+  result.writeTime = toFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+  const auto& created = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
+  result.creationTime = toFileTime(created.tv_sec, created.tv_nsec);
+  return result;
+}
+
+std::string lastComponent(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+bool lessIgnoringCase(const FileInfo& a, const FileInfo& b) {
+  const std::string lowerA = toLower(a.name), lowerB = toLower(b.name);
+  if (lowerA != lowerB) return lowerA < lowerB;
+  return a.name < b.name;  // names that differ only in case: still one fixed order
+}
+
+}  // namespace
+
+std::vector<FileInfo> findFiles(std::string_view pattern) {
+  const std::string normalized = normalizePath(pattern);
+  const std::size_t slash = normalized.rfind('/');
+  std::string folder, namePattern;
+  if (slash == std::string::npos) {
+    namePattern = normalized;
+  } else {
+    folder = resolvePath(normalized.substr(0, slash + 1));
+    namePattern = normalized.substr(slash + 1);
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  }
+  std::vector<FileInfo> found;
+  if (namePattern.empty()) return found;
+
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) {
+    detail::fail(errno);
+    return found;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (!wildcardMatch(namePattern, name)) continue;
+    std::string path = folder.empty() ? std::string(name)
+                       : folder == "/" ? "/" + std::string(name)
+                                       : folder + "/" + std::string(name);
+    // An entry removed while listing is simply not listed.
+    if (auto info = describe(path, std::string(name))) found.push_back(std::move(*info));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(), lessIgnoringCase);
+  return found;
+}
+
+std::optional<FileInfo> newestFile(std::string_view pattern) {
+  std::optional<FileInfo> newest;
+  for (FileInfo& info : findFiles(pattern)) {
+    if (info.isDirectory) continue;
+    if (!newest || info.writeTime > newest->writeTime) newest = std::move(info);
+  }
+  return newest;
+}
+
+std::optional<FileInfo> fileInfo(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) {
+    detail::fail(ENOENT);
+    return std::nullopt;
+  }
+  return describe(resolved, lastComponent(resolved));
+}
+
+bool fileExists(std::string_view path) {
+  const auto info = fileInfo(path);
+  return info && !info->isDirectory;
+}
+
+bool directoryExists(std::string_view path) {
+  const auto info = fileInfo(path);
+  return info && info->isDirectory;
+}
+
+}  // namespace kestavo::platform

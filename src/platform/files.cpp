@@ -1,0 +1,333 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/file_error.h"
+
+namespace kestavo::platform {
+namespace {
+
+thread_local int lastErrorCode = 0;
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+int openResolved(std::string_view path, int flags, mode_t mode = 0666) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) {
+    detail::fail(ENOENT);
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(resolved.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) detail::fail(errno);
+  return fd;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return detail::fail(errno);
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+std::optional<std::string> readUpTo(int fd, std::size_t maxBytes) {
+  std::string result;
+  std::vector<char> buffer(kChunk);
+  while (result.size() < maxBytes) {
+    const std::size_t want = std::min(buffer.size(), maxBytes - result.size());
+    const ssize_t got = ::read(fd, buffer.data(), want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      detail::fail(errno);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    result.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  return result;
+}
+
+void closeQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool sameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder resolved and the last name exactly as spelled: the target of a rename
+// that only changes the letter case of a name.
+std::string resolveFolderOnly(std::string_view path) {
+  const std::string normalized = normalizePath(path);
+  const std::size_t slash = normalized.rfind('/');
+  if (slash == std::string::npos) return normalized;
+  std::string folder = resolvePath(normalized.substr(0, slash + 1));
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  return folder + normalized.substr(slash + 1);
+}
+
+}  // namespace
+
+namespace detail {
+
+bool fail(int error) {
+  lastErrorCode = error;
+  return false;
+}
+
+}  // namespace detail
+
+int lastError() { return lastErrorCode; }
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::optional<File> File::open(std::string_view path, OpenMode mode) {
+  int flags = O_RDWR;
+  switch (mode) {
+    case OpenMode::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case OpenMode::kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case OpenMode::kOpenExisting: break;
+    case OpenMode::kOpenAlways: flags |= O_CREAT; break;
+    case OpenMode::kAppend: flags |= O_CREAT | O_APPEND; break;
+  }
+  int fd = openResolved(path, flags);
+  // A file we may only read can still be opened to read it.
+  if (fd < 0 && mode == OpenMode::kOpenExisting && (lastError() == EACCES || lastError() == EROFS)) {
+    fd = openResolved(path, O_RDONLY);
+  }
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    closeQuietly(fd);
+    detail::fail(EISDIR);
+    return std::nullopt;
+  }
+  return File(fd);
+}
+
+bool File::write(std::string_view data) {
+  if (fd_ < 0) return detail::fail(EBADF);
+  return writeAll(fd_, data);
+}
+
+std::optional<std::string> File::read(std::size_t maxBytes) {
+  if (fd_ < 0) {
+    detail::fail(EBADF);
+    return std::nullopt;
+  }
+  return readUpTo(fd_, maxBytes);
+}
+
+bool File::setLength(std::uint64_t length) {
+  if (fd_ < 0) return detail::fail(EBADF);
+  if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return detail::fail(EFBIG);
+  }
+  int result;
+  do {
+    result = ::ftruncate(fd_, static_cast<off_t>(length));
+  } while (result < 0 && errno == EINTR);
+  return result == 0 || detail::fail(errno);
+}
+
+std::optional<std::uint64_t> File::size() const {
+  struct stat info;
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    detail::fail(fd_ < 0 ? EBADF : errno);
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+void File::close() {
+  closeQuietly(fd_);
+  fd_ = -1;
+}
+
+std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) {
+  const int fd = openResolved(path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    closeQuietly(fd);
+    detail::fail(EISDIR);
+    return std::nullopt;
+  }
+  auto content = readUpTo(fd, maxBytes);
+  closeQuietly(fd);
+  return content;
+}
+
+bool writeFile(std::string_view path, std::string_view data) {
+  auto file = File::open(path, OpenMode::kOpenAlways);
+  if (!file) return false;
+  return file->write(data) && file->setLength(data.size());
+}
+
+bool appendFile(std::string_view path, std::string_view data) {
+  auto file = File::open(path, OpenMode::kAppend);
+  return file && file->write(data);
+}
+
+bool copyFile(std::string_view from, std::string_view to, bool overwrite) {
+  const int source = openResolved(from, O_RDONLY);
+  if (source < 0) return false;
+  struct stat sourceInfo;
+  if (::fstat(source, &sourceInfo) != 0) {
+    const int error = errno;
+    closeQuietly(source);
+    return detail::fail(error);
+  }
+  if (S_ISDIR(sourceInfo.st_mode)) {
+    closeQuietly(source);
+    return detail::fail(EISDIR);
+  }
+  const std::string target = resolvePath(to);
+  struct stat targetInfo;
+  if (::stat(target.c_str(), &targetInfo) == 0) {
+    // Truncating the target would wipe the source when both are one file.
+    if (!overwrite || sameEntry(sourceInfo, targetInfo) || S_ISDIR(targetInfo.st_mode)) {
+      closeQuietly(source);
+      return detail::fail(S_ISDIR(targetInfo.st_mode) ? EISDIR : EEXIST);
+    }
+  }
+  const int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
+  const int destination = openResolved(target, flags, sourceInfo.st_mode & 0777);
+  if (destination < 0) {
+    closeQuietly(source);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    const ssize_t got = ::read(source, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ok = detail::fail(errno);
+      break;
+    }
+    if (got == 0) break;
+    if (!writeAll(destination, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    // A copy keeps the write time of its source, so "newest file" answers do not change.
+    const struct timespec times[2] = {sourceInfo.st_atim, sourceInfo.st_mtim};
+    ::futimens(destination, times);
+  }
+  if (::close(destination) != 0 && ok) ok = detail::fail(errno);
+  closeQuietly(source);
+  if (!ok) {
+    const int error = lastError();
+    ::unlink(target.c_str());  // never leave half a file behind under the real name
+    detail::fail(error);
+  }
+  return ok;
+}
+
+bool moveFile(std::string_view from, std::string_view to) {
+  const std::string source = resolvePath(from);
+  std::string target = resolvePath(to);
+  struct stat sourceInfo;
+  if (source.empty() || ::lstat(source.c_str(), &sourceInfo) != 0) {
+    return detail::fail(source.empty() ? ENOENT : errno);
+  }
+  if (target.empty()) return detail::fail(ENOENT);
+  if (target == source) {
+    // The target resolved to the source itself: only the letter case changes.
+    target = resolveFolderOnly(to);
+    if (target == source) return detail::fail(EEXIST);
+    return ::rename(source.c_str(), target.c_str()) == 0 || detail::fail(errno);
+  }
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  const int renameError = errno;
+  if (renameError == EXDEV) {
+    // Another file system: copy, then remove the original.
+    if (S_ISDIR(sourceInfo.st_mode)) return detail::fail(EXDEV);
+    if (!copyFile(source, target, false)) return false;
+    if (::unlink(source.c_str()) != 0) return detail::fail(errno);
+    return true;
+  }
+  if (renameError != EINVAL && renameError != ENOSYS) return detail::fail(renameError);
+  // No RENAME_NOREPLACE on this file system: a hard link also refuses an existing name.
+  if (::link(source.c_str(), target.c_str()) == 0) {
+    ::unlink(source.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return detail::fail(EEXIST);
+  struct stat targetInfo;
+  if (::lstat(target.c_str(), &targetInfo) == 0) return detail::fail(EEXIST);
+  return ::rename(source.c_str(), target.c_str()) == 0 || detail::fail(errno);
+}
+
+bool deleteFile(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) return detail::fail(ENOENT);
+  return ::unlink(resolved.c_str()) == 0 || detail::fail(errno);
+}
+
+bool makeDirectory(std::string_view path) {
+  std::string resolved = resolvePath(path);
+  if (resolved.empty()) return detail::fail(ENOENT);
+  return ::mkdir(resolved.c_str(), 0777) == 0 || detail::fail(errno);
+}
+
+bool removeDirectory(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) return detail::fail(ENOENT);
+  return ::rmdir(resolved.c_str()) == 0 || detail::fail(errno);
+}
+
+bool restrictToOwner(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) return detail::fail(ENOENT);
+  return ::chmod(resolved.c_str(), S_IRUSR | S_IWUSR) == 0 || detail::fail(errno);
+}
+
+std::string currentDirectory() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size())) return std::string(buffer.data());
+    if (errno != ERANGE) {
+      detail::fail(errno);
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+bool setCurrentDirectory(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) return detail::fail(ENOENT);
+  return ::chdir(resolved.c_str()) == 0 || detail::fail(errno);
+}
+
+}  // namespace kestavo::platform

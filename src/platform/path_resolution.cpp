@@ -1,0 +1,139 @@
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::platform {
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool existsAsSpelled(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string join(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  if (folder.back() == '/') return folder + std::string(name);
+  return folder + "/" + std::string(name);
+}
+
+// The entry of `folder` whose name equals `name` ignoring case; of several, the first
+// in byte order, so that the answer does not depend on directory order.
+std::optional<std::string> findEntryIgnoringCase(const std::string& folder,
+                                                 std::string_view name) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entryName(entry->d_name);
+    if (!equalsIgnoreCase(entryName, name)) continue;
+    if (!best || entryName < *best) best = std::string(entryName);
+  }
+  ::closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+std::string normalizePath(std::string_view path) {
+  std::string result;
+  result.reserve(path.size());
+  for (char c : path) {
+    if (isSeparator(c)) {
+      if (result.empty() || result.back() != '/') result.push_back('/');
+    } else {
+      result.push_back(c);
+    }
+  }
+  return result;
+}
+
+std::string resolvePath(std::string_view path) {
+  const std::string normalized = normalizePath(path);
+  if (normalized.empty() || existsAsSpelled(normalized)) return normalized;
+
+  const bool absolute = normalized.front() == '/';
+  const bool trailingSeparator = normalized.size() > 1 && normalized.back() == '/';
+  std::vector<std::string_view> components;
+  {
+    std::string_view rest(normalized);
+    while (!rest.empty()) {
+      const std::size_t slash = rest.find('/');
+      const std::string_view component = rest.substr(0, slash);
+      if (!component.empty()) components.push_back(component);
+      if (slash == std::string_view::npos) break;
+      rest.remove_prefix(slash + 1);
+    }
+  }
+
+  std::string resolved = absolute ? "/" : "";
+  bool missing = false;
+  for (const std::string_view component : components) {
+    if (!missing) {
+      std::string candidate = join(resolved, component);
+      if (existsAsSpelled(candidate)) {
+        resolved = std::move(candidate);
+        continue;
+      }
+      if (const auto entry = findEntryIgnoringCase(resolved, component)) {
+        resolved = join(resolved, *entry);
+        continue;
+      }
+      // Nothing below a missing folder can exist; the rest stays as given.
+      missing = true;
+    }
+    resolved = join(resolved, component);
+  }
+  if (trailingSeparator && resolved.back() != '/') resolved.push_back('/');
+  return resolved;
+}
+
+namespace {
+
+char foldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Plain '*' and '?' matching, backtracking only to the last star.
+bool matchStars(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  std::size_t starPattern = std::string_view::npos, starName = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || foldCase(pattern[p]) == foldCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starPattern = p++;
+      starName = n;
+    } else if (starPattern != std::string_view::npos) {
+      p = starPattern + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  if (matchStars(pattern, name)) return true;
+  // A name without an extension matches as if it ended in a dot: "*.*" lists every
+  // name and "*." lists the names that have no extension.
+  if (name.find('.') == std::string_view::npos && !pattern.empty()) {
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*") {
+      return matchStars(pattern.substr(0, pattern.size() - 2), name);
+    }
+    if (pattern.back() == '.') return matchStars(pattern.substr(0, pattern.size() - 1), name);
+  }
+  return false;
+}
+
+}  // namespace kestavo::platform
