@@ -40,6 +40,9 @@ class ActivityLog {
   void writeLine(std::string_view text);
   // One traffic line of a press link: direction 0 received, 1 sent; `backCard` adds "2".
   void writeTraffic(const std::uint8_t* bytes, std::size_t count, int direction, bool backCard);
+  // A text line among a press link's traffic: "(%Y-%m-%d %H:%M:%S.<ms>) <text> " CR LF,
+  // which keeps a blank before the line end like the traffic lines around it.
+  void writeTrafficText(std::string_view text);
 
   // Replace the status entries with ("Transfer", transfer) and optionally ("Error",
   // error), then rewrite the status file.
@@ -56,6 +59,8 @@ class ActivityLog {
 
  private:
   void writeStatusFileLocked();
+  // Appends one finished line to the log file when the log is enabled.
+  void appendLocked(const std::string& line);
 
   platform::Clock& clock_;
   mutable std::recursive_mutex mutex_;

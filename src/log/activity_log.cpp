@@ -1,0 +1,108 @@
+#include "log/activity_log.h"
+
+#include <chrono>
+
+#include "log/log_lines.h"
+#include "log/status_document.h"
+#include "platform/files.h"
+
+namespace kestavo::log {
+
+ActivityLog::ActivityLog(platform::Clock& clock) : clock_(clock) {}
+
+void ActivityLog::setEnabled(bool enabled) {
+  std::lock_guard lock(mutex_);
+  enabled_ = enabled;
+}
+
+bool ActivityLog::enabled() const {
+  std::lock_guard lock(mutex_);
+  return enabled_;
+}
+
+void ActivityLog::setLogFile(std::string logFile) {
+  std::lock_guard lock(mutex_);
+  logFile_ = std::move(logFile);
+}
+
+std::string ActivityLog::logFile() const {
+  std::lock_guard lock(mutex_);
+  return logFile_;
+}
+
+void ActivityLog::setStatusFile(std::string statusFile) {
+  std::lock_guard lock(mutex_);
+  statusFile_ = std::move(statusFile);
+}
+
+void ActivityLog::writeLine(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!enabled_ || logFile_.empty()) return;
+  appendLocked(textLine(clock_.localTime(), text));
+}
+
+void ActivityLog::writeTraffic(const std::uint8_t* bytes, std::size_t count, int direction,
+                               bool backCard) {
+  std::lock_guard lock(mutex_);
+  if (!enabled_ || logFile_.empty()) return;
+  const TrafficDirection way =
+      direction == 0 ? TrafficDirection::kReceived : TrafficDirection::kSent;
+  appendLocked(trafficLine(clock_.localTime(), bytes, count, way, backCard));
+}
+
+void ActivityLog::writeTrafficText(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (!enabled_ || logFile_.empty()) return;
+  appendLocked(trafficTextLine(clock_.localTime(), text));
+}
+
+void ActivityLog::appendLocked(const std::string& line) {
+  // Opened and closed per line; a file that cannot be opened loses the line.
+  platform::appendFile(logFile_, line);
+}
+
+void ActivityLog::setStatus(std::string_view transfer) {
+  std::lock_guard lock(mutex_);
+  statusEntries_.clear();
+  statusEntries_.emplace_back("Transfer", std::string(transfer));
+  writeStatusFileLocked();
+}
+
+void ActivityLog::setStatus(std::string_view transfer, std::string_view error) {
+  std::lock_guard lock(mutex_);
+  statusEntries_.clear();
+  statusEntries_.emplace_back("Transfer", std::string(transfer));
+  statusEntries_.emplace_back("Error", std::string(error));
+  writeStatusFileLocked();
+}
+
+std::vector<std::pair<std::string, std::string>> ActivityLog::statusEntries() const {
+  std::lock_guard lock(mutex_);
+  return statusEntries_;
+}
+
+void ActivityLog::writeStatusFileLocked() {
+  if (statusFile_.empty()) return;
+  const std::string text = statusDocument(statusEntries_, clock_.utcTime());
+  // A file that cannot be created keeps its old content and nobody is told.
+  auto file = platform::File::open(statusFile_, platform::OpenMode::kCreateAlways);
+  if (!file) return;
+  file->write(text);
+  file->setLength(text.size());
+  file->close();
+}
+
+void ActivityLog::cleanLogFolder(std::string_view folder, std::string_view extension,
+                                 std::int64_t ageSeconds) const {
+  const std::string pattern = std::string(folder) + "\\*." + std::string(extension);
+  const auto now = clock_.now();
+  for (const platform::FileInfo& entry : platform::findFiles(pattern)) {
+    if (entry.isDirectory) continue;
+    const std::int64_t age =
+        std::chrono::duration_cast<std::chrono::seconds>(now - entry.creationTime).count();
+    // A file still in use stays; the next start tries again.
+    if (age >= ageSeconds) platform::deleteFile(entry.path);
+  }
+}
+
+}  // namespace kestavo::log
