@@ -38,7 +38,9 @@ struct XmlParseOptions {
   // Set by the first error of a parse; later errors leave them alone.
   bool errorOccurred = false;
   std::size_t errorPosition = 0;
-  int errorCode = 0;  // 1 not closed, 2 missing end tag, 3 end tag mismatch, 4 attribute error
+  // 1 not closed, 2 missing end tag, 3 end tag mismatch, 4 attribute error,
+  // 5 nested deeper than kMaxDepth elements
+  int errorCode = 0;
   std::string errorText;
 
   // The process-wide instance with the defaults. Callers never change its settings,
@@ -59,6 +61,9 @@ struct XmlPrintOptions {
 };
 
 class XmlNode;
+
+// Elements nested deeper than this fail to load (code 5) instead of exhausting the stack.
+inline constexpr int kMaxDepth = 2000;
 
 struct XmlAttribute {
   std::string name;
@@ -90,7 +95,9 @@ class XmlNode {
 
   // Clears this node and parses the first element of `text` from `start` into it.
   // Answers the position just after the element, or nullopt on error (the error is
-  // recorded in `options` unless an earlier one is there already).
+  // recorded in `options` unless an earlier one is there already). The partial tree
+  // stays. Called on a document node, the processing instructions and comments before
+  // the first element become its children, followed by that element.
   std::optional<std::size_t> load(std::string_view text,
                                   XmlParseOptions& options = XmlParseOptions::defaults(),
                                   std::size_t start = 0);
@@ -116,6 +123,7 @@ class XmlNode {
   std::size_t attributeCount() const { return attributes_.size(); }
   const XmlAttribute& attributeAt(std::size_t index) const { return *attributes_[index]; }
 
+  // The child belongs to this node's document, or to this node when it is a document.
   XmlNode* addChild(std::string childName, std::string childValue = {});
   XmlAttribute* addAttribute(std::string attributeName, std::string attributeValue);
 
@@ -123,14 +131,17 @@ class XmlNode {
   // comments or processing instructions); this node takes ownership.
   XmlNode* appendChild(std::unique_ptr<XmlNode> child);
 
-  // Clears this node, then copies name, value, type, parent, document and attributes
-  // of `other` and deep-copies its children.
+  // Clears this node, then copies name, value, type, document and attributes of `other`
+  // and deep-copies its children. `parent` stays: it names the node that owns this one.
+  // `other` may be this node's ancestor or descendant.
   void copyFrom(const XmlNode& other);
 
   // Drops all children and attributes.
   void clear();
 
  private:
+  static void destroySubtrees(std::vector<std::unique_ptr<XmlNode>>& nodes);
+
   std::vector<std::unique_ptr<XmlNode>> children_;
   std::vector<std::unique_ptr<XmlAttribute>> attributes_;
 

@@ -1,0 +1,419 @@
+// The forgiving single-pass parser behind XmlNode::load. It reads a string_view in place;
+// the only copies are the names and values that end up in the tree.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "xml/xml_node.h"
+
+namespace kestavo::xml {
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool isBlank(std::string_view s) {
+  for (char c : s) {
+    if (!isSpace(c)) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+  std::size_t begin = 0;
+  std::size_t end = s.size();
+  while (begin < end && isSpace(s[begin])) ++begin;
+  while (end > begin && isSpace(s[end - 1])) --end;
+  return s.substr(begin, end - begin);
+}
+
+void trimInPlace(std::string& s) {
+  std::string_view kept = trimmed(s);
+  std::size_t begin = static_cast<std::size_t>(kept.data() - s.data());
+  s.erase(begin + kept.size());
+  s.erase(0, begin);
+}
+
+template <typename... Args>
+std::string formatted(const char* format, Args... args) {
+  int size = std::snprintf(nullptr, 0, format, args...);
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, args...);
+  return text;
+}
+
+}  // namespace
+
+class XmlParser {
+ public:
+  XmlParser(std::string_view text, XmlParseOptions& options)
+      : text_(text), options_(options), escape_(options.escapeChar) {
+    if (options.decodeEntities && options.entities) {
+      for (const XmlEntity& entity : options.entities->entries) {
+        if (entity.reference.empty()) continue;
+        unsigned char first = static_cast<unsigned char>(entity.reference[0]);
+        if (!referenceStart_[first]) ++distinctStarts_;
+        referenceStart_[first] = true;
+        singleStart_ = entity.reference[0];
+      }
+    }
+  }
+
+  std::optional<std::size_t> loadDocument(XmlNode& document, std::size_t pos) {
+    document.clear();
+    auto root = std::make_unique<XmlNode>();
+    root->parent = &document;
+    root->document = &document;
+    std::optional<std::size_t> end = loadElement(*root, pos, 0);
+    if (!root->name.empty()) document.appendChild(std::move(root));
+    return end;
+  }
+
+  std::optional<std::size_t> loadElement(XmlNode& node, std::size_t pos, int depth) {
+    node.clear();
+    node.name.clear();
+    node.value.clear();
+    if (pos > text_.size()) return std::nullopt;
+
+    // Prolog: processing instructions, comments and CDATA sections before the element.
+    for (;;) {
+      pos = text_.find('<', pos);
+      if (pos == kNone) return std::nullopt;
+      if (at(pos + 1) == '/') return pos;  // the parent's end tag
+      if (at(pos + 1) == '?') {
+        std::optional<std::size_t> next = readProcessingInstruction(node, pos);
+        if (!next) return std::nullopt;
+        pos = *next;
+        continue;
+      }
+      std::optional<std::size_t> next;
+      if (startsWith(pos, "<!--")) {
+        next = readSection(node, pos, 4, "-->", "#COMMENT", kComment);
+      } else if (startsWith(pos, "<![CDATA[")) {
+        next = readSection(node, pos, 9, "]]>", "#CDATA", kCData);
+      } else {
+        break;
+      }
+      if (!next) return std::nullopt;
+      pos = *next;
+      // Inside an element one section is one child; the parent goes on from here.
+      if (node.parent && node.parent->type != kDocument) return pos;
+    }
+
+    node.type = kElement;
+    std::size_t nameBegin = pos + 1;
+    std::size_t nameEnd = nameBegin;
+    while (nameEnd < text_.size() && !endsElementName(text_[nameEnd])) ++nameEnd;
+    node.name.assign(text_.substr(nameBegin, nameEnd - nameBegin));
+    if (depth >= kMaxDepth) {
+      return fail(pos, 5, formatted("<%s> is nested too deeply", node.name.c_str()));
+    }
+
+    std::optional<std::size_t> tagEnd = readAttributes(node, nameEnd, '/');
+    if (!tagEnd) return std::nullopt;
+    pos = *tagEnd;
+    if (text_[pos] == '/') {
+      if (at(pos + 1) == '>') return pos + 2;
+      return fail(pos, 1, "Element must be closed.");
+    }
+    ++pos;  // past '>'
+
+    std::size_t dataEnd = scanTo(pos, '<');
+    if (dataEnd == kNone) {
+      return fail(pos, 2, formatted("%s must be closed with </%s>", node.name.c_str(),
+                                    node.name.c_str()));
+    }
+    copyValue(text_.substr(pos, dataEnd - pos), node.value);
+    pos = dataEnd;
+
+    while (pos < text_.size()) {
+      if (text_[pos] != '<') {
+        // Only the first stretch of character data is the value; white space between
+        // children does not count as a first stretch.
+        dataEnd = scanTo(pos, '<');
+        if (isBlank(node.value)) {
+          if (dataEnd == kNone) return fail(pos, 2, itMustBeClosed(node));
+          copyValue(text_.substr(pos, dataEnd - pos), node.value);
+        }
+        if (dataEnd == kNone) break;
+        pos = dataEnd;
+        continue;
+      }
+      if (at(pos + 1) == '/') {
+        EndTag endTag = readEndTag(node, pos);
+        if (endTag.failed) return std::nullopt;
+        if (endTag.closesElement) {
+          dropLayoutWhiteSpace(node);
+          return endTag.after;
+        }
+        pos = endTag.after;
+        continue;
+      }
+
+      auto child = std::make_unique<XmlNode>();
+      child->parent = &node;
+      child->document = node.document;
+      std::optional<std::size_t> next = loadElement(*child, pos, depth + 1);
+      if (!child->name.empty()) node.children_.push_back(std::move(child));
+      if (!next) return std::nullopt;
+      pos = *next > pos ? *next : pos + 1;
+    }
+    dropLayoutWhiteSpace(node);
+    return text_.size();
+  }
+
+ private:
+  char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
+
+  bool startsWith(std::size_t pos, std::string_view prefix) const {
+    return text_.substr(pos, prefix.size()) == prefix;
+  }
+
+  static bool endsElementName(char c) {
+    return c == ' ' || c == '/' || c == '>' || c == '\t' || c == '\r' || c == '\n';
+  }
+
+  std::size_t skipSpace(std::size_t pos) const {
+    while (pos < text_.size() && isSpace(text_[pos])) ++pos;
+    return pos;
+  }
+
+  // Position of the next `c` from `pos`, where a character after the escape character
+  // does not count. Each stretch is searched once, so long escaped runs stay linear.
+  std::size_t scanTo(std::size_t pos, char c) const {
+    std::size_t candidate = text_.find(c, pos);
+    if (escape_ == '\0' || escape_ == c) return candidate;
+    while (candidate != kNone) {
+      const void* found = pos < candidate ? std::memchr(text_.data() + pos, escape_, candidate - pos)
+                                          : nullptr;
+      if (!found) return candidate;
+      pos = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) + 2;
+      if (pos > candidate) candidate = text_.find(c, pos);
+    }
+    return kNone;
+  }
+
+  // End of an unquoted attribute value: the first white space or '>', escapes honoured.
+  std::size_t scanToValueEnd(std::size_t pos) const {
+    while (pos < text_.size()) {
+      char c = text_[pos];
+      if (c == escape_ && escape_ != '\0') {
+        pos += 2;
+        continue;
+      }
+      if (isSpace(c) || c == '>') return pos;
+      ++pos;
+    }
+    return text_.size();
+  }
+
+  std::optional<std::size_t> readAttributes(XmlNode& node, std::size_t pos, char stop) {
+    for (;;) {
+      pos = skipSpace(pos);
+      if (pos < text_.size() && (text_[pos] == '>' || text_[pos] == stop)) return pos;
+      std::size_t nameEnd = pos;
+      while (nameEnd < text_.size() && !isSpace(text_[nameEnd]) && text_[nameEnd] != '=') {
+        ++nameEnd;
+      }
+      if (nameEnd >= text_.size()) return fail(pos, 4, attributeError(node));
+      node.attributes_.push_back(std::make_unique<XmlAttribute>());
+      XmlAttribute& attr = *node.attributes_.back();
+      attr.parent = &node;
+      attr.name.assign(text_.substr(pos, nameEnd - pos));
+      pos = skipSpace(nameEnd);
+      if (at(pos) != '=') continue;
+      pos = skipSpace(pos + 1);
+      char quote = at(pos);
+      if (quote == '"' || quote == '\'') {
+        std::size_t close = scanTo(pos + 1, quote);
+        if (close == kNone) return fail(pos, 4, attributeError(node));
+        copyValue(text_.substr(pos + 1, close - pos - 1), attr.value);
+        pos = close + 1;
+      } else {
+        std::size_t end = scanToValueEnd(pos);
+        copyValue(text_.substr(pos, end - pos), attr.value);
+        pos = end;
+      }
+    }
+  }
+
+  std::optional<std::size_t> readProcessingInstruction(XmlNode& node, std::size_t pos) {
+    std::size_t nameBegin = pos + 2;
+    std::size_t nameEnd = nameBegin;
+    while (nameEnd < text_.size() && !isSpace(text_[nameEnd]) && text_[nameEnd] != '?' &&
+           text_[nameEnd] != '>') {
+      ++nameEnd;
+    }
+    auto instruction = std::make_unique<XmlNode>(
+        std::string(text_.substr(nameBegin, nameEnd - nameBegin)), std::string(),
+        kProcessingInstruction);
+    std::optional<std::size_t> attributesEnd = readAttributes(*instruction, nameEnd, '?');
+    if (!attributesEnd) return std::nullopt;
+    std::size_t close = text_.find("?>", *attributesEnd);
+    if (close == kNone) return fail(pos, 1, "Element must be closed.");
+    if (node.document) {
+      instruction->document = node.document;
+      node.document->appendChild(std::move(instruction));
+    }
+    return close + 2;
+  }
+
+  // A comment or CDATA section: `prefixLength` characters of opening, content up to `close`.
+  std::optional<std::size_t> readSection(XmlNode& node, std::size_t pos, std::size_t prefixLength,
+                                         std::string_view close, const char* name, int type) {
+    std::size_t contentBegin = pos + prefixLength;
+    std::size_t contentEnd = text_.find(close, contentBegin);
+    if (contentEnd == kNone) return fail(pos, 1, "Element must be closed.");
+    XmlNode* owner = node.parent ? node.parent : node.document;
+    if (owner) {
+      auto section = std::make_unique<XmlNode>(
+          name, std::string(text_.substr(contentBegin, contentEnd - contentBegin)), type);
+      section->document = node.document;
+      owner->appendChild(std::move(section));
+    }
+    return contentEnd + close.size();
+  }
+
+  struct EndTag {
+    bool failed = false;
+    bool closesElement = false;
+    std::size_t after = 0;
+  };
+
+  EndTag readEndTag(XmlNode& node, std::size_t pos) {
+    std::size_t nameBegin = skipSpace(pos + 2);
+    std::size_t nameEnd = nameBegin;
+    while (nameEnd < text_.size() && !isSpace(text_[nameEnd]) && text_[nameEnd] != '>') {
+      ++nameEnd;
+    }
+    if (nameEnd >= text_.size()) {
+      fail(pos, 2, itMustBeClosed(node));
+      return {true, false, 0};
+    }
+    std::string_view endName = text_.substr(nameBegin, nameEnd - nameBegin);
+    std::size_t close = text_.find('>', nameEnd);
+    std::size_t after = close == kNone ? text_.size() : close + 1;
+    if (endName == node.name) return {false, true, after};
+    if (options_.forceParse) return {false, false, after};  // a stray end tag is skipped
+    std::string endText(endName);
+    fail(pos, 3, formatted("'<%s> ... </%s>' is not wel-formed.", node.name.c_str(),
+                           endText.c_str()));
+    return {true, false, 0};
+  }
+
+  // Indentation between children is layout, not a value: without this, every print and
+  // load would carry the line breaks of the previous print into the value.
+  static void dropLayoutWhiteSpace(XmlNode& node) {
+    if (!node.children_.empty() && isBlank(node.value)) node.value.clear();
+  }
+
+  void copyValue(std::string_view stretch, std::string& out) const {
+    if (escape_ != '\0' && std::memchr(stretch.data(), escape_, stretch.size())) {
+      std::string unescaped;
+      unescaped.reserve(stretch.size());
+      for (std::size_t i = 0; i < stretch.size(); ++i) {
+        if (stretch[i] == escape_ && i + 1 < stretch.size()) ++i;
+        unescaped.push_back(stretch[i]);
+      }
+      if (options_.trimValue) trimInPlace(unescaped);
+      if (hasReferenceStart(unescaped)) {
+        decodeInto(unescaped, out);
+      } else {
+        out = std::move(unescaped);
+      }
+      return;
+    }
+    if (options_.trimValue) stretch = trimmed(stretch);
+    if (hasReferenceStart(stretch)) {
+      decodeInto(stretch, out);
+    } else {
+      out.assign(stretch);
+    }
+  }
+
+  bool hasReferenceStart(std::string_view s) const {
+    if (distinctStarts_ == 0) return false;
+    if (distinctStarts_ == 1) return std::memchr(s.data(), singleStart_, s.size()) != nullptr;
+    for (char c : s) {
+      if (referenceStart_[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+  }
+
+  std::size_t nextReferenceStart(std::string_view s, std::size_t pos) const {
+    if (distinctStarts_ == 1) return s.find(singleStart_, pos);
+    for (; pos < s.size(); ++pos) {
+      if (referenceStart_[static_cast<unsigned char>(s[pos])]) return pos;
+    }
+    return kNone;
+  }
+
+  // One pass, left to right: a decoded character is never read again.
+  void decodeInto(std::string_view s, std::string& out) const {
+    std::string decoded;
+    decoded.reserve(s.size());
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+      std::size_t start = nextReferenceStart(s, pos);
+      if (start == kNone) {
+        decoded.append(s.substr(pos));
+        break;
+      }
+      decoded.append(s.substr(pos, start - pos));
+      pos = start;
+      bool replaced = false;
+      for (const XmlEntity& entity : options_.entities->entries) {
+        if (!entity.reference.empty() && s.substr(pos, entity.reference.size()) == entity.reference) {
+          decoded.push_back(entity.character);
+          pos += entity.reference.size();
+          replaced = true;
+          break;
+        }
+      }
+      if (!replaced) decoded.push_back(s[pos++]);
+    }
+    out = std::move(decoded);
+  }
+
+  std::string attributeError(const XmlNode& node) const {
+    return formatted("<%s> attribute has error ", node.name.c_str());
+  }
+
+  static std::string itMustBeClosed(const XmlNode& node) {
+    return formatted("it must be closed with </%s>", node.name.c_str());
+  }
+
+  std::nullopt_t fail(std::size_t pos, int code, std::string message) {
+    // The shared instance may see failures from several threads.
+    static std::mutex sharedLock;
+    std::unique_lock<std::mutex> lock(sharedLock, std::defer_lock);
+    if (&options_ == &XmlParseOptions::defaults()) lock.lock();
+    if (!options_.errorOccurred) {
+      options_.errorOccurred = true;
+      options_.errorPosition = pos;
+      options_.errorCode = code;
+      options_.errorText = std::move(message);
+    }
+    return std::nullopt;
+  }
+
+  std::string_view text_;
+  XmlParseOptions& options_;
+  char escape_;
+  bool referenceStart_[256] = {};
+  int distinctStarts_ = 0;
+  char singleStart_ = '\0';
+};
+
+std::optional<std::size_t> XmlNode::load(std::string_view text, XmlParseOptions& options,
+                                         std::size_t start) {
+  XmlParser parser(text, options);
+  if (type == kDocument) return parser.loadDocument(*this, start);
+  return parser.loadElement(*this, start, 0);
+}
+
+}  // namespace kestavo::xml
