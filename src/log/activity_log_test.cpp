@@ -1,0 +1,281 @@
+#include "log/activity_log.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace kestavo::log {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// A real folder of its own for every test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kestavo_log_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string contentOf(const std::string& path) {
+  return platform::readFile(path).value_or("<missing>");
+}
+
+// 31 January 2024, 07:05:03.007 UTC; the machine's local time is one hour ahead.
+std::chrono::system_clock::time_point fixedTime(int millisecond = 7) {
+  platform::CalendarTime time;
+  time.year = 2024;
+  time.month = 1;
+  time.day = 31;
+  time.hour = 7;
+  time.minute = 5;
+  time.second = 3;
+  time.millisecond = millisecond;
+  return platform::fromUtcCalendar(time);
+}
+
+class ActivityLogTest : public ::testing::Test {
+ protected:
+  ActivityLogTest() : clock_(fixedTime(), 60min), log_(clock_) {
+    log_.setEnabled(true);
+    log_.setLogFile(folder_.path() + "//Log//20240131_080503.log");
+    log_.setStatusFile(folder_.path() + "\\statusKestavo.xml");
+    platform::makeDirectory(folder_.file("Log"));
+  }
+
+  std::string logText() const { return contentOf(folder_.file("Log/20240131_080503.log")); }
+  std::string statusText() const { return contentOf(folder_.file("statusKestavo.xml")); }
+
+  TempFolder folder_;
+  platform::ManualClock clock_;
+  ActivityLog log_;
+};
+
+TEST_F(ActivityLogTest, StampsLocalTimeWithMillisecondsWithoutLeadingZeros) {
+  struct Case {
+    int millisecond;
+    const char* stamp;
+  };
+  const Case cases[] = {
+      {7, "(2024-01-31 08:05:03.7) "},
+      {0, "(2024-01-31 08:05:03.0) "},
+      {70, "(2024-01-31 08:05:03.70) "},
+      {999, "(2024-01-31 08:05:03.999) "},
+  };
+  std::string expected;
+  for (const Case& c : cases) {
+    clock_.set(fixedTime(c.millisecond));
+    log_.writeLine("send job file to press");
+    expected += std::string(c.stamp) + "send job file to press\r\n";
+  }
+  EXPECT_EQ(logText(), expected);
+}
+
+TEST_F(ActivityLogTest, DisabledLogWritesNoFileButStatusFileIsStillWritten) {
+  log_.setEnabled(false);
+  log_.writeLine("a line");
+  const std::uint8_t bytes[] = {0xFE};
+  log_.writeTraffic(bytes, 1, 1, false);
+  log_.writeTrafficText("a traffic text");
+  log_.setStatus("connected");
+
+  EXPECT_FALSE(platform::fileExists(folder_.file("Log/20240131_080503.log")));
+  EXPECT_NE(statusText().find("Transfer=\"connected\""), std::string::npos);
+}
+
+TEST_F(ActivityLogTest, EmptyLogFileNameWritesNothing) {
+  log_.setLogFile("");
+  log_.writeLine("a line");
+  EXPECT_TRUE(platform::findFiles(folder_.path() + "/Log/*.*").empty());
+}
+
+TEST_F(ActivityLogTest, LineThatCannotBeWrittenIsDropped) {
+  log_.setLogFile(folder_.path() + "/missing folder/run.log");
+  log_.writeLine("lost");
+  log_.setLogFile(folder_.path() + "//Log//20240131_080503.log");
+  log_.writeLine("kept");
+  EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) kept\r\n");
+}
+
+TEST_F(ActivityLogTest, TrafficLinesShowDirectionCardAndEveryByte) {
+  std::vector<std::uint8_t> hundred(100, 0x0A);
+  std::vector<std::uint8_t> hundredAndOne(101, 0xAB);
+  std::string hundredHex;
+  for (int i = 0; i < 100; ++i) hundredHex += "0A ";
+  std::string hundredAndOneHex;
+  for (int i = 0; i < 101; ++i) hundredAndOneHex += "AB ";
+  const std::vector<std::uint8_t> ack = {0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE,
+                                         0x66, 0x01, 0x00, 0x68, 0xCF, 0x00};
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    int direction;
+    bool backCard;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {ack, 1, false,
+       "(2024-01-31 08:05:03.7) S => C (0012 B) > FE FE FE FE FE FE 66 01 00 68 CF 00 \r\n"},
+      {{0x07, 0x00}, 0, true, "(2024-01-31 08:05:03.7) S <= C2 (002 B) > 07 00 \r\n"},
+      {{0xff}, 1, true, "(2024-01-31 08:05:03.7) S => C2 (001 B) > FF \r\n"},
+      {hundred, 0, false, "(2024-01-31 08:05:03.7) S <= C (00100 B) > " + hundredHex + "\r\n"},
+      {hundredAndOne, 1, false,
+       "(2024-01-31 08:05:03.7) S => C (0101 B) > " + hundredAndOneHex + "\r\n"},
+      {{}, 0, false, "(2024-01-31 08:05:03.7) S <= C (000 B) > \r\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(folder_.file("Log/20240131_080503.log"));
+    log_.writeTraffic(c.bytes.data(), c.bytes.size(), c.direction, c.backCard);
+    EXPECT_EQ(logText(), c.expected);
+  }
+}
+
+TEST_F(ActivityLogTest, MissingBytesLogNoBytesInsteadOfReadingThem) {
+  log_.writeTraffic(nullptr, 5, 1, false);
+  EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) S => C (000 B) > \r\n");
+}
+
+TEST_F(ActivityLogTest, TextAmongTrafficKeepsBlankBeforeLineEnd) {
+  log_.writeTrafficText("card connected");
+  log_.writeLine("card connected");
+  EXPECT_EQ(logText(),
+            "(2024-01-31 08:05:03.7) card connected \r\n"
+            "(2024-01-31 08:05:03.7) card connected\r\n");
+}
+
+std::string expectedStatus(const std::string& attributes) {
+  return "<?xml version='1.0' encoding='utf-8'?>"
+         "\r\n<JMF SenderID=\"Color Measurement System\" Version=\"1.3\" "
+         "xmlns=\"http://www.CIP4.org/JDFSchema_1_1\" "
+         "xmlns:olvar=\"http://www.olvar.com/schema/olvar\" >"
+         "\r\n\t<Command ID=\"cmd.1\" Type=\"Resource\" Time=\"2024-1-31T7:5:3GMT\" >"
+         "\r\n\t\t<olvar:command " +
+         attributes +
+         "/>"
+         "\r\n\t</Command>"
+         "\r\n</JMF>";
+}
+
+TEST_F(ActivityLogTest, StatusFileCarriesEntriesInOrderWithUtcTime) {
+  log_.setStatus("not transfered", "Disk not ready");
+  EXPECT_EQ(statusText(),
+            expectedStatus("Transfer=\"not transfered\" Error=\"Disk not ready\" "));
+}
+
+TEST_F(ActivityLogTest, LaterStatusWithoutErrorDropsErrorAndShortensFile) {
+  log_.setStatus("not transfered", "a long error text that makes the first file longer");
+  log_.setStatus("connected");
+  EXPECT_EQ(statusText(), expectedStatus("Transfer=\"connected\" "));
+  ASSERT_EQ(log_.statusEntries().size(), 1u);
+  EXPECT_EQ(log_.statusEntries()[0].first, "Transfer");
+}
+
+TEST_F(ActivityLogTest, StatusValuesAreEncodedSoTheFileStaysWellFormed) {
+  log_.setStatus("not transfered", "drive \"A\" <busy> & 'locked'");
+  EXPECT_EQ(statusText(),
+            expectedStatus("Transfer=\"not transfered\" "
+                           "Error=\"drive &quot;A&quot; &lt;busy&gt; &amp; &apos;locked&apos;\" "));
+}
+
+TEST_F(ActivityLogTest, StatusFileThatCannotBeCreatedIsSkipped) {
+  log_.setStatusFile(folder_.path() + "/missing folder/statusKestavo.xml");
+  log_.setStatus("connected");
+  EXPECT_FALSE(platform::directoryExists(folder_.file("missing folder")));
+  EXPECT_EQ(log_.statusEntries().size(), 1u);
+}
+
+TEST_F(ActivityLogTest, ConcurrentLinesStayWhole) {
+  constexpr int kThreads = 4;
+  constexpr int kLines = 100;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kLines; ++i) {
+        log_.writeLine("thread " + std::to_string(t) + " line " + std::to_string(i) +
+                       std::string(200, 'x'));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::set<std::string> expected;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kLines; ++i) {
+      expected.insert("(2024-01-31 08:05:03.7) thread " + std::to_string(t) + " line " +
+                      std::to_string(i) + std::string(200, 'x'));
+    }
+  }
+  std::set<std::string> found;
+  const std::string text = logText();
+  std::size_t start = 0;
+  for (std::size_t end = text.find("\r\n"); end != std::string::npos;
+       end = text.find("\r\n", start)) {
+    found.insert(text.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_EQ(start, text.size());
+  EXPECT_EQ(found, expected);
+}
+
+class CleanLogFolderTest : public ::testing::Test {
+ protected:
+  CleanLogFolderTest() : log_(clock_) {}
+
+  // Creates the file and answers its creation time as the file system reports it.
+  std::chrono::system_clock::time_point create(const std::string& name) {
+    platform::writeFile(folder_.file(name), "x");
+    return platform::fileInfo(folder_.file(name))->creationTime;
+  }
+
+  TempFolder folder_;
+  platform::ManualClock clock_;
+  ActivityLog log_;
+};
+
+TEST_F(CleanLogFolderTest, DeletesFilesAtLeastTheAgeOld) {
+  struct Case {
+    std::chrono::seconds age;
+    bool deleted;
+  };
+  const Case cases[] = {{259200s, true}, {259199s, false}, {400000s, true}, {0s, false}};
+  for (const Case& c : cases) {
+    const auto created = create("20240131_074501.log");
+    clock_.set(created + c.age);
+    log_.cleanLogFolder(folder_.path(), "log", 259200);
+    EXPECT_EQ(!platform::fileExists(folder_.file("20240131_074501.log")), c.deleted)
+        << c.age.count();
+  }
+}
+
+TEST_F(CleanLogFolderTest, SparesOtherExtensionsAndFolders) {
+  const auto created = create("old.log");
+  create("old.xml");
+  platform::makeDirectory(folder_.file("archive.log"));
+  clock_.set(created + 1000000s);
+  log_.cleanLogFolder(folder_.path(), "log", 259200);
+  EXPECT_FALSE(platform::fileExists(folder_.file("old.log")));
+  EXPECT_TRUE(platform::fileExists(folder_.file("old.xml")));
+  EXPECT_TRUE(platform::directoryExists(folder_.file("archive.log")));
+}
+
+}  // namespace
+}  // namespace kestavo::log
