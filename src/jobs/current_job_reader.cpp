@@ -1,0 +1,289 @@
+#include "jobs/current_job_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "jobs/jdf_document.h"
+#include "jobs/stable_file.h"
+#include "platform/files.h"
+#include "platform/text.h"
+#include "xml/xml_node.h"
+
+namespace kestavo::jobs {
+
+namespace {
+
+constexpr const char* kCardFormat = "TarnCard,TarnStrip, Diskora";
+constexpr const char* kMullerMartiniFormat = "M\xC3\xBCller Martini";
+constexpr const char* kFixedSendName = "sendtarnconnect";
+constexpr const char* kDefaultStatus = "MakeReady";
+
+// A job file: one try and three retries. Solvane's own files: forty tries, since
+// Solvane may hold them for a moment while it rewrites them.
+constexpr int kJobFileAttempts = 4;
+constexpr std::chrono::milliseconds kJobFileRetryWait{5};
+constexpr int kSolvaneFileAttempts = 40;
+constexpr std::chrono::milliseconds kSolvaneFileRetryWait{50};
+
+// One colour component: an sRGB fraction scaled to 0..255 and cut to 8 bits.
+std::uint32_t colorComponent(std::string_view fraction) {
+  const double scaled = platform::atofC(fraction) * 255.0;
+  if (!std::isfinite(scaled) || std::fabs(scaled) > 2.0e9) return 0;
+  return static_cast<std::uint32_t>(static_cast<std::int64_t>(scaled)) & 0xFFu;
+}
+
+// "r,g,b" packed as red in bits 0-7, green in 8-15, blue in 16-23.
+std::uint32_t packedDisplayColor(const std::string& commaSeparated) {
+  const std::size_t first = commaSeparated.find(',');
+  const std::size_t second = commaSeparated.find(',', first + 1);
+  const std::string_view text(commaSeparated);
+  const std::uint32_t red = colorComponent(text.substr(0, first));
+  const std::uint32_t green = colorComponent(text.substr(first + 1, second - first - 1));
+  const std::uint32_t blue = colorComponent(text.substr(second + 1));
+  return red + green * 256u + blue * 65536u;
+}
+
+void applyTransfer(const JdfSide& side, InkKeyJob& job) {
+  if (!side.transfer) {
+    job.transferFront = true;
+    job.transferBack = true;
+  } else if (side.side == "front") {
+    job.transferFront = *side.transfer;
+  } else {
+    job.transferBack = *side.transfer;
+  }
+}
+
+}  // namespace
+
+CurrentJobReader::CurrentJobReader(log::ActivityLog& log, platform::Clock& clock,
+                                   const config::Configuration& configuration, JobState& state,
+                                   JobRecords jobs, SolvaneJobFiles solvaneFiles,
+                                   JobNameQuery jobNameQuery, PresetWriter presetWriter)
+    : log_(log),
+      clock_(clock),
+      configuration_(configuration),
+      state_(state),
+      jobs_(jobs),
+      solvaneFiles_(std::move(solvaneFiles)),
+      jobNameQuery_(std::move(jobNameQuery)),
+      presetWriter_(std::move(presetWriter)) {}
+
+std::optional<std::string> CurrentJobReader::readWithRetries(const std::string& path,
+                                                             int attempts,
+                                                             std::chrono::milliseconds interval) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (attempt > 0) clock_.sleep(interval);
+    if (path.empty()) continue;
+    if (auto text = platform::readFile(path)) return text;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CurrentJobReader::readJobText(const std::string& path) {
+  const std::string stablePath = waitForStableFile(clock_, path, "");
+  if (auto text = readWithRetries(stablePath, kJobFileAttempts, kJobFileRetryWait)) return text;
+  log_.writeLine("cannot read loop file:" + stablePath);
+  // The file may be there after all, just still changing or empty: try it as named.
+  if (auto text = readWithRetries(path, kJobFileAttempts, kJobFileRetryWait)) return text;
+  log_.writeLine("cannot read loop file:" + path);
+  return std::nullopt;
+}
+
+bool CurrentJobReader::readJob(const std::string& path) {
+  InkKeyJob& job = jobs_.sendJob;
+  job.clear();
+  job.transferFront = false;
+  job.transferBack = false;
+  state_.twoSided = false;
+  // A count left from the previous job would split this job's units wrongly.
+  state_.frontUnitCount = 0;
+
+  const std::optional<std::string> text = readJobText(path);
+  if (!text) return false;
+  const std::unique_ptr<xml::XmlNode> root = parseJdf(*text);
+  if (!root) {
+    log_.writeLine("cannot load xml:" + *text);
+    return false;
+  }
+
+  const bool backCommand = state_.dualConsole == 1 && !state_.frontCommand;
+  const std::vector<xml::XmlNode*> sides = sidePartitions(*root, backCommand ? "Back" : "Front");
+  if (!sides.empty()) {
+    readSides(*root, sides);
+  } else {
+    readFlatDocument(*root);
+  }
+
+  if (configuration_.RIDEZA_INSTALLATION) copySendToReadback(job, jobs_.readbackJob);
+  return true;
+}
+
+void CurrentJobReader::readSides(const xml::XmlNode& root,
+                                 const std::vector<xml::XmlNode*>& sides) {
+  InkKeyJob& job = jobs_.sendJob;
+  state_.twoSided = sides.size() == 2;
+  state_.jobName = attributeText(root, "DescriptiveName");
+  job.status = root.attributeValue("Status").value_or(kDefaultStatus);
+
+  const std::string databaseName = jobNameQuery_ ? jobNameQuery_() : std::string();
+  log_.writeLine("job name from preset file " + state_.jobName + " job name from couch " +
+                 databaseName);
+
+  job.name = platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, kCardFormat)
+                 ? state_.jobName
+                 : std::string(kFixedSendName);
+
+  for (const xml::XmlNode* sidePartition : sides) {
+    const JdfSide side = readJdfSide(root, *sidePartition);
+    applyTransfer(side, job);
+    if (!side.separations) continue;
+
+    for (const xml::XmlNode* separation : *side.separations) {
+      const std::string name = attributeText(*separation, "Separation");
+      if (name.empty()) continue;
+      const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name);
+      job.appendUnit(side.side, name, rightTrimmed(attributeText(*separation, "ZoneSettingsX")),
+                     numberAttribute(*separation, "mr:InkSweep"),
+                     condition ? rightTrimmed(attributeText(*condition, "Density")) : "",
+                     condition ? rightTrimmed(attributeText(*condition, "MeasuredDensity")) : "",
+                     condition ? numberAttribute(*condition, "TargetDensityPerUnit") : 0.0,
+                     condition ? updateFlag(attributeText(*condition, "UpdateUnit")) : true);
+    }
+
+    const int separationCount = static_cast<int>(side.separations->size());
+    if (!state_.twoSided || side.side == "front") state_.frontUnitCount = separationCount;
+  }
+}
+
+void CurrentJobReader::readFlatDocument(const xml::XmlNode& root) {
+  const xml::XmlNode* first = root.findDescendantWithAttribute("InkZoneProfile", "ZoneSettingsX");
+  if (first == nullptr || first->parent == nullptr) return;
+
+  InkKeyJob& job = jobs_.sendJob;
+  state_.jobName = attributeText(root, "DescriptiveName");
+  job.name = kFixedSendName;
+  // Set here too, so that a flat document never shows the status of the job before it.
+  job.status = root.attributeValue("Status").value_or(kDefaultStatus);
+
+  const std::vector<xml::XmlNode*> separations = elementChildren(*first->parent);
+  for (const xml::XmlNode* separation : separations) {
+    const std::string name = attributeText(*separation, "Separation");
+    if (name.empty()) continue;
+    job.appendUnit("front", name, rightTrimmed(attributeText(*separation, "ZoneSettingsX")),
+                   numberAttribute(*separation, "mr:InkSweep"),
+                   rightTrimmed(attributeText(*separation, "Density")),
+                   rightTrimmed(attributeText(*separation, "MeasuredDensity")),
+                   numberAttribute(*separation, "TargetDensityPerUnit"),
+                   updateFlag(attributeText(*separation, "UpdateUnit")));
+  }
+  state_.frontUnitCount = static_cast<int>(separations.size());
+}
+
+std::vector<const xml::XmlNode*> CurrentJobReader::readSidesForDisplay(const xml::XmlNode& root,
+                                                                      InkKeyJob& job,
+                                                                      bool withKeyStatus) {
+  std::vector<const xml::XmlNode*> named;
+  for (const xml::XmlNode* sidePartition : sidePartitions(root, "Front")) {
+    const JdfSide side = readJdfSide(root, *sidePartition);
+    applyTransfer(side, job);
+    if (!side.separations) continue;
+
+    for (const xml::XmlNode* separation : *side.separations) {
+      const std::string name = attributeText(*separation, "Separation");
+      if (name.empty()) continue;
+      job.appendUnit(side.side, name, rightTrimmed(attributeText(*separation, "ZoneSettingsX")),
+                     numberAttribute(*separation, "mr:InkSweep"), "", "", 0.0, true);
+      std::string keyStatus;
+      if (withKeyStatus) {
+        if (const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name)) {
+          keyStatus = attributeText(*condition, "KeyStatus");
+        }
+      }
+      job.keyStatus.push_back(std::move(keyStatus));
+      named.push_back(separation);
+    }
+  }
+  return named;
+}
+
+void CurrentJobReader::applyDisplayColors(const std::vector<const xml::XmlNode*>& separations) {
+  InkKeyJob& send = jobs_.sendJob;
+  for (std::size_t k = 0; k < separations.size(); ++k) {
+    std::string color = platform::trim(attributeText(*separations[k], "sRGB"));
+    std::replace(color.begin(), color.end(), ' ', ',');
+    if (k < send.displayColorText.size()) send.displayColorText[k] = color;
+    if (std::count(color.begin(), color.end(), ',') == 2 && k < send.displayColor.size()) {
+      send.displayColor[k] = packedDisplayColor(color);
+    }
+  }
+}
+
+bool CurrentJobReader::readJobPreview(const std::string& path) {
+  jobs_.previewJob.clear();
+  const std::optional<std::string> text =
+      readWithRetries(path, kSolvaneFileAttempts, kSolvaneFileRetryWait);
+  if (!text) return false;
+  const std::unique_ptr<xml::XmlNode> root = parseJdf(*text);
+  if (!root) {
+    log_.writeLine("empty currentjob");
+    return false;
+  }
+
+  InkKeyJob& send = jobs_.sendJob;
+  if (const xml::XmlNode* preview = root->findDescendantWithAttribute("Preview", "Side", "Front")) {
+    send.previewFront = attributeText(*preview, "File");
+  }
+  if (const xml::XmlNode* preview = root->findDescendantWithAttribute("Preview", "Side", "Back")) {
+    send.previewBack = attributeText(*preview, "File");
+  }
+
+  if (sidePartitions(*root, "Front").size() == 2) state_.twoSided = true;
+  applyDisplayColors(readSidesForDisplay(*root, jobs_.previewJob, false));
+  return true;
+}
+
+void CurrentJobReader::readCurrentKeys() {
+  jobs_.currentKeysJob.clear();
+  const std::optional<std::string> text =
+      readWithRetries(solvaneFiles_.currentKeys, kSolvaneFileAttempts, kSolvaneFileRetryWait);
+  if (!text) return;
+  const std::unique_ptr<xml::XmlNode> root = parseJdf(*text);
+  if (!root) {
+    log_.writeLine("empty currentkeys");
+    return;
+  }
+  readSidesForDisplay(*root, jobs_.currentKeysJob, true);
+}
+
+bool CurrentJobReader::loadJobCommand(const std::string& path) {
+  // Only what was in the preset folder before the job was read goes: a job that
+  // Solvane drops while this one is being read must survive for the next tick.
+  std::vector<platform::FileInfo> presetFiles;
+  if (!configuration_.PATH_PRESETDIR.empty()) {
+    for (platform::FileInfo& entry : platform::findFiles(configuration_.PATH_PRESETDIR + "/*")) {
+      if (!entry.isDirectory) presetFiles.push_back(std::move(entry));
+    }
+  }
+
+  readJob(path);
+  platform::deleteFile(path);
+  for (const platform::FileInfo& before : presetFiles) {
+    const std::optional<platform::FileInfo> now = platform::fileInfo(before.path);
+    // Rewritten since the listing: it is a new file under an old name.
+    if (!now || now->writeTime != before.writeTime || now->size != before.size) continue;
+    platform::deleteFile(before.path);
+  }
+
+  readJobPreview(solvaneFiles_.currentJob);
+  readCurrentKeys();
+
+  if (platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, kMullerMartiniFormat) &&
+      presetWriter_) {
+    presetWriter_(configuration_.PATH_INPUTPRESSPRESETDIR + "\\PRESET");
+  }
+  return true;
+}
+
+}  // namespace kestavo::jobs

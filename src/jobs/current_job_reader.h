@@ -1,0 +1,86 @@
+// Reads Solvane's JDF job documents into the job records: the job to send, the preview
+// of Solvane's current job with its display colours, and Solvane's current key values.
+// Every wait goes through the clock it is given.
+#ifndef KESTAVO_JOBS_CURRENT_JOB_READER_H_
+#define KESTAVO_JOBS_CURRENT_JOB_READER_H_
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/job_state.h"
+#include "jobs/solvane_job_files.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+
+namespace kestavo::xml {
+class XmlNode;
+}
+
+namespace kestavo::jobs {
+
+// The four job records of the main window.
+struct JobRecords {
+  InkKeyJob& sendJob;
+  InkKeyJob& readbackJob;
+  InkKeyJob& previewJob;
+  InkKeyJob& currentKeysJob;
+};
+
+class CurrentJobReader {
+ public:
+  // The job name the sibling system's job database knows for the current job.
+  using JobNameQuery = std::function<std::string()>;
+  // Writes the preset console files of the sent job into a folder.
+  using PresetWriter = std::function<bool(const std::string& folder)>;
+
+  CurrentJobReader(log::ActivityLog& log, platform::Clock& clock,
+                   const config::Configuration& configuration, JobState& state,
+                   JobRecords jobs, SolvaneJobFiles solvaneFiles,
+                   JobNameQuery jobNameQuery = {}, PresetWriter presetWriter = {});
+
+  // Reads a job document into sendJob and sets jobName, twoSided and frontUnitCount.
+  // False when the file cannot be opened or is not a well-formed document.
+  bool readJob(const std::string& path);
+
+  // Reads Solvane's current job into previewJob, and the preview image names and
+  // display colours into sendJob. False when the file cannot be opened or parsed.
+  bool readJobPreview(const std::string& path);
+
+  // Reads Solvane's current keys into currentKeysJob.
+  void readCurrentKeys();
+
+  // Handles a job command: reads the job, removes it and the other files of the preset
+  // folder, refreshes the preview and current keys and, for Müller Martini presses,
+  // writes the preset files.
+  bool loadJobCommand(const std::string& path);
+
+ private:
+  std::optional<std::string> readWithRetries(const std::string& path, int attempts,
+                                             std::chrono::milliseconds interval);
+  std::optional<std::string> readJobText(const std::string& path);
+  void readSides(const xml::XmlNode& root, const std::vector<xml::XmlNode*>& sides);
+  void readFlatDocument(const xml::XmlNode& root);
+  // The walk shared by the preview and the current keys; answers the named separation
+  // partitions in the order they were appended.
+  std::vector<const xml::XmlNode*> readSidesForDisplay(const xml::XmlNode& root,
+                                                      InkKeyJob& job, bool withKeyStatus);
+  void applyDisplayColors(const std::vector<const xml::XmlNode*>& separations);
+
+  log::ActivityLog& log_;
+  platform::Clock& clock_;
+  const config::Configuration& configuration_;
+  JobState& state_;
+  JobRecords jobs_;
+  SolvaneJobFiles solvaneFiles_;
+  JobNameQuery jobNameQuery_;
+  PresetWriter presetWriter_;
+};
+
+}  // namespace kestavo::jobs
+
+#endif  // KESTAVO_JOBS_CURRENT_JOB_READER_H_
