@@ -1,0 +1,188 @@
+#include "platform/event_loop.h"
+
+#include <csignal>
+#include <pthread.h>
+
+namespace kestavo::platform {
+
+using std::chrono::steady_clock;
+
+void EventLoop::setTimer(int id, std::chrono::milliseconds period, Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  timers_[id] = Timer{period, steady_clock::now() + period,
+                      std::make_shared<Handler>(std::move(handler))};
+  wake_.notify_all();
+}
+
+void EventLoop::killTimer(int id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  timers_.erase(id);
+}
+
+bool EventLoop::hasTimer(int id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return timers_.count(id) != 0;
+}
+
+bool EventLoop::onLoopThread() const {
+  return running_ && std::this_thread::get_id() == loopThread_;
+}
+
+bool EventLoop::send(Handler handler, const std::atomic<bool>* cancel) {
+  if (onLoopThread()) {
+    handler();
+    return true;
+  }
+  auto done = std::make_shared<bool>(false);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (ended_) return false;
+  queue_.push_back(Message{std::move(handler), cancel, done});
+  wake_.notify_all();
+  sendDone_.wait(lock, [&] { return *done || ended_ || (cancel != nullptr && *cancel); });
+  return *done;
+}
+
+void EventLoop::post(Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (ended_) return;
+  queue_.push_back(Message{std::move(handler), nullptr, nullptr});
+  wake_.notify_all();
+}
+
+void EventLoop::wakeSenders() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  sendDone_.notify_all();
+}
+
+void EventLoop::quit() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  quitRequested_ = true;
+  wake_.notify_all();
+}
+
+void EventLoop::run() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    loopThread_ = std::this_thread::get_id();
+    quitRequested_ = false;
+    ended_ = false;
+  }
+  running_ = true;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!quitRequested_) {
+    if (!queue_.empty()) {
+      Message message = std::move(queue_.front());
+      queue_.pop_front();
+      bool cancelled = message.cancel != nullptr && *message.cancel;
+      if (!cancelled) {
+        lock.unlock();
+        message.handler();
+        lock.lock();
+      }
+      if (message.done) {
+        *message.done = !cancelled;
+        sendDone_.notify_all();
+      }
+      continue;
+    }
+    // The earliest due timer, if any.
+    auto now = steady_clock::now();
+    auto next = steady_clock::time_point::max();
+    int dueId = 0;
+    bool anyDue = false;
+    for (auto& [id, timer] : timers_) {
+      if (timer.due <= now && !anyDue) {
+        dueId = id;
+        anyDue = true;
+      }
+      if (timer.due < next) next = timer.due;
+    }
+    if (anyDue) {
+      Timer& timer = timers_[dueId];
+      std::shared_ptr<Handler> handler = timer.handler;
+      lock.unlock();
+      (*handler)();
+      lock.lock();
+      auto it = timers_.find(dueId);
+      // A handler that replaced or killed its own timer has already decided its future.
+      if (it != timers_.end() && it->second.handler == handler) {
+        auto after = steady_clock::now();
+        Timer& t = it->second;
+        t.due += t.period;
+        if (t.due <= after) {
+          auto behind = (after - t.due) / t.period + 1;
+          t.due += t.period * behind;
+        }
+      }
+      continue;
+    }
+    if (next == steady_clock::time_point::max()) {
+      wake_.wait(lock);
+    } else {
+      wake_.wait_until(lock, next);
+    }
+  }
+  ended_ = true;
+  // Nobody will run what is still queued: release the threads waiting in send().
+  for (Message& message : queue_) {
+    if (message.done) *message.done = false;
+  }
+  queue_.clear();
+  sendDone_.notify_all();
+  running_ = false;
+}
+
+PumpThread::PumpThread(EventLoop& loop, std::chrono::milliseconds interval,
+                       EventLoop::Handler handler)
+    : loop_(loop), interval_(interval), handler_(std::move(handler)) {
+  thread_ = std::thread([this] { body(); });
+}
+
+PumpThread::~PumpThread() { stop(); }
+
+void PumpThread::stop() {
+  stopping_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopSignal_.notify_all();
+  }
+  loop_.wakeSenders();
+  if (thread_.joinable()) thread_.join();
+}
+
+void PumpThread::body() {
+  while (!stopping_) {
+    loop_.send(handler_, &stopping_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopSignal_.wait_for(lock, interval_, [this] { return stopping_.load(); });
+  }
+}
+
+void blockQuitSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void handleQuitSignals(EventLoop& loop, EventLoop::Handler onSignal) {
+  blockQuitSignals();
+  std::thread([&loop, onSignal = std::move(onSignal)] {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    bool handled = false;
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&set, &signal) != 0) continue;
+      if (!handled) {
+        handled = true;
+        loop.post(onSignal);
+      }
+    }
+  }).detach();
+}
+
+}  // namespace kestavo::platform
