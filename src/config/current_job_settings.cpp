@@ -1,0 +1,24 @@
+#include "config/current_job_settings.h"
+
+#include <optional>
+#include <string>
+
+#include "config/key_value.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::config {
+
+bool readCurrentJobSettings(std::string_view path, PressPaths& paths) {
+  const std::optional<std::string> text = platform::readFile(path);
+  if (!text) return false;
+  const std::string borderKeyControl = keyValueRaw(*text, "BORDER KEY CONTROL KBA=");
+  if (!borderKeyControl.empty()) paths.borderKeyControlKba = borderKeyControl == "ON";
+  const std::string borderKey = keyValueRaw(*text, "BODER KEY KBA=");
+  if (!borderKey.empty()) paths.borderKeyKba = platform::atoiC(borderKey);
+  std::string lastTemplate = keyValueRaw(*text, "LAST SELECTED TEMPLATE=");
+  if (!lastTemplate.empty()) paths.lastSelectedTemplate = std::move(lastTemplate);
+  return true;
+}
+
+}  // namespace kestavo::config

@@ -1,0 +1,58 @@
+// The press description that Solvane keeps in "pressconnection.xml". Most elements set a
+// Configuration key; the rest are held in PressConnection for the parts that use them.
+#ifndef KESTAVO_CONFIG_PRESS_CONNECTION_H_
+#define KESTAVO_CONFIG_PRESS_CONNECTION_H_
+
+#include <string>
+#include <string_view>
+
+#include "config/configuration.h"
+#include "config/main_window_settings.h"
+
+namespace kestavo::log {
+class ActivityLog;
+}
+
+namespace kestavo::config {
+
+// Fields are named after their elements.
+struct PressConnection {
+  std::string pressName;
+  std::string keyWidth;
+  int dualConsole = 0;
+  int perfector = 0;
+  // The KBA XML template (KBATemplate) and console type (1 for "joblist.xml").
+  std::string kbaTemplate = "00000000";
+  int kbaConsoleType = 0;
+  // The separate press readback folder; empty while none is configured.
+  std::string pressConsoleReadBackPath;
+  std::string readbackFormat;
+  bool transferEnabled = true;
+  std::string transferPath;
+  int apMachinenValue = 0;
+  bool inkpresetActive = true;
+  bool fileNameIncludesDateAndTime = false;
+  int machineNo = 0;
+  bool roundInk = false;
+  bool delete5CJobname = false;
+  bool ductorSweep = false;
+};
+
+// Reads the file at `path`. Elements are found by name, depth first, below the Press
+// element, and those that belong to Kestavo below the Kestavo element. A missing or empty
+// element leaves its setting alone unless it has a default. Folders are `documentsPath`
+// + the element's text. Settings that both Configuration and the main window hold are set
+// in both, so the two never disagree after start.
+//
+// When the Kestavo element exists and Kestavo.cfg gave no AUTOSTART value, AUTOSTART is
+// switched on in both and Kestavo.cfg is written at once (failures go to `log`).
+//
+// A file that is missing, does not parse or has no Press element changes nothing and
+// answers false.
+bool readPressConnection(std::string_view path, std::string_view documentsPath,
+                         Configuration& configuration, MainWindowSettings& mainWindow,
+                         PressConnection& connection, log::ActivityLog* log);
+
+}  // namespace kestavo::config
+
+#endif  // KESTAVO_CONFIG_PRESS_CONNECTION_H_
