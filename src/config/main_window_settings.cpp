@@ -1,0 +1,106 @@
+#include "config/main_window_settings.h"
+
+#include <optional>
+
+#include "config/configuration.h"
+#include "config/tag_value.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::config {
+namespace {
+
+class SettingsText {
+ public:
+  explicit SettingsText(std::string text) : text_(std::move(text)) {}
+
+  void text(std::string_view key, std::string& field) const {
+    if (std::string value = tagValue(text_, key); !value.empty()) field = std::move(value);
+  }
+  void integer(std::string_view key, int& field) const {
+    if (const std::string value = tagValue(text_, key); !value.empty()) {
+      field = platform::atoiC(value);
+    }
+  }
+  void real(std::string_view key, double& field) const {
+    if (const std::string value = tagValue(text_, key); !value.empty()) {
+      field = platform::atofC(value);
+    }
+  }
+  void autostart(int& field) const {
+    if (const std::string value = tagValue(text_, "AUTOSTART"); !value.empty()) {
+      field = value == "1" ? 1 : 0;
+    }
+  }
+
+ private:
+  std::string text_;
+};
+
+// The Müller Martini console reads its jobs from a regulation folder of its own.
+std::string defaultInputPressFolder(std::string_view base, std::string_view pressFormat) {
+  const bool mullerMartini = platform::equalsIgnoreCase(pressFormat, "M\xC3\xBCller Martini") ||
+                             platform::equalsIgnoreCase(pressFormat, "M\xFCller Martini");
+  return std::string(base) +
+         (mullerMartini ? "DATA_PRESS_CONSOLE_REGULATION" : "DATA_PRESS_CONSOLE");
+}
+
+}  // namespace
+
+std::string MainWindowSettings::ftpPassword() const {
+  return ftpPasswordPreferringEnvironment(HOST_USER_PASSWORD);
+}
+
+std::string pressFolderBase(std::string_view appDataPath) {
+  std::string base = platform::toLower(appDataPath);
+  // Only the data folder's own name goes: an installation whose name contains the
+  // word keeps it.
+  constexpr std::string_view kProduct = "kestavo";
+  if (const std::size_t at = base.rfind(kProduct); at != std::string::npos) {
+    base.erase(at, kProduct.size());
+  }
+  return base;
+}
+
+MainWindowSettings readMainWindowSettings(std::string_view appDataPath) {
+  const std::string path = std::string(appDataPath) + "/Kestavo.cfg";
+  const SettingsText file(platform::readFile(path).value_or(std::string()));
+
+  MainWindowSettings settings;
+  file.text("LOG_ENABLED", settings.LOG_ENABLED);
+  file.text("PRESS_FORMAT", settings.PRESS_FORMAT);
+  file.text("PATH_INPUTPRESSDIR", settings.PATH_INPUTPRESSDIR);
+  file.text("PATH_INPUTPRESSPRESETDIR", settings.PATH_INPUTPRESSPRESETDIR);
+  file.text("PATH_TOFTP", settings.PATH_TOFTP);
+  file.text("PATH_FROMFTP", settings.PATH_FROMFTP);
+  file.text("USE_2_CARDS", settings.USE_2_CARDS);
+  file.text("HOST_ADDRESS", settings.HOST_ADDRESS);
+  file.text("HOST_USER_NAME", settings.HOST_USER_NAME);
+  file.text("HOST_USER_PASSWORD", settings.HOST_USER_PASSWORD);
+  file.integer("HOST_PORT", settings.HOST_PORT);
+  file.integer("WAIT_TIME", settings.WAIT_TIME);
+  file.integer("MACHINE_NO", settings.MACHINE_NO);
+  file.text("MACHINE_TYPE", settings.MACHINE_TYPE);
+  file.text("SERIAL_PORT", settings.SERIAL_PORT);
+  file.integer("SERIAL_BAUDRATE", settings.SERIAL_BAUDRATE);
+  file.integer("SERIAL_PARITY", settings.SERIAL_PARITY);
+  file.integer("SERIAL_DATABITS", settings.SERIAL_DATABITS);
+  file.integer("SERIAL_STOPBITS", settings.SERIAL_STOPBITS);
+  file.integer("SERIAL_DELLAY_BETWEEN_BYTES", settings.SERIAL_DELLAY_BETWEEN_BYTES);
+  file.autostart(settings.autostart);
+  file.real("DUCTOR_FACTORMM", settings.DUCTOR_FACTORMM);
+  file.text("LANG", settings.LANG);
+
+  const std::string base = pressFolderBase(appDataPath);
+  if (settings.PATH_INPUTPRESSDIR.empty()) {
+    settings.PATH_INPUTPRESSDIR = defaultInputPressFolder(base, settings.PRESS_FORMAT);
+    platform::makeDirectory(settings.PATH_INPUTPRESSDIR);  // may exist already
+  }
+  if (settings.PATH_INPUTPRESSPRESETDIR.empty()) {
+    settings.PATH_INPUTPRESSPRESETDIR = base + "DATA_PRESS_CONSOLE_PRESET";
+    platform::makeDirectory(settings.PATH_INPUTPRESSPRESETDIR);  // may exist already
+  }
+  return settings;
+}
+
+}  // namespace kestavo::config

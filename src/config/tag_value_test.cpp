@@ -1,0 +1,44 @@
+#include "config/tag_value.h"
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+namespace kestavo::config {
+namespace {
+
+struct TagCase {
+  const char* name;
+  const char* text;
+  const char* key;
+  const char* expected;
+};
+
+const TagCase kTagCases[] = {
+    {"plain", "<A>1</A>", "A", "1"},
+    {"spaces are kept", "<A> x y </A>", "A", " x y "},
+    {"first open and first close win", "<A>1</A><A>2</A>", "A", "1"},
+    {"open tag missing", "A>1</A>", "A", ""},
+    {"close tag missing", "<A>1", "A", ""},
+    {"close tag before open tag", "</A><A>1", "A", ""},
+    {"case-sensitive key", "<a>1</a>", "A", ""},
+    {"value with a less-than sign", "<A>x<y</A>", "A", "x<y"},
+    {"value spanning lines", "<A>1\r\n2</A>", "A", "1\r\n2"},
+    {"longer key is not a match", "<AB>1</AB>", "A", ""},
+    {"empty text", "", "A", ""},
+    {"no entity decoding", "<A>&amp;</A>", "A", "&amp;"},
+};
+
+std::ostream& operator<<(std::ostream& out, const TagCase& c) { return out << c.name; }
+
+class TagValueTest : public testing::TestWithParam<TagCase> {};
+
+TEST_P(TagValueTest, FindsTheTextBetweenTheFirstTags) {
+  const TagCase& c = GetParam();
+  EXPECT_EQ(tagValue(c.text, c.key), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, testing::ValuesIn(kTagCases));
+
+}  // namespace
+}  // namespace kestavo::config
