@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -24,7 +25,7 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "kestavo_log_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    if (const char* made = mkdtemp(pattern.data())) path_ = made;
   }
   ~TempFolder() {
     std::error_code ignored;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,7 +18,7 @@ class TempFolder {
  public:
   TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "kestavo_lang_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    if (const char* made = mkdtemp(pattern.data())) path_ = made;
   }
   ~TempFolder() {
     std::error_code ignored;
