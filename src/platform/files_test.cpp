@@ -117,6 +117,23 @@ TEST_F(FilesTest, MoveFileMovesAndCanChangeOnlyTheCase) {
   EXPECT_EQ(lastError(), ENOENT);
 }
 
+TEST_F(FilesTest, MoveFileCrossesFileSystems) {
+  struct stat here, shm;
+  if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
+      here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  TempFolderForTests other("/dev/shm");
+  ASSERT_FALSE(other.path().empty());
+  ASSERT_TRUE(writeFile(dir / "press.ry4", "keys"));
+  ASSERT_TRUE(writeFile(other / "taken.ry4", "old"));
+  EXPECT_FALSE(moveFile(dir / "press.ry4", other / "TAKEN.ry4"));
+  EXPECT_EQ(readFile(other / "taken.ry4"), "old");
+  ASSERT_TRUE(moveFile(dir / "PRESS.RY4", other / "press.ry4"));
+  EXPECT_FALSE(fileExists(dir / "press.ry4"));
+  EXPECT_EQ(readFile(other / "press.ry4"), "keys");
+}
+
 TEST_F(FilesTest, CopyFileOverwritesAndKeepsEveryByte) {
   std::string binary("\0\r\n\xff\x01 end", 9);
   ASSERT_TRUE(writeFile(dir / "source.bin", binary));

@@ -13,9 +13,10 @@ namespace kestavo::platform {
 
 class TempFolderForTests {
  public:
-  TempFolderForTests() {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/kestavo-test-XXXXXX";
+  TempFolderForTests() : TempFolderForTests(defaultBase()) {}
+  // Below another folder, for tests that need a second file system.
+  explicit TempFolderForTests(const std::string& base) {
+    std::string templ = base + "/kestavo-test-XXXXXX";
     if (char* made = ::mkdtemp(templ.data())) path_ = made;
   }
   ~TempFolderForTests() {
@@ -32,6 +33,10 @@ class TempFolderForTests {
   }
 
  private:
+  static std::string defaultBase() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+  }
   std::string path_;
 };
 
