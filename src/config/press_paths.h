@@ -54,6 +54,8 @@ struct PressPaths {
   bool automatHotfolder = false;
   // From currentjob.cfg: the template last chosen for "GMI (*.xml)".
   std::string lastSelectedTemplate;
+
+  bool operator==(const PressPaths&) const = default;
 };
 
 // Reads config.cfg at `path`, creating it empty when it is missing, and sets the folders
