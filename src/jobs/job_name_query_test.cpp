@@ -84,7 +84,7 @@ TEST_F(JobNameQueryTest, AsksForTheJobDocumentWithTheConfiguredLogin) {
   EXPECT_EQ(queryJobName(settings, log_), "J");
 
   ASSERT_EQ(server.requests().size(), 1u);
-  const std::string& request = server.requests()[0];
+  const std::string request = server.requests()[0];
   EXPECT_EQ(request.rfind("GET /solvane-central/press-solvane HTTP/1.1\r\n", 0), 0u) << request;
   EXPECT_NE(request.find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos)
       << request;

@@ -139,9 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         MarkerCase{"current marker in other letter case counts",
                    {{"appversion_8.08.49.TXT", "x"}, {"AppVersion_1.txt", ""}},
                    {{"appversion_8.08.49.TXT", "x"}}}),
-    [](const ::testing::TestParamInfo<MarkerCase>& info) {
+    [](const ::testing::TestParamInfo<MarkerCase>& param) {
       std::string name;
-      for (const char* p = info.param.title; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+      for (const char* p = param.param.title; *p; ++p) name += std::isalnum(*p) ? *p : '_';
       return name;
     });
 
