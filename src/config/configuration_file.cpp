@@ -47,8 +47,8 @@ constexpr KeyRow flagRow(const char* key, Form form, bool Configuration::*field)
 }
 
 // The key text is the field name, so the two can never disagree.
-#define KESTAVO_TEXT(name, ...) textRow(#name, &Configuration::name, ##__VA_ARGS__)
-#define KESTAVO_INT(name, ...) integerRow(#name, &Configuration::name, ##__VA_ARGS__)
+#define KESTAVO_TEXT(name, ...) textRow(#name, &Configuration::name __VA_OPT__(, ) __VA_ARGS__)
+#define KESTAVO_INT(name, ...) integerRow(#name, &Configuration::name __VA_OPT__(, ) __VA_ARGS__)
 #define KESTAVO_FLAG10(name) flagRow(#name, Form::kFlagOneZero, &Configuration::name)
 #define KESTAVO_ONOFF(name) flagRow(#name, Form::kFlagOnOff, &Configuration::name)
 constexpr bool kNotRead = false;

@@ -272,8 +272,10 @@ const ReadCase kReadCases[] = {
      "\t<SYNC_DELAY>30</SYNC_DELAY>"},
     {"old KBA_WAITSYNCTIME is read as KBAXML_SYNC_DELAY",
      "<KBA_WAITSYNCTIME>40</KBA_WAITSYNCTIME>", "\t<KBAXML_SYNC_DELAY>40</KBAXML_SYNC_DELAY>"},
-    {"unread key is written from memory", "<NO_KEYS>40</NO_KEYS><PATH_COMMANDSDIR>x</PATH_COMMANDSDIR>",
-     "\t<NO_KEYS>16</NO_KEYS>"},
+    {"unread key is written from memory",
+     "<NO_KEYS>40</NO_KEYS><PATH_COMMANDSDIR>x</PATH_COMMANDSDIR>", "\t<NO_KEYS>16</NO_KEYS>"},
+    {"unread text key is written from memory", "<PATH_COMMANDSDIR>x</PATH_COMMANDSDIR>",
+     "\t<PATH_COMMANDSDIR></PATH_COMMANDSDIR>"},
     {"unit mapping stops at NO_UNITS",
      "<NO_UNITS>2</NO_UNITS><SET_UNITS1_AS>5</SET_UNITS1_AS><SET_UNITS3_AS>7</SET_UNITS3_AS>",
      "ON</USE_WATER_FROM_CONSOLE>\r\n\t<SET_UNITS1_AS> 5 </SET_UNITS1_AS>\r\n"
