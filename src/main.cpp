@@ -2,9 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "shell/kestavo_app.h"
+#include "shell/state_observer.h"
+#include "shell/title.h"
 
-constexpr const char* kTitleText = "Kestavo - v10.25.12.92";
+namespace {
 
 void printHelp() {
   std::printf(
@@ -13,9 +17,18 @@ void printHelp() {
       "\n"
       "Usage: kestavo [--version | --help]\n"
       "\n"
+      "Run it in its installation folder (<prefix>/Kestavo). It works until it receives\n"
+      "SIGTERM or SIGINT (Ctrl-C), printing its state changes on standard output and\n"
+      "start-up problems on standard error.\n"
+      "\n"
       "  --version   print the program's title and version and exit\n"
-      "  --help      print this text and exit\n",
-      kTitleText);
+      "  --help      print this text and exit\n"
+      "\n"
+      "Environment:\n"
+      "  KESTAVO_DOCUMENTS_DIR  the documents folder holding Olvar/<installation>/Kestavo\n"
+      "                         (default: the XDG documents folder, else $HOME/Documents)\n"
+      "  KESTAVO_FTP_PASSWORD   the FTP password, instead of the one in Kestavo.cfg\n",
+      kestavo::shell::kTitleText);
 }
 
 }  // namespace
@@ -23,7 +36,7 @@ void printHelp() {
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("%s\n", kTitleText);
+      std::printf("%s\n", kestavo::shell::kTitleText);
       return 0;
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -33,6 +46,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestavo: unknown option '%s' (see kestavo --help)\n", argv[i]);
     return 2;
   }
-  printHelp();
-  return 0;
+  // Before any thread exists, so that every thread inherits the mask and only the
+  // signal thread of the main loop ever sees these signals.
+  kestavo::platform::blockQuitSignals();
+  std::printf("%s\n", kestavo::shell::kTitleText);
+  std::fflush(stdout);
+  kestavo::shell::PrintingObserver observer;
+  kestavo::shell::KestavoApp app(kestavo::platform::RealClock::instance(), observer);
+  return app.run();
 }

@@ -1,0 +1,83 @@
+#include "shell/kestavo_app.h"
+
+#include "config/press_format_table.h"
+#include "jobs/sibling_notifications.h"
+#include "log/language_table.h"
+#include "platform/documents_folder.h"
+#include "platform/dynamic_library.h"
+#include "platform/files.h"
+#include "shell/main_dialog.h"
+#include "shell/state_observer.h"
+#include "shell/title.h"
+
+namespace kestavo::shell {
+
+namespace {
+
+constexpr const char* kUnsupportedSystem =
+    "Supported Windows version are XP and 7. Application will now exit.";
+
+using VersionFunction = unsigned (*)();
+
+}  // namespace
+
+KestavoApp::KestavoApp(platform::Clock& clock, StateObserver& observer, std::FILE* messages)
+    : clock_(clock), observer_(observer), messages_(messages) {}
+
+void KestavoApp::message(const std::string& text) {
+  std::fprintf(messages_, "%s\n", text.c_str());
+  std::fflush(messages_);
+}
+
+bool KestavoApp::checkWindowsVersion(const std::string& appPath) {
+  auto library = platform::DynamicLibrary::open(appPath + "\\OSInfo.dll");
+  if (!library) return false;
+  auto major = reinterpret_cast<VersionFunction>(library->symbol("GetMajorOSVersion"));
+  auto minor = reinterpret_cast<VersionFunction>(library->symbol("GetMinorOSVersion"));
+  if (major == nullptr || minor == nullptr) return false;
+  const unsigned majorVersion = major();
+  const unsigned minorVersion = minor();
+  library->leak();  // never unloaded
+  return (majorVersion == 6 && minorVersion >= 1) || majorVersion > 6;
+}
+
+int KestavoApp::run() {
+  folders_.documentsPath = platform::documentsFolder();
+  folders_.appPath = platform::currentDirectory();
+
+  if (!checkWindowsVersion(folders_.appPath)) {
+    message(kUnsupportedSystem);
+    return 1;
+  }
+
+  folders_.appDataPath = appDataPathFor(folders_.documentsPath, installNameFrom(folders_.appPath));
+  // One level each: missing parents stay missing, and the file operations in them fail
+  // and report as they would on a machine where Solvane is not installed.
+  platform::makeDirectory(folders_.appDataPath);
+  platform::makeDirectory(folders_.appDataPath + "/Log");
+  platform::makeDirectory(folders_.appDataPath + "/Temp");
+
+  if (platform::InstanceLock::acquire(folders_.appPath, &instanceLock_) ==
+      platform::InstanceLock::Result::kHeldByAnother) {
+    message(log::LanguageTable::instance().languageText("MSG_l9"));
+    return 0;
+  }
+
+  configuration_.read(folders_.appDataPath + "/Kestavo.cfg");
+  if (configuration_.LANG.empty()) configuration_.LANG = "ENGLISH";
+  log::LanguageTable::instance().loadLanguage(folders_.appDataPath, configuration_.LANG,
+                                              log::LanguageLoad::kStartUp);
+
+  if (!config::isAcceptedAtStartup(configuration_.PRESS_FORMAT)) {
+    message(log::LanguageTable::instance().languageText("MSG_16"));
+    return 1;
+  }
+  jobs::markAppVersion(folders_.appDataPath);
+
+  MainDialog dialog(folders_, configuration_, clock_, observer_);
+  dialog.start();
+  dialog.run();
+  return 0;
+}
+
+}  // namespace kestavo::shell

@@ -1,0 +1,221 @@
+#include "shell/main_dialog.h"
+
+#include <ctime>
+
+#include "config/current_job_settings.h"
+#include "config/machines_file.h"
+#include "config/press_settings_paths.h"
+#include "log/language_table.h"
+#include "platform/files.h"
+#include "platform/folder_clearing.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "shell/title.h"
+
+namespace kestavo::shell {
+
+namespace {
+
+constexpr std::int64_t kLogAgeLimitSeconds = 259200;  // three days
+constexpr const char* kDiskoraV2 = "Diskora v2";
+constexpr const char* kSerialBoard = "SerBoard Strip";
+constexpr const char* kCard = "TarnCard,TarnStrip, Diskora";
+constexpr const char* kFtpMix = "TarnMix";
+
+// 19 March 1999 22:15:00 local time: long before any console file, so the first file
+// seen is never taken for the console's answer to a send.
+std::chrono::system_clock::time_point initialLastSendTime() {
+  std::tm when{};
+  when.tm_year = 1999 - 1900;
+  when.tm_mon = 2;
+  when.tm_mday = 19;
+  when.tm_hour = 22;
+  when.tm_min = 15;
+  when.tm_sec = 0;
+  when.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&when));
+}
+
+}  // namespace
+
+MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configuration,
+                       platform::Clock& clock, StateObserver& observer)
+    : folders_(std::move(folders)),
+      configuration_(configuration),
+      clock_(clock),
+      observer_(observer),
+      log_(clock) {}
+
+MainDialog::~MainDialog() { stopTicker(); }
+
+bool MainDialog::formatIs(const char* name) const {
+  return platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, name);
+}
+
+void MainDialog::start() {
+  const config::PressSettingsPaths settingsFiles = config::pressSettingsPaths(folders_.appDataPath);
+
+  // Settings files, in the order Solvane's installation expects them to win.
+  config::readPressPaths(settingsFiles.configCfg, folders_.documentsPath, configuration_,
+                         pressPaths_);
+  config::readMachines(settingsFiles.machinesCfg, mainWindow_);
+  mainWindow_ = config::readMainWindowSettings(folders_.appDataPath);
+  log::LanguageTable::instance().loadLanguage(
+      folders_.appDataPath, mainWindow_.LANG.empty() ? "ENGLISH" : mainWindow_.LANG,
+      log::LanguageLoad::kMainWindow);
+  config::readPressConnection(settingsFiles.pressConnectionXml, folders_.documentsPath,
+                              configuration_, mainWindow_, pressConnection_, &log_);
+  config::readCurrentJobSettings(settingsFiles.currentJobCfg, pressPaths_);
+  jobState_.dualConsole = pressConnection_.dualConsole;
+  if (configuration_.NO_UNITS > 0) jobState_.pressUnits = configuration_.NO_UNITS;
+  if (configuration_.NO_KEYS > 0) jobState_.pressKeys = configuration_.NO_KEYS;
+
+  const std::string logFolder = folders_.appDataPath + "/Log";
+  log_.cleanLogFolder(logFolder, "xml", kLogAgeLimitSeconds);
+  log_.cleanLogFolder(logFolder, "log", kLogAgeLimitSeconds);
+
+  log_.setEnabled(platform::equalsIgnoreCase(configuration_.LOG_ENABLED, "ON"));
+  if (log_.enabled()) {
+    log_.setLogFile(platform::cformat(
+        "%s//Log//%s.log", folders_.appDataPath.c_str(),
+        platform::formatTime("%Y%m%d_%H%M%S", clock_.localTime()).c_str()));
+  }
+  log_.setStatusFile(configuration_.PATH_COMMANDSDIR + "\\statusKestavo.xml");
+
+  if (configuration_.RIDEZA_INSTALLATION) {
+    if (!platform::deleteFile(configuration_.PATH_COMMANDSDIR + "\\synchronize.xml")) {
+      log_.writeLine(platform::cformat("synchronize not deleted:%d", platform::lastError()));
+    }
+  }
+
+  log_.writeLine("press format:" + configuration_.PRESS_FORMAT);
+  if (formatIs(kCard)) {
+    log_.writeLine("card config file:" + folders_.appDataPath + "\\..\\configcard.cfg");
+    log_.writeLine("press connection path:" + settingsFiles.pressConnectionXml);
+    log_.writeLine("ip:" + configuration_.IP_ADDRESS);
+    log_.writeLine("receive timeout:5");
+  }
+  log_.writeLine("app path:" + folders_.appPath);
+  log_.writeLine("app data path:" + folders_.appDataPath);
+  log_.writeLine("preset path:" + configuration_.PATH_PRESETDIR);
+  log_.writeLine("to press path:" + configuration_.PATH_TOPRESSDIR);
+  log_.writeLine("from press path:" + configuration_.PATH_FROMPRESSDIR);
+  log_.writeLine("press path:" + configuration_.PATH_INPUTPRESSDIR);
+  log_.writeLine("press type:" + configuration_.MACHINE_TYPE);
+
+  if (configuration_.DELETE_INPUT_PRESS_FOLDER) {
+    // Only files go: sub-folders stay, which spares the Müller Martini ".olvar" folders.
+    platform::clearFolder(configuration_.PATH_INPUTPRESSDIR);
+    platform::clearFolder(configuration_.PATH_INPUTPRESSPRESETDIR);
+  }
+
+  lastSendTime = initialLastSendTime();
+
+  if (mainWindow_.autostart > 0) {
+    loop_.setTimer(kCycleTimer, std::chrono::milliseconds(1000), [this] {
+      if (cycle_ != nullptr) cycle_->runPass(0);
+    });
+    running_ = true;
+    observer_.statusText("Running");
+    if (formatIs(kDiskoraV2)) startTicker();
+  } else {
+    running_ = false;
+    observer_.statusText("Stopped");
+    stopTicker();
+  }
+}
+
+void MainDialog::run() {
+  platform::handleQuitSignals(loop_, [this] { onClose(); });
+  loop_.run();
+}
+
+void MainDialog::startTicker() {
+  if (ticker_ != nullptr) return;
+  ticker_ = std::make_unique<platform::PumpThread>(loop_, kTickerInterval, [this] {
+    if (diskoraPass_) diskoraPass_();
+  });
+}
+
+void MainDialog::stopTicker() {
+  if (ticker_ == nullptr) return;
+  ticker_->stop();
+  ticker_.reset();
+}
+
+bool MainDialog::openLink(links::PressLink* link) {
+  return link != nullptr && link->open();
+}
+
+void MainDialog::closeLink(links::PressLink* link) {
+  if (link != nullptr && link->isOpen()) link->close();
+}
+
+void MainDialog::onStart() {
+  loop_.setTimer(kCycleTimer, std::chrono::milliseconds(1000), [this] {
+    if (cycle_ != nullptr) cycle_->runPass(0);
+  });
+  if (formatIs(kDiskoraV2)) {
+    startTicker();
+  } else if (formatIs(kSerialBoard)) {
+    observer_.connectionText(openLink(links_.serialBoard) ? "Connection OK" : "Not connected");
+  } else if (formatIs(kCard)) {
+    openLink(links_.frontCard);
+    if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
+  } else if (formatIs(kFtpMix)) {
+    if (openLink(links_.ftp)) {
+      log_.setStatus("connected");
+      observer_.connectionText("connected");
+    } else {
+      log_.setStatus("not connected");
+      observer_.connectionText("Not connected");
+    }
+  }
+  running_ = true;
+  observer_.statusText("Running");
+}
+
+void MainDialog::closeLinks(bool setConnectionText) {
+  if (formatIs(kCard)) {
+    closeLink(links_.frontCard);
+    if (configuration_.USE_2_CARDS == "ON") closeLink(links_.backCard);
+  } else if (formatIs(kSerialBoard)) {
+    closeLink(links_.serialBoard);
+  } else if (formatIs(kFtpMix)) {
+    closeLink(links_.ftp);
+  } else {
+    return;
+  }
+  log_.setStatus("not connected");
+  if (setConnectionText) observer_.connectionText("Not connected");
+}
+
+void MainDialog::onStop() {
+  loop_.killTimer(kCycleTimer);
+  if (formatIs(kDiskoraV2)) stopTicker();
+  closeLinks(true);
+  running_ = false;
+  observer_.statusText("Stopped");
+}
+
+void MainDialog::onClose() {
+  log_.writeLine("closing");
+  onQuit();
+}
+
+void MainDialog::onQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  log_.writeLine("quiting");
+  closeLinks(formatIs(kSerialBoard));
+  if (configuration_.PELLAM_CONTROL) {
+    const std::string program = folders_.appPath + "\\..\\PellamControlUDP\\PellamControlUDP.exe";
+    log_.writeLine("closing PellamControlUDP" + program);
+    platform::terminateProcessesRunning(program);
+  }
+  stopTicker();
+  loop_.killTimer(kCycleTimer);
+  loop_.quit();
+}
+
+}  // namespace kestavo::shell

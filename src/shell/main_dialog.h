@@ -1,0 +1,120 @@
+// The program's run: it owns the settings, the job records, the activity log, the press
+// links and the event loop, hands each component what it needs, and switches between
+// the Running and Stopped states. Components never reach back into it.
+#ifndef KESTAVO_SHELL_MAIN_DIALOG_H_
+#define KESTAVO_SHELL_MAIN_DIALOG_H_
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/main_window_settings.h"
+#include "config/press_connection.h"
+#include "config/press_paths.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/job_state.h"
+#include "links/press_link.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "shell/state_observer.h"
+#include "shell/working_folders.h"
+
+namespace kestavo::shell {
+
+// One pass of the command cycle, run by the cycle timer.
+class CommandCycle {
+ public:
+  virtual ~CommandCycle() = default;
+  virtual void runPass(int argument) = 0;
+};
+
+// The press links that Start, Stop and Quit open and close, by press format. A missing
+// link counts as one that does not connect.
+struct PressLinks {
+  links::PressLink* serialBoard = nullptr;
+  links::PressLink* frontCard = nullptr;
+  links::PressLink* backCard = nullptr;
+  links::PressLink* ftp = nullptr;
+};
+
+class MainDialog {
+ public:
+  static constexpr int kCycleTimer = 302;
+  static constexpr std::chrono::milliseconds kTickerInterval{100};
+
+  MainDialog(WorkingFolders folders, config::Configuration& configuration,
+             platform::Clock& clock, StateObserver& observer);
+  ~MainDialog();
+  MainDialog(const MainDialog&) = delete;
+  MainDialog& operator=(const MainDialog&) = delete;
+
+  // Wiring done by whoever builds the program; all optional.
+  void setCommandCycle(CommandCycle* cycle) { cycle_ = cycle; }
+  void setPressLinks(PressLinks links) { links_ = links; }
+  // One pass of the "Diskora v2" cycle, run every 100 ms while that format runs.
+  void setDiskoraPass(std::function<void()> pass) { diskoraPass_ = std::move(pass); }
+
+  // Dialog start: reads the settings files, opens the run's log, and enters the
+  // Running state when AUTOSTART asks for it.
+  void start();
+  // Runs the event loop until Quit.
+  void run();
+
+  void onStart();
+  void onStop();
+  // The window was closed (or the process was asked to end).
+  void onClose();
+  void onQuit();
+
+  bool running() const { return running_; }
+  bool tickerRunning() const { return ticker_ != nullptr; }
+
+  // The run state, for the components that are handed parts of it.
+  const WorkingFolders& folders() const { return folders_; }
+  config::Configuration& configuration() { return configuration_; }
+  config::MainWindowSettings& mainWindow() { return mainWindow_; }
+  config::PressPaths& pressPaths() { return pressPaths_; }
+  config::PressConnection& pressConnection() { return pressConnection_; }
+  log::ActivityLog& activityLog() { return log_; }
+  platform::EventLoop& loop() { return loop_; }
+  std::mutex& dataLock() { return dataLock_; }
+  jobs::JobState& jobState() { return jobState_; }
+  jobs::InkKeyJob sendJob, readbackJob, previewJob, currentKeysJob;
+  std::chrono::system_clock::time_point lastSendTime;
+
+ private:
+  bool formatIs(const char* name) const;
+  void startTicker();
+  void stopTicker();
+  void closeLinks(bool setConnectionText);
+  bool openLink(links::PressLink* link);
+  void closeLink(links::PressLink* link);
+
+  WorkingFolders folders_;
+  config::Configuration& configuration_;
+  platform::Clock& clock_;
+  StateObserver& observer_;
+  log::ActivityLog log_;
+  platform::EventLoop loop_;
+  std::mutex dataLock_;
+
+  config::MainWindowSettings mainWindow_;
+  config::PressPaths pressPaths_;
+  config::PressConnection pressConnection_;
+  jobs::JobState jobState_;
+
+  CommandCycle* cycle_ = nullptr;
+  PressLinks links_;
+  std::function<void()> diskoraPass_;
+  std::unique_ptr<platform::PumpThread> ticker_;
+  bool running_ = false;
+  bool quitting_ = false;
+};
+
+}  // namespace kestavo::shell
+
+#endif  // KESTAVO_SHELL_MAIN_DIALOG_H_

@@ -1,0 +1,41 @@
+// What a person watching the program would see change: the run state, the status text
+// and the press connection text. The program prints them; an operator page may show them.
+#ifndef KESTAVO_SHELL_STATE_OBSERVER_H_
+#define KESTAVO_SHELL_STATE_OBSERVER_H_
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace kestavo::shell {
+
+class StateObserver {
+ public:
+  virtual ~StateObserver() = default;
+  // "Running" or "Stopped".
+  virtual void statusText(std::string_view text) = 0;
+  // "Connection OK", "Not connected", "connected".
+  virtual void connectionText(std::string_view text) = 0;
+};
+
+// Prints every change as one line on standard output.
+class PrintingObserver : public StateObserver {
+ public:
+  explicit PrintingObserver(std::FILE* out = stdout) : out_(out) {}
+  void statusText(std::string_view text) override { print("state", text); }
+  void connectionText(std::string_view text) override { print("connection", text); }
+
+ private:
+  void print(const char* what, std::string_view text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::fprintf(out_, "%s: %.*s\n", what, static_cast<int>(text.size()), text.data());
+    std::fflush(out_);
+  }
+  std::FILE* out_;
+  std::mutex mutex_;
+};
+
+}  // namespace kestavo::shell
+
+#endif  // KESTAVO_SHELL_STATE_OBSERVER_H_
