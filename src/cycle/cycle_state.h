@@ -1,0 +1,31 @@
+// What the command cycle remembers between ticks, shared by the cycle itself, by sending
+// a job and by saving data from the press.
+#ifndef KESTAVO_CYCLE_CYCLE_STATE_H_
+#define KESTAVO_CYCLE_CYCLE_STATE_H_
+
+#include <chrono>
+
+namespace kestavo::cycle {
+
+struct CycleState {
+  using TimePoint = std::chrono::system_clock::time_point;
+
+  // Time of the last send, or write time of the last file taken over from the press.
+  // A press file written within SYNC_DELAY seconds of it is the console's echo of the job.
+  TimePoint lastSendTime{};
+  // Write time of the newest press readback file already taken over (or already seen as
+  // the echo of a send).
+  TimePoint lastReadbackFileTime{};
+  // False until the first tick has remembered the newest press file's time.
+  bool readbackFileTimeKnown = false;
+  // Set after a send: the next change of the press file is the send's own rewrite.
+  bool ignoreNextChange = false;
+  // Set just before a job is sent.
+  bool jobInProgress = false;
+  // "scan.xml" was seen and the scan has not been handed over or requested yet.
+  bool scanPending = false;
+};
+
+}  // namespace kestavo::cycle
+
+#endif  // KESTAVO_CYCLE_CYCLE_STATE_H_
