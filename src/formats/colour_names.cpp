@@ -1,0 +1,68 @@
+#include "formats/colour_names.h"
+
+#include "platform/text.h"
+
+namespace kestavo::formats {
+
+using platform::equalsIgnoreCase;
+
+std::string colourCode(std::string_view colour, bool numberedSpotColours) {
+  const std::string name = platform::toLower(colour);
+  if (name.empty()) return "00";
+  if (name == "blk" || name == "key" || name == "black") return "01";
+  if (name == "cyn" || name == "cyan") return "02";
+  if (name == "mag" || name == "magenta") return "03";
+  if (name == "yel" || name == "yellow") return "04";
+  if (numberedSpotColours) {
+    if (name == "s2") return "06";
+    if (name == "s3") return "07";
+    if (name == "s4") return "08";
+  }
+  return "05";
+}
+
+std::string threeLetterColour(std::string_view colour) {
+  const std::string name = platform::toLower(platform::trim(colour));
+  if (name == "cyan") return "CYN";
+  if (name == "magenta") return "MAG";
+  if (name == "yellow") return "YEL";
+  if (name == "black") return "BLK";
+  return std::string(colour);
+}
+
+std::string kbaColourKey(std::string_view colour, int& spotCounter) {
+  const std::string name = platform::toUpper(platform::trim(colour));
+  if (name == "BLACK" || name == "BLK") return "BLK";
+  if (name == "MAGENTA" || name == "MAG") return "MAG";
+  if (name == "YELLOW" || name == "YEL") return "YEL";
+  if (name == "CYAN" || name == "CYN") return "CYN";
+  ++spotCounter;
+  return platform::cformat("SPOTCOLOR %d", spotCounter);
+}
+
+int codeTableNumber(std::string_view codeTable, std::string_view key) {
+  if (key.empty()) return 0;
+  const std::size_t keyAt = codeTable.find(key);
+  if (keyAt == std::string_view::npos) return 0;
+  const std::size_t colon = codeTable.find(':', keyAt + key.size());
+  if (colon == std::string_view::npos) return 0;
+  const std::size_t semicolon = codeTable.find(';', colon + 1);
+  if (semicolon == std::string_view::npos) return 0;
+  return platform::atoiC(codeTable.substr(colon + 1, semicolon - colon - 1));
+}
+
+int kbaColourCode(std::string_view colour, std::string_view codeTable, int& spotCounter) {
+  return codeTableNumber(codeTable, kbaColourKey(colour, spotCounter));
+}
+
+bool isDummyColour(std::string_view colour) { return equalsIgnoreCase(colour, "dummycolor"); }
+
+bool isSpotColour(std::string_view colour) {
+  if (colour.empty()) return false;
+  for (std::string_view process : {"black", "magenta", "cyan", "yellow", "dummycolor"}) {
+    if (equalsIgnoreCase(colour, process)) return false;
+  }
+  return true;
+}
+
+}  // namespace kestavo::formats

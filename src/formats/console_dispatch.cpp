@@ -1,0 +1,185 @@
+#include "formats/console_dispatch.h"
+
+#include <string>
+
+#include "formats/hamada_csv.h"
+#include "platform/folder_clearing.h"
+#include "platform/text.h"
+
+namespace kestavo::formats {
+
+namespace {
+
+using D = Delivery;
+using R = Readback;
+
+// Shorthands for the rows: a file format whose family is not built yet, with or
+// without a reader, and whether its writer's answer counts for the send.
+constexpr FormatConversion pending(std::string_view name, bool resultCounts,
+                                   Readback readback = R::kConsoleFile) {
+  FormatConversion row;
+  row.name = name;
+  row.delivery = D::kConsoleFile;
+  row.readback = readback;
+  row.writerResultCounts = resultCounts;
+  return row;
+}
+
+constexpr FormatConversion ryobi(std::string_view name, Readback readback = R::kConsoleFile) {
+  FormatConversion row = pending(name, true, readback);
+  row.emptiesTempFirst = true;
+  return row;
+}
+
+constexpr FormatConversion other(std::string_view name, Delivery delivery, Readback readback) {
+  FormatConversion row;
+  row.name = name;
+  row.delivery = delivery;
+  row.readback = readback;
+  return row;
+}
+
+constexpr FormatConversion withReadAlso(FormatConversion row, std::string_view alsoReadAs) {
+  row.alsoReadAs = alsoReadAs;
+  return row;
+}
+
+constexpr FormatConversion clearingOutput(FormatConversion row) {
+  row.clearsOutputFolderFirst = true;
+  return row;
+}
+
+constexpr FormatConversion hamada() {
+  FormatConversion row = pending("Hamada", true);
+  row.writer = &writeHamadaCsv;
+  row.reader = &readHamadaCsv;
+  return row;
+}
+
+// "KBA Sheetfed(*.col) v1" and v2 share one writer and one reader, "RyobiBMP(*.ry4)"
+// shares the reader of "Ryobi(*.ry4)": their families fill both rows.
+const FormatConversion kConversions[] = {
+    pending("AP Maschinen(*.iap)", false),
+    pending("GMI (*.xml)", false),
+    pending("KBA (*.xml)", false),
+    other("Diskora v2", D::kFloppyEmulator, R::kBySubFormat),
+    pending("Goss(*.OFF)", false),
+    pending("Goss(*.INI)", false),
+    withReadAlso(pending("Goss(*.DAT)", false), "Goss(*.OFF)"),
+    pending("Goss(*.FDW)", false),
+    pending("Epg(*.Job)", false),
+    pending("MGF(*.mgf)", true),
+    pending("Manugraf (*.ink)", true),
+    pending("Sakurai (*.sc3)", true),
+    pending("Demia (*.dma)", true),
+    pending("Komori (*.pq0)", true),
+    pending("Imer (*.ddf)", true, R::kNone),
+    pending("Komori (pq4)", true),
+    ryobi("RyobiBMP(*.ry4)"),
+    pending("Boma DWD(*.dwd)", true),
+    ryobi("Ryobi(*.rz4)"),
+    ryobi("Ryobi(*.rm1)"),
+    pending("Perretta(*.fs2200)", true),
+    pending("Mitsubishi(*.rep)", true),
+    pending("Tgc Grafitel(*.$$$)", true),
+    pending("Ryobi(*.ryo)", true),
+    pending("Akyiama (*.acc)", true),
+    pending("Harris REC2(*.00X)", true),
+    pending("Harris REC2(*.00Y)", true, R::kCommandCycle),
+    ryobi("Ryobi(*.rh4)"),
+    ryobi("Ryobi(*.dem)", R::kNothing),
+    ryobi("Ryobi(*.ry4)"),
+    ryobi("Ryobi(*.mcn)"),
+    pending("Eltromat(*.eltromat)", true),
+    // The second chain of the send.
+    pending("Eltromat(*.elt)", true),
+    pending("Eltromat(*.db)", true),
+    pending("KBA Sheetfed(*.col) v1", true),
+    pending("KBA Sheetfed(*.col) v2", true),
+    pending("KBA Web(*.col)", true),
+    pending("KBA Sheetfed(*.gro)", true),
+    pending("Epg(*.epg)", false),
+    pending("Miller", false),
+    clearingOutput(pending("M\xC3\xBCller Martini", false)),
+    pending("Perretta", true),
+    pending("GMI(*.j0l)", true),
+    hamada(),
+    pending("Shinohara (.sid)", true),
+    pending("QuickMaster DI", false),
+    other("TarnCard,TarnStrip, Diskora", D::kCardLink, R::kCardLink),
+    other("SerBoard Strip", D::kSerialBoard, R::kSerialBoard),
+    pending("KBA Performa(*.wrk)", true),
+    // Not in the send's chain: written and read for "Diskora v2" only.
+    pending("Mitsubishi(*.krp)", false),
+    other("TarnMix", D::kFtpMirror, R::kNone),
+    other("Tarn Connect MAN RCI", D::kNone, R::kNone),
+    other("MAN CardLink RCI", D::kNone, R::kNone),
+    other("MAN Cardlink R200", D::kNone, R::kNone),
+    other("Tarn Connect CP2000", D::kNone, R::kNone),
+    other("Diskora", D::kNone, R::kNone),
+};
+
+// Müller Martini's job folders below the output folder are emptied and removed too,
+// except the ones that belong to the sibling programs.
+constexpr std::string_view kMullerMartiniKeptFolders = ".olvar";
+
+}  // namespace
+
+std::span<const FormatConversion> conversionTable() { return kConversions; }
+
+const FormatConversion* findConversion(std::string_view format) {
+  for (const FormatConversion& row : kConversions) {
+    if (platform::equalsIgnoreCase(row.name, format)) return &row;
+  }
+  return nullptr;
+}
+
+bool writeConsoleFile(const ConversionContext& context, std::string_view format,
+                      jobs::InkKeyJob& sendJob) {
+  const FormatConversion* row = findConversion(format);
+  if (row == nullptr || !row->hasWriter()) {
+    context.log.writeLine("no writer for press format " + std::string(format));
+    return false;
+  }
+  if (row->emptiesTempFirst) platform::clearFolder(context.appDataPath + "\\Temp");
+  if (row->clearsOutputFolderFirst) {
+    platform::clearFolder(context.outputFolder, true, kMullerMartiniKeptFolders);
+  }
+  return row->writer(context, sendJob);
+}
+
+std::string_view diskoraReadFormat(std::string_view subFormat) {
+  if (platform::equalsIgnoreCase(subFormat, "COL")) return "KBA Sheetfed(*.col) v2";
+  if (platform::equalsIgnoreCase(subFormat, "GRO")) return "KBA Sheetfed(*.gro)";
+  if (platform::equalsIgnoreCase(subFormat, "KRP")) return "Mitsubishi(*.krp)";
+  // The console's REP file is read like the one of "Mitsubishi(*.rep)"; writing a send
+  // file in its place would lose the readback.
+  if (platform::equalsIgnoreCase(subFormat, "REP")) return "Mitsubishi(*.rep)";
+  return {};
+}
+
+bool readConsoleFile(const ConversionContext& context, std::string_view format,
+                     std::string_view pressFile, jobs::InkKeyJob& readbackJob) {
+  const FormatConversion* row = findConversion(format);
+  if (row == nullptr) {
+    context.log.writeLine("no reader for press format " + std::string(format));
+    return false;
+  }
+  if (row->readback == Readback::kBySubFormat) {
+    const std::string_view subFormatReader = diskoraReadFormat(context.diskoraSubFormat);
+    if (subFormatReader.empty()) return false;
+    return readConsoleFile(context, subFormatReader, pressFile, readbackJob);
+  }
+  if (row->readback != Readback::kConsoleFile) return false;
+  if (!row->hasReader()) {
+    context.log.writeLine("no reader for press format " + std::string(row->name));
+    return false;
+  }
+  row->reader(context, pressFile, readbackJob);
+  if (!row->alsoReadAs.empty()) {
+    readConsoleFile(context, row->alsoReadAs, pressFile, readbackJob);
+  }
+  return true;
+}
+
+}  // namespace kestavo::formats

@@ -1,0 +1,37 @@
+// What a console writer or reader may touch: the settings, the job facts of the main
+// window, the log, the clock and the folders of this conversion. Handed over as one
+// bundle of references so that no conversion reaches back into the main window.
+#ifndef KESTAVO_FORMATS_CONVERSION_CONTEXT_H_
+#define KESTAVO_FORMATS_CONVERSION_CONTEXT_H_
+
+#include <string>
+
+#include "config/configuration.h"
+#include "config/press_paths.h"
+#include "jobs/job_state.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+
+namespace kestavo::formats {
+
+struct ConversionContext {
+  const config::Configuration& configuration;
+  const config::PressPaths& pressPaths;
+  const jobs::JobState& jobState;
+  log::ActivityLog& log;
+  const platform::Clock& clock;
+  // The program's working folder and its per-user data folder.
+  std::string appPath;
+  std::string appDataPath;
+  // Where a writer puts its console file: as a rule PATH_INPUTPRESSDIR.
+  std::string outputFolder;
+  // Where the console's own files arrive for reading back.
+  std::string inputFolder;
+  // For "Diskora v2": which console format the floppy image carries ("COL", "GRO",
+  // "PRE", "KRP", "REP"); empty for none.
+  std::string diskoraSubFormat;
+};
+
+}  // namespace kestavo::formats
+
+#endif  // KESTAVO_FORMATS_CONVERSION_CONTEXT_H_

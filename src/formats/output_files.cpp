@@ -1,0 +1,52 @@
+#include "formats/output_files.h"
+
+#include <chrono>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::formats {
+
+std::string withExtension(std::string_view name, std::string_view extension) {
+  std::string result(name);
+  const bool endsInIt =
+      name.size() >= extension.size() &&
+      platform::equalsIgnoreCase(name.substr(name.size() - extension.size()), extension);
+  if (!endsInIt) result += extension;
+  return result;
+}
+
+std::string outputPath(std::string_view folder, std::string_view separator,
+                       std::string_view name, std::string_view extension) {
+  std::string path(folder);
+  path += separator;
+  path += withExtension(name, extension);
+  return path;
+}
+
+bool writeConsoleText(const ConversionContext& context, std::string_view path,
+                      std::string_view content, std::string_view failureText) {
+  if (!platform::writeFile(path, content)) {
+    std::string line(failureText);
+    line += path;
+    context.log.writeLine(line);
+    return false;
+  }
+  return true;
+}
+
+void purgeOldFiles(const ConversionContext& context, std::string_view folder,
+                   std::string_view extension, std::int64_t ageSeconds) {
+  std::string pattern(folder);
+  pattern += "\\*.";
+  pattern += extension;
+  const auto now = context.clock.now();
+  for (const platform::FileInfo& file : platform::findFiles(pattern)) {
+    if (file.isDirectory) continue;
+    const auto age =
+        std::chrono::duration_cast<std::chrono::seconds>(now - file.creationTime).count();
+    if (age >= ageSeconds) platform::deleteFile(file.path);
+  }
+}
+
+}  // namespace kestavo::formats
