@@ -1,0 +1,233 @@
+#include "cycle/job_sender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "config/press_format_table.h"
+#include "cycle/preset_folder_snapshot.h"
+#include "formats/console_dispatch.h"
+#include "formats/conversion_context.h"
+#include "platform/files.h"
+#include "platform/folder_clearing.h"
+#include "platform/text.h"
+
+namespace kestavo::cycle {
+
+namespace {
+
+constexpr std::string_view kFtpFormat = "TarnMix";
+constexpr std::string_view kJobCommandName = "job.xml";
+
+// Formats whose consoles or preview need a moment after the job file is gone.
+constexpr std::string_view kFormatsThatSettle[] = {
+    "Boma DWD(*.dwd)", "Eltromat(*.eltromat)", "M\xC3\xBCller Martini", "Epg(*.epg)"};
+constexpr std::chrono::seconds kSettleWait{3};
+
+// Two sends to the same card one after the other need this much time between them.
+constexpr std::chrono::seconds kSameCardPause{10};
+
+bool isFormatIn(std::string_view format, std::span<const std::string_view> names) {
+  return std::any_of(names.begin(), names.end(), [format](std::string_view name) {
+    return platform::equalsIgnoreCase(name, format);
+  });
+}
+
+bool isJobCommand(std::string_view path) {
+  return platform::toLower(path).find(kJobCommandName) != std::string::npos;
+}
+
+std::pair<std::string, std::string> splitAtLastSeparator(const std::string& path) {
+  const std::size_t cut = path.find_last_of("\\/");
+  if (cut == std::string::npos) return {std::string(), path};
+  return {path.substr(0, cut), path.substr(cut + 1)};
+}
+
+}  // namespace
+
+JobSender::JobSender(JobSenderContext context) : context_(std::move(context)) {}
+
+bool JobSender::sendJobToPress(const std::string& jobFile) {
+  jobCommand_ = isJobCommand(jobFile);
+  putJobOnFtpServer(jobFile);
+  readAndRemoveJob(jobFile);
+
+  const std::string& format = context_.configuration.PRESS_FORMAT;
+  if (isFormatIn(format, kFormatsThatSettle)) context_.clock.sleep(kSettleWait);
+  context_.reader.readJobPreview(context_.currentJobPath);
+  context_.reader.readCurrentKeys();
+
+  if (!unitsFitThePress()) return false;
+
+  if (!settleJobName()) {
+    rememberSendTimes(false);
+    return true;
+  }
+
+  const SendRoute* route = findSendRoute(format);
+  if (route == nullptr) {
+    context_.log.writeLine("no send route for press format " + format);
+  } else if (dispatch(*route) && route->resultCounts) {
+    reportSent();
+  }
+  rememberSendTimes(true);
+  return true;
+}
+
+void JobSender::putJobOnFtpServer(const std::string& jobFile) {
+  if (!platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, kFtpFormat)) return;
+  FtpDelivery* ftp = context_.deliveries.ftp;
+  if (ftp == nullptr) {
+    context_.log.writeLine("no FTP link for press format " + std::string(kFtpFormat));
+    return;
+  }
+  if (!ftp->isOpen()) return;
+  auto [folder, fileName] = splitAtLastSeparator(jobFile);
+  if (jobCommand_) {
+    ftp->uploadJob(folder, fileName);
+  } else {
+    ftp->putFile(jobFile, fileName);
+  }
+}
+
+void JobSender::readAndRemoveJob(const std::string& jobFile) {
+  std::optional<PresetFolderSnapshot> presetFiles;
+  if (jobCommand_) presetFiles.emplace(context_.folders.presetFolder);
+
+  context_.reader.readJob(jobFile);
+
+  platform::deleteFile(jobFile);
+  if (!jobCommand_) return;
+  presetFiles->deleteUnchanged();
+  const formats::FormatConversion* conversion =
+      formats::findConversion(context_.configuration.PRESS_FORMAT);
+  if (conversion != nullptr && conversion->emptiesTempFirst) {
+    platform::deleteFilesIn(context_.folders.appDataPath + "\\Temp");
+  }
+}
+
+bool JobSender::unitsFitThePress() {
+  jobs::JobState& state = context_.state;
+  if (state.dualConsole == 1) return true;
+  const int jobUnits = static_cast<int>(context_.sendJob.unitCount());
+  if (state.pressUnits <= jobUnits) return true;
+
+  context_.log.writeLine("diff no units:" + platform::cformat("%d %d", state.pressUnits, jobUnits));
+  if (!context_.pressPaths.automatHotfolder) return false;
+  // A job that could not be read has no units; taking its count would leave every later
+  // send with a press of no units.
+  if (jobUnits == 0) return false;
+  state.pressUnits = jobUnits;
+  return true;
+}
+
+bool JobSender::settleJobName() {
+  std::string& jobName = context_.state.jobName;
+  if (context_.jobNameQuery) {
+    std::string fromDatabase = context_.jobNameQuery();
+    if (!fromDatabase.empty()) jobName = std::move(fromDatabase);
+  }
+  if (jobName.empty()) jobName = context_.sendJob.name;
+  return !jobName.empty();
+}
+
+bool JobSender::dispatch(const SendRoute& route) {
+  const std::string& transferFolder = context_.folders.pressTransferFolder;
+  switch (route.action) {
+    case SendAction::kConsoleWriter:
+      return writeConsoleFile(transferFolder);
+    case SendAction::kMullerMartiniWriter:
+      // The format's own dispatch empties this folder and its job folders first.
+      return writeConsoleFile(transferFolder + "\\PRESS");
+    case SendAction::kCardLink:
+      sendToCards();
+      return false;
+    case SendAction::kSerialBoard:
+      return sendToSerialBoard();
+    case SendAction::kNothing:
+      return false;
+  }
+  return false;
+}
+
+bool JobSender::writeConsoleFile(const std::string& outputFolder) {
+  const formats::ConversionContext conversion{context_.configuration,
+                                              context_.pressPaths,
+                                              context_.state,
+                                              context_.log,
+                                              context_.clock,
+                                              context_.folders.appPath,
+                                              context_.folders.appDataPath,
+                                              outputFolder,
+                                              context_.folders.pressReadbackFolder(),
+                                              context_.diskoraSubFormat};
+  return formats::writeConsoleFile(conversion, context_.configuration.PRESS_FORMAT,
+                                   context_.sendJob);
+}
+
+void JobSender::sendToCards() {
+  CardDelivery* card = context_.deliveries.card;
+  if (card == nullptr) {
+    context_.log.writeLine("no card link for press format " +
+                           context_.configuration.PRESS_FORMAT);
+    return;
+  }
+  CardSendFacts facts;
+  facts.useTwoCards = platform::equalsIgnoreCase(context_.configuration.USE_2_CARDS, "ON");
+  facts.twoSided = context_.state.twoSided;
+  facts.transferFront = context_.sendJob.transferFront;
+  facts.transferBack = context_.sendJob.transferBack;
+  facts.pressUnits = context_.state.pressUnits;
+  facts.jobCommand = jobCommand_;
+
+  std::optional<int> previousCard;
+  for (const CardSend& send : card->planJobSends(facts)) {
+    if (previousCard == send.card) context_.clock.sleep(kSameCardPause);
+    card->sendJob(context_.sendJob, send);
+    previousCard = send.card;
+  }
+}
+
+bool JobSender::sendToSerialBoard() {
+  SerialBoardDelivery* board = context_.deliveries.serialBoard;
+  if (board == nullptr) {
+    context_.log.writeLine("no serial board link for press format " +
+                           context_.configuration.PRESS_FORMAT);
+    return false;
+  }
+  return board->sendJob(context_.sendJob, context_.state.pressUnits, context_.state.pressKeys);
+}
+
+void JobSender::reportSent() {
+  // The status and its log line belong together for anyone reading both.
+  std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
+  context_.log.setStatus("successful transfered");
+  context_.log.writeLine("send job file to press");
+}
+
+void JobSender::rememberSendTimes(bool dispatched) {
+  CycleState& cycle = context_.cycleState;
+  const CycleState::TimePoint now = context_.clock.now();
+  if (!dispatched) {
+    cycle.lastSendTime = now;
+    return;
+  }
+  std::optional<platform::FileInfo> newest;
+  const std::string extension = config::formatExtension(context_.configuration.PRESS_FORMAT,
+                                                        context_.diskoraSubFormat);
+  if (!extension.empty()) {
+    newest = platform::newestFile(context_.folders.pressReadbackFolder() + "\\*." + extension);
+  }
+  if (newest) {
+    cycle.lastReadbackFileTime = newest->writeTime;
+    cycle.readbackFileTimeKnown = true;
+  }
+  cycle.lastSendTime = newest && newest->writeTime > now ? newest->writeTime : now;
+  cycle.ignoreNextChange = true;
+}
+
+}  // namespace kestavo::cycle

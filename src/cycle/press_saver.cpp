@@ -1,0 +1,85 @@
+#include "cycle/press_saver.h"
+
+#include <string_view>
+#include <utility>
+
+#include "formats/console_dispatch.h"
+#include "formats/conversion_context.h"
+#include "platform/files.h"
+
+namespace kestavo::cycle {
+
+namespace {
+
+constexpr std::string_view kScanFile = "\\scan.xml";
+
+}  // namespace
+
+PressSaver::PressSaver(PressSaverContext context) : context_(std::move(context)) {}
+
+bool PressSaver::saveFromPress(const std::string& pressFile) {
+  const bool written = readAndWriteInkKeys(pressFile);
+  if (!written) return false;
+  handOverScan();
+  if (!context_.folders.separateReadbackFolder.empty()) removeReadPressFile(pressFile);
+  return true;
+}
+
+bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
+  log::ActivityLog& log = context_.log;
+  std::lock_guard<std::mutex> lock(context_.dataLock);
+
+  // Several readers map the console's units onto the current job's separations.
+  log.writeLine("currentjob" + context_.currentJobPath);
+  if (!context_.reader.readJobPreview(context_.currentJobPath)) {
+    log.writeLine("could not read currentjob");
+  }
+  context_.reader.readCurrentKeys();
+
+  jobs::InkKeyJob& readbackJob = context_.readbackJob;
+  // Every list, not only the ones a reader fills: values left from the previous
+  // readback must not end up beside this one's.
+  readbackJob.clear();
+  readbackJob.name = context_.state.jobName;
+
+  if (platform::fileExists(pressFile)) {
+    const formats::ConversionContext conversion{context_.configuration,
+                                                context_.pressPaths,
+                                                context_.state,
+                                                log,
+                                                context_.clock,
+                                                context_.folders.appPath,
+                                                context_.folders.appDataPath,
+                                                context_.folders.pressTransferFolder,
+                                                context_.folders.pressReadbackFolder(),
+                                                context_.diskoraSubFormat};
+    formats::readConsoleFile(conversion, context_.configuration.PRESS_FORMAT, pressFile,
+                             readbackJob);
+  } else {
+    log.writeLine("press file not found " + pressFile);
+  }
+
+  if (readbackJob.keys.empty()) {
+    log.writeLine("could not save data from press because no data read properly from press");
+    return false;
+  }
+  return context_.inkKeyWriter.writeInkKeys(readbackJob, jobs::kInkKeysFile);
+}
+
+void PressSaver::handOverScan() {
+  const std::string scanFile = context_.folders.scanFolder + std::string(kScanFile);
+  if (platform::fileExists(scanFile) &&
+      !platform::moveFile(scanFile, context_.folders.scanResultFolder + std::string(kScanFile))) {
+    context_.log.writeLine("scan not moved:" + std::to_string(platform::lastError()));
+  }
+  context_.cycleState.scanPending = false;
+}
+
+void PressSaver::removeReadPressFile(const std::string& pressFile) {
+  if (!platform::deleteFile(pressFile)) {
+    context_.log.writeLine("press file not deleted:" + std::to_string(platform::lastError()) +
+                           " " + pressFile);
+  }
+}
+
+}  // namespace kestavo::cycle
