@@ -156,6 +156,9 @@ bool readPressConnection(std::string_view path, std::string_view documentsPath,
   if (!text) return false;
   xml::XmlNode document("", "", xml::kDocument);
   xml::XmlParseOptions options;
+  // The file holds Windows-style folders such as "\press1\TMP"; with the backslash as
+  // escape character every separator would vanish from them.
+  options.escapeChar = '\0';
   if (!document.load(*text, options) || options.errorOccurred) return false;
   const xml::XmlNode* press = document.findDescendant("Press");
   if (press == nullptr) return false;
