@@ -35,7 +35,8 @@ std::vector<xml::XmlNode*> elementChildren(const xml::XmlNode& node) {
 }
 
 std::vector<xml::XmlNode*> sidePartitions(const xml::XmlNode& root, std::string_view wantedSide) {
-  const xml::XmlNode* first = root.findDescendantWithAttribute("InkZoneProfile", "Side", wantedSide);
+  const xml::XmlNode* first =
+      root.findDescendantWithAttribute("InkZoneProfile", "Side", wantedSide);
   if (first == nullptr || first->parent == nullptr) return {};
   return elementChildren(*first->parent);
 }

@@ -21,7 +21,8 @@ TEST(SolvaneJobFilesTest, CurrentJobPathIsLowerCasedWithoutKestavoFolder) {
       // An installation named after the program loses that level as well.
       {"/docs", "KESTAVO", "/docs\\olvar\\currentjob\\currentjob.xml"},
       // "kestavo" that is not a folder of its own after a backslash stays.
-      {"/home/kestavo/docs", "press1", "/home/kestavo/docs\\olvar\\press1\\currentjob\\currentjob.xml"},
+      {"/home/kestavo/docs", "press1",
+       "/home/kestavo/docs\\olvar\\press1\\currentjob\\currentjob.xml"},
   };
   for (const PathCase& c : cases) {
     EXPECT_EQ(solvaneCurrentJobFile(c.documents, c.installName, "currentjob.xml"), c.currentJob)
