@@ -39,7 +39,7 @@ constexpr const char* kTwoSidedJob = R"(<?xml version="1.0" encoding="UTF-8"?>
   <PrintCondition Side="Back">
    <PrintCondition Separation="Yellow" KeyStatus="Open"/>
   </PrintCondition>
-  <Preview Side="Front" File="front.png"/>
+  <Preview Side="Front" File="C:\previews\front.png"/>
   <Preview Side="Back" File="back.png"/>
  </ResourcePool>
 </JDF>)";
@@ -270,7 +270,7 @@ TEST_F(CurrentJobReaderTest, PreviewSetsImagesAndDisplayColoursOfTheSendJob) {
   state.twoSided = false;
   ASSERT_TRUE(reader.readJobPreview(writeJob("currentjob.xml", kTwoSidedJob)));
 
-  EXPECT_EQ(sendJob.previewFront, "front.png");
+  EXPECT_EQ(sendJob.previewFront, "C:\\previews\\front.png");
   EXPECT_EQ(sendJob.previewBack, "back.png");
   EXPECT_TRUE(state.twoSided);
   EXPECT_EQ(previewJob.separation, (Texts{"Cyan", "Black", "Yellow"}));

@@ -11,6 +11,9 @@ std::unique_ptr<xml::XmlNode> parseJdf(std::string_view text) {
   // Options of our own, so that one bad document does not leave its error in the
   // process-wide defaults.
   xml::XmlParseOptions options;
+  // Solvane writes plain XML, where a backslash is an ordinary character: preview file
+  // names are Windows paths and must keep their separators.
+  options.escapeChar = '\0';
   auto root = std::make_unique<xml::XmlNode>();
   if (!root->load(text, options) || options.errorOccurred || root->name.empty()) return nullptr;
   return root;
