@@ -1,0 +1,530 @@
+#include "cycle/command_cycle.h"
+
+#include <chrono>
+#include <utility>
+
+#include "config/press_format_table.h"
+#include "jobs/inkkey_writer.h"
+#include "platform/text.h"
+
+namespace kestavo::cycle {
+namespace {
+
+constexpr char kDiskoraV2[] = "Diskora v2";
+constexpr char kKbaPerforma[] = "KBA Performa(*.wrk)";
+constexpr char kGmiXml[] = "GMI (*.xml)";
+constexpr char kKbaXml[] = "KBA (*.xml)";
+constexpr char kCards[] = "TarnCard,TarnStrip, Diskora";
+constexpr char kHarris[] = "Harris REC2(*.00Y)";
+constexpr char kImer[] = "Imer (*.ddf)";
+constexpr char kEpg[] = "Epg(*.epg)";
+constexpr char kKomoriPq0[] = "Komori (*.pq0)";
+constexpr char kPerretta[] = "Perretta(*.fs2200)";
+constexpr char kSerialBoard[] = "SerBoard Strip";
+constexpr char kMuellerMartini[] = "Müller Martini";
+constexpr char kTarnMix[] = "TarnMix";
+constexpr char kBoma[] = "Boma DWD(*.dwd)";
+constexpr char kManugraf[] = "Manugraf (*.ink)";
+
+// Where a console file is looked for: a folder and a name pattern in it.
+struct PressFileLookup {
+  std::string folder;
+  std::string namePattern;
+};
+
+std::string joined(const std::string& folder, std::string_view name) {
+  return folder + "\\" + std::string(name);
+}
+
+}  // namespace
+
+CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborators,
+                           CommandFileSystem& files)
+    : context_(std::move(context)), links_(collaborators), files_(files), listings_(files) {}
+
+bool CommandCycle::formatIs(std::string_view name) const {
+  return platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, name);
+}
+
+std::string CommandCycle::extension() const {
+  return config::formatExtension(context_.configuration.PRESS_FORMAT, {});
+}
+
+std::string CommandCycle::commandPath(const std::string& folder, Command command) const {
+  return joined(folder, commandFileName(command));
+}
+
+bool CommandCycle::hasCommand(const std::string& folder, Command command) {
+  return listings_.has(folder, commandFileName(command));
+}
+
+bool CommandCycle::copyToLog(Command command, const std::string& path) {
+  const std::string copy =
+      logCopyPath(command, context_.folders.appDataPath, context_.clock.localTime());
+  if (files_.copy(path, copy)) return true;
+  // Without its copy the command would be gone for good once deleted: it stays where it
+  // is and is handled when the copy can be made.
+  context_.log.writeLine(std::string(commandFileName(command)) + " not copied to log:" +
+                         std::to_string(files_.lastError()));
+  return false;
+}
+
+bool CommandCycle::deleteCommand(Command command, const std::string& path) {
+  const std::string folder = path.substr(0, path.find_last_of("\\/"));
+  listings_.forget(folder);
+  if (files_.remove(path)) return true;
+  context_.log.writeLine(std::string(notDeletedText(command)) +
+                         std::to_string(files_.lastError()));
+  return false;
+}
+
+bool CommandCycle::takeCommand(Command command, const std::string& folder) {
+  const std::string path = commandPath(folder, command);
+  if (!copyToLog(command, path)) return false;
+  // A command that cannot be deleted is still handled now; it is found and handled
+  // again on the next tick.
+  deleteCommand(command, path);
+  return true;
+}
+
+void CommandCycle::unavailable(std::string_view what) {
+  context_.log.writeLine(std::string(what) + " not available");
+}
+
+void CommandCycle::wait(int seconds) {
+  if (seconds > 0) context_.clock.sleep(std::chrono::seconds(seconds));
+}
+
+void CommandCycle::save(const std::string& pressFile) {
+  if (links_.saver) {
+    links_.saver->saveFromPress(pressFile);
+  } else {
+    unavailable("save from press");
+  }
+}
+
+void CommandCycle::sendJob(const std::string& jobFile) {
+  context_.state.jobInProgress = true;
+  if (links_.sender) {
+    links_.sender->sendJobToPress(jobFile);
+  } else {
+    unavailable("send job to press");
+  }
+}
+
+void CommandCycle::requestScreenSynchronize() {
+  const auto& configuration = context_.configuration;
+  const bool transferName = configuration.COL_GRO_STATIC_NAME && !configuration.ACC_STATIC_NAME;
+  if (links_.screenControl) {
+    links_.screenControl->requestSynchronize(transferName ? "transfer" : "");
+  } else {
+    unavailable("screen control");
+  }
+}
+
+void CommandCycle::runPass(int /*argument*/) {
+  listings_.clear();
+  // That format runs its own cycle.
+  if (formatIs(kDiskoraV2)) return;
+
+  const bool scanPresent =
+      listings_.has(context_.folders.scanFolder, commandFileName(Command::kScan));
+  scanAppeared_ = scanPresent && !scanWasPresent_;
+  scanWasPresent_ = scanPresent;
+
+  if (kbaPerforma() || gmi() || kbaXml()) return;
+  cardScan();
+  if (harris() || imer()) return;
+  if (epgRequest() || komoriPq0() || perrettaRequest()) return;
+  if (cardCommands() || serialBoard() || jobCommands() || ftpOrCardOnly()) return;
+  if (synchronizeCommand()) return;
+  if (pressFileArrived()) return;
+  directReadback();
+}
+
+// The switch box routes the console line to Kestavo around each transfer.
+bool CommandCycle::kbaPerforma() {
+  if (!formatIs(kKbaPerforma)) return false;
+  const CycleFolders& folders = context_.folders;
+  auto switchBox = [this](bool on) {
+    if (!links_.switchBox) return unavailable("switch box");
+    on ? links_.switchBox->switchOn() : links_.switchBox->switchOff();
+  };
+  if (hasCommand(folders.presetFolder, Command::kJob)) {
+    const std::string job = commandPath(folders.presetFolder, Command::kJob);
+    if (!copyToLog(Command::kJob, job)) return true;
+    switchBox(true);
+    context_.state.jobInProgress = true;
+    wait(context_.configuration.SWITCHBOX_WAITTIME);
+    sendJob(job);
+    switchBox(false);
+    return true;
+  }
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  switchBox(true);
+  context_.log.writeLine("save from press after synch");
+  wait(context_.configuration.SWITCHBOX_WAITTIME);
+  listings_.forget(folders.pressTransferFolder);
+  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + extension())) {
+    context_.log.writeLine("save from press");
+    save(file->path);
+  }
+  switchBox(false);
+  return true;
+}
+
+bool CommandCycle::gmi() {
+  if (!formatIs(kGmiXml)) return false;
+  const CycleFolders& folders = context_.folders;
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  files_.remove(folders.readbackFolder + jobs::kInkKeysFile);
+  context_.log.writeLine("save from press after synch");
+  wait(2);
+  const std::string store = folders.pressTransferFolder + "\\store";
+  if (auto file = listings_.newest(store, "*." + extension())) {
+    save(file->path);
+    files_.remove(file->path);
+  }
+  return true;
+}
+
+bool CommandCycle::kbaXml() {
+  if (!formatIs(kKbaXml)) return false;
+  const CycleFolders& folders = context_.folders;
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  context_.log.writeLine("save from press after synch");
+  const auto& configuration = context_.configuration;
+  if (configuration.PELLAM_CONTROL || configuration.PELLAM_CONTROL_V1) {
+    requestScreenSynchronize();
+    return true;
+  }
+  wait(configuration.KBAXML_SYNC_DELAY);
+  if (auto file = newestPressFile()) save(file->path);
+  return true;
+}
+
+void CommandCycle::cardScan() {
+  // The scan command stays until the keys it waits for are saved: only its arrival
+  // counts, or each tick would start the scan anew.
+  if (scanAppeared_) context_.state.scanPending = true;
+  if (!formatIs(kCards) || !context_.state.scanPending) return;
+  if (!links_.cardLink) return unavailable("card link");
+  links_.cardLink->stopRequest();
+  links_.cardLink->startScanRequest();
+  context_.state.scanPending = false;
+}
+
+bool CommandCycle::harris() {
+  if (!formatIs(kHarris)) return false;
+  const CycleFolders& folders = context_.folders;
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) {
+    if (scanAppeared_) context_.log.writeLine("Scan file will arrive after synchronize");
+    return false;
+  }
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  context_.log.writeLine("save from press after synch");
+  if (links_.jobReader) links_.jobReader->refreshPreview();
+  context_.readbackJob.clear();
+  if (!links_.harrisReader) {
+    unavailable("press data reader");
+    return true;
+  }
+  links_.harrisReader->readPressData();
+  if (context_.readbackJob.keys.empty()) return true;
+  if (links_.readbackWriter) {
+    links_.readbackWriter->writeInkKeys(folders.readbackFolder + jobs::kInkKeysFile);
+  } else {
+    unavailable("ink-key writer");
+  }
+  const std::string scan = commandPath(folders.scanFolder, Command::kScan);
+  if (files_.exists(scan) && files_.move(scan, commandPath(folders.scanResultFolder,
+                                                           Command::kScan))) {
+    context_.state.scanPending = false;
+  }
+  return true;
+}
+
+bool CommandCycle::imer() {
+  if (!formatIs(kImer)) return false;
+  const std::string& folder = context_.folders.toPressFolder;
+  if (!hasCommand(folder, Command::kNewInkKeys)) return false;
+  const std::string path = commandPath(folder, Command::kNewInkKeys);
+  if (copyToLog(Command::kNewInkKeys, path)) sendJob(path);
+  return true;
+}
+
+// The console sends its file when it finds the trigger file.
+bool CommandCycle::epgRequest() {
+  if (!formatIs(kEpg)) return false;
+  const CycleFolders& folders = context_.folders;
+  const bool synchronize = hasCommand(folders.commandFolder, Command::kSynchronize);
+  if (!scanAppeared_ && !synchronize) return false;
+  if (synchronize && !takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  const std::string trigger = folders.pressTransferFolder + "\\Trig_c";
+  if (!files_.exists(trigger)) files_.write(trigger, "transfer.epg");
+  return true;
+}
+
+// The receive program fetches the console's file; the cycle takes it over when it
+// arrives.
+bool CommandCycle::komoriPq0() {
+  if (!formatIs(kKomoriPq0)) return false;
+  const CycleFolders& folders = context_.folders;
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  const std::string& program = context_.configuration.PATH_RECEIVECOMMANDPATH;
+  if (program.empty()) return true;
+  if (!links_.programStarter) {
+    unavailable("program start");
+    return true;
+  }
+  std::unique_lock<std::mutex> lock;
+  if (context_.dataLock) lock = std::unique_lock<std::mutex>(*context_.dataLock);
+  links_.programStarter->open(program);
+  return true;
+}
+
+bool CommandCycle::perrettaRequest() {
+  if (!formatIs(kPerretta) || !scanAppeared_) return false;
+  if (links_.screenControl) {
+    links_.screenControl->requestPerrettaSynchronize(
+        context_.configuration.COL_GRO_STATIC_NAME ? "transfer" : "");
+  } else {
+    unavailable("screen control");
+  }
+  return true;
+}
+
+bool CommandCycle::cardCommands() {
+  if (!formatIs(kCards)) return false;
+  const CycleFolders& folders = context_.folders;
+  if (hasCommand(folders.commandFolder, Command::kFormatDiskora)) {
+    const std::string path = commandPath(folders.commandFolder, Command::kFormatDiskora);
+    if (!copyToLog(Command::kFormatDiskora, path)) return true;
+    const std::string copy = logCopyPath(Command::kFormatDiskora, folders.appDataPath,
+                                         context_.clock.localTime());
+    deleteCommand(Command::kFormatDiskora, path);
+    if (links_.cardLink) {
+      links_.cardLink->formatMedium(copy);
+    } else {
+      unavailable("card link");
+    }
+    return true;
+  }
+  struct SideCommand {
+    Command command;
+    int transferSide;
+  };
+  constexpr SideCommand kSides[] = {{Command::kSynchronizeFront, 0},
+                                    {Command::kSynchronizeBack, 1},
+                                    {Command::kSynchronize, -1}};
+  for (const SideCommand& side : kSides) {
+    if (side.command != Command::kSynchronize && context_.jobState.dualConsole != 1) continue;
+    if (!hasCommand(folders.commandFolder, side.command)) continue;
+    context_.jobState.transferSide = side.transferSide;
+    if (!takeCommand(side.command, folders.commandFolder)) return true;
+    context_.log.writeLine("send req data after synchronize");
+    if (!links_.cardLink) {
+      unavailable("card link");
+      return true;
+    }
+    const bool twoCards = platform::equalsIgnoreCase(context_.configuration.USE_2_CARDS, "ON");
+    for (int card = 0; card < (twoCards ? 2 : 1); ++card) {
+      links_.cardLink->stopRequest();
+      if (!links_.cardLink->startDataRequest(card)) {
+        context_.log.writeLine("start request with error");
+        links_.cardLink->reconnect(card);
+      }
+    }
+    return true;
+  }
+  return false;
+}
+
+bool CommandCycle::serialBoard() {
+  if (!formatIs(kSerialBoard)) return false;
+  const CycleFolders& folders = context_.folders;
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  context_.log.writeLine("receive from serbord after synchronize");
+  if (!links_.serialBoard) {
+    unavailable("serial board");
+    return true;
+  }
+  auto show = [this](std::string_view text) {
+    if (links_.connectionDisplay) links_.connectionDisplay->showConnectionText(text);
+  };
+  switch (links_.serialBoard->receive(context_.jobState.pressUnits,
+                                      context_.jobState.pressKeys)) {
+    case SerialBoardReceiving::Result::kData:
+      if (links_.jobReader) links_.jobReader->refreshPreview();
+      context_.readbackJob.clear();
+      links_.serialBoard->convertIntoReadbackJob();
+      if (links_.readbackWriter) {
+        links_.readbackWriter->writeInkKeys(folders.readbackFolder + jobs::kInkKeysFile);
+      } else {
+        unavailable("ink-key writer");
+      }
+      show("Connection OK");
+      break;
+    case SerialBoardReceiving::Result::kNoData:
+      context_.log.setStatus("not transfered");
+      break;
+    case SerialBoardReceiving::Result::kNotConnected:
+      show("Not connected");
+      break;
+  }
+  return true;
+}
+
+bool CommandCycle::jobCommands() {
+  struct JobCommand {
+    Command command;
+    bool front;
+  };
+  constexpr JobCommand kJobs[] = {
+      {Command::kJobFront, true}, {Command::kJobBack, false}, {Command::kJob, true}};
+  const std::string& folder = context_.folders.presetFolder;
+  for (const JobCommand& job : kJobs) {
+    if (job.command != Command::kJob && context_.jobState.dualConsole != 1) continue;
+    if (!hasCommand(folder, job.command)) continue;
+    const std::string path = commandPath(folder, job.command);
+    context_.jobState.frontCommand = job.front;
+    // The job is deleted by whoever reads it; without a log copy it stays for now.
+    if (!copyToLog(job.command, path)) return true;
+    if (formatIs(kMuellerMartini)) {
+      if (links_.jobReader) {
+        links_.jobReader->loadJobCommand(path);
+      } else {
+        unavailable("job reader");
+      }
+    } else {
+      sendJob(path);
+    }
+    return true;
+  }
+  return false;
+}
+
+bool CommandCycle::ftpOrCardOnly() {
+  if (formatIs(kCards)) return true;
+  if (!formatIs(kTarnMix)) return false;
+  if (links_.ftp && links_.ftp->isOpen()) {
+    links_.ftp->fetchInkKeys(context_.folders.readbackFolder + jobs::kInkKeysFile);
+  }
+  return true;
+}
+
+bool CommandCycle::synchronizeCommand() {
+  const auto& configuration = context_.configuration;
+  // Those installations answer a synchronize command from the press file or from the
+  // sent job (below).
+  if (configuration.RIDEZA_INSTALLATION) return false;
+  const CycleFolders& folders = context_.folders;
+  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  context_.log.writeLine("save from press after synch");
+  if (configuration.PELLAM_CONTROL || configuration.PELLAM_CONTROL_V1) {
+    requestScreenSynchronize();
+    return true;
+  }
+  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + extension())) {
+    context_.log.writeLine("save from press");
+    context_.state.lastSendTime = file->writeTime;
+    save(file->path);
+  }
+  return true;
+}
+
+std::string CommandCycle::muellerMartiniJobName() {
+  std::string& jobName = context_.jobState.jobName;
+  if (jobName.empty() && context_.jobNameQuery) jobName = context_.jobNameQuery();
+  if (jobName.empty()) jobName = context_.sendJob.name;
+  return jobName;
+}
+
+std::optional<platform::FileInfo> CommandCycle::newestPressFile() {
+  const CycleFolders& folders = context_.folders;
+  const PressFilePlaces& places = context_.places;
+  const std::string ext = extension();
+  PressFileLookup lookup{folders.pressReadbackFolder(), "*." + ext};
+  if (formatIs(kPerretta)) {
+    lookup = {folders.pressTransferFolder, places.perrettaFileStem + "." + ext};
+  } else if (formatIs(kMuellerMartini)) {
+    const std::string jobName = muellerMartiniJobName();
+    if (jobName.empty()) return std::nullopt;
+    lookup = {places.muellerMartiniFolder + "\\" + jobName + ".mm", "KonfigNT." + ext};
+  } else if (formatIs(kKbaXml)) {
+    lookup = {places.kbaRepro ? places.kbaFolder + "\\repro" : places.kbaFolder, "*.xml"};
+  } else if (formatIs(kBoma)) {
+    lookup = {folders.pressTransferFolder,
+              context_.configuration.COL_GRO_STATIC_NAME ? "transfer." + ext : "*." + ext};
+  } else if (formatIs(kManugraf) && context_.configuration.MACHINE_NO != 0) {
+    lookup = {folders.pressTransferFolder + "\\" +
+                  std::to_string(context_.configuration.MACHINE_NO),
+              "*." + ext};
+  }
+  return listings_.newest(lookup.folder, lookup.namePattern);
+}
+
+bool CommandCycle::pressFileArrived() {
+  CycleState& state = context_.state;
+  const auto file = newestPressFile();
+  const bool firstLook = !state.readbackFileTimeKnown;
+  state.readbackFileTimeKnown = true;
+  if (!file) return false;
+  const CycleState::TimePoint written = file->writeTime;
+  // What the press folder held at start was there before this run.
+  if (firstLook) {
+    state.lastReadbackFileTime = written;
+    return false;
+  }
+  if (written == state.lastReadbackFileTime) return false;
+  state.lastReadbackFileTime = written;
+
+  const auto& configuration = context_.configuration;
+  const auto distance = written > state.lastSendTime ? written - state.lastSendTime
+                                                     : state.lastSendTime - written;
+  const bool echo = distance <= std::chrono::seconds(configuration.SYNC_DELAY);
+  const std::string& commandFolder = context_.folders.commandFolder;
+  const bool synchronize = configuration.RIDEZA_INSTALLATION &&
+                           hasCommand(commandFolder, Command::kSynchronize);
+  if (!echo || !context_.folders.separateReadbackFolder.empty()) {
+    // The readback answers a waiting synchronize command as well.
+    if (synchronize && !takeCommand(Command::kSynchronize, commandFolder)) return true;
+    context_.log.writeLine("save from press");
+    state.lastSendTime = written;
+    save(file->path);
+    return true;
+  }
+  if (state.ignoreNextChange) {
+    state.ignoreNextChange = false;
+    state.lastSendTime = written;
+    return false;
+  }
+  if (!synchronize) return false;
+  if (!takeCommand(Command::kSynchronize, commandFolder)) return true;
+  context_.log.writeLine("save from press after synch");
+  state.lastSendTime = written;
+  save(file->path);
+  return true;
+}
+
+// Those installations answer a synchronize command that no press file answered with
+// the values of the sent job.
+void CommandCycle::directReadback() {
+  if (!context_.configuration.RIDEZA_INSTALLATION) return;
+  const std::string& folder = context_.folders.commandFolder;
+  if (!hasCommand(folder, Command::kSynchronize)) return;
+  if (!takeCommand(Command::kSynchronize, folder)) return;
+  if (links_.readbackWriter) {
+    links_.readbackWriter->writeInkKeys(context_.folders.readbackFolder + jobs::kInkKeysFile);
+  } else {
+    unavailable("ink-key writer");
+  }
+}
+
+}  // namespace kestavo::cycle

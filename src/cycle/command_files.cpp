@@ -1,0 +1,116 @@
+#include "cycle/command_files.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace kestavo::cycle {
+namespace {
+
+struct CommandRow {
+  Command command;
+  std::string_view fileName;
+  // Formats of the log copy's path: application data folder, then time stamp.
+  const char* logCopyFormat;
+  std::string_view notDeleted;
+};
+
+// The two spellings of the log folder are those Solvane's support staff know from the
+// log copies; the file seam reads both as the same folder.
+constexpr std::array<CommandRow, 9> kCommands = {{
+    {Command::kJob, "job.xml", "%s//Log//%s_job.xml", "job not deleted:"},
+    {Command::kJobFront, "job_f.xml", "%s//Log//%s_job_f.xml", "job_f not deleted:"},
+    {Command::kJobBack, "job_b.xml", "%s//Log//%s_job_b.xml", "job_b not deleted:"},
+    {Command::kSynchronize, "synchronize.xml", "%s\\Log\\%s_synchronize.xml",
+     "synchronize not deleted:"},
+    {Command::kSynchronizeFront, "synchronize_f.xml", "%s\\Log\\%s_synchronize_f.xml",
+     "synchronize_f not deleted:"},
+    {Command::kSynchronizeBack, "synchronize_b.xml", "%s\\Log\\%s_synchronize_b.xml",
+     "synchronize_b not deleted:"},
+    {Command::kFormatDiskora, "formatdiskora.xml", "%s\\Log\\%s_formatdiskora.xml",
+     "formatdiskora not deleted:"},
+    {Command::kScan, "scan.xml", nullptr, "scan not deleted:"},
+    {Command::kNewInkKeys, "newinkkeys.xml", "%s//Log//%s_newinkkeys.xml",
+     "newinkkeys not deleted:"},
+}};
+
+const CommandRow& row(Command command) { return kCommands[static_cast<std::size_t>(command)]; }
+
+}  // namespace
+
+std::string_view commandFileName(Command command) { return row(command).fileName; }
+
+std::string_view notDeletedText(Command command) { return row(command).notDeleted; }
+
+std::string logCopyPath(Command command, std::string_view appDataPath,
+                        const platform::CalendarTime& localTime) {
+  const char* format = row(command).logCopyFormat;
+  if (!format) return {};
+  const std::string stamp = platform::formatTime("%Y%m%d_%H%M%S", localTime);
+  return platform::cformat(format, std::string(appDataPath).c_str(), stamp.c_str());
+}
+
+std::vector<platform::FileInfo> CommandFileSystem::list(const std::string& pattern) {
+  return platform::findFiles(pattern);
+}
+
+bool CommandFileSystem::copy(const std::string& from, const std::string& to) {
+  return platform::copyFile(from, to, true);
+}
+
+bool CommandFileSystem::remove(const std::string& path) { return platform::deleteFile(path); }
+
+bool CommandFileSystem::move(const std::string& from, const std::string& to) {
+  return platform::moveFile(from, to);
+}
+
+bool CommandFileSystem::exists(const std::string& path) { return platform::fileExists(path); }
+
+bool CommandFileSystem::write(const std::string& path, std::string_view text) {
+  return platform::writeFile(path, text);
+}
+
+int CommandFileSystem::lastError() { return platform::lastError(); }
+
+CommandFileSystem& CommandFileSystem::real() {
+  static CommandFileSystem files;
+  return files;
+}
+
+const std::vector<platform::FileInfo>& PassListings::entries(const std::string& folder) {
+  std::string key = platform::normalizePath(folder);
+  auto found = listings_.find(key);
+  if (found == listings_.end()) {
+    // A folder that is not there, or not configured, lists nothing: no command.
+    std::vector<platform::FileInfo> listed;
+    if (!key.empty()) listed = files_.list(key + "/*");
+    found = listings_.emplace(std::move(key), std::move(listed)).first;
+  }
+  return found->second;
+}
+
+std::optional<platform::FileInfo> PassListings::find(const std::string& folder,
+                                                     std::string_view name) {
+  for (const platform::FileInfo& entry : entries(folder)) {
+    if (!entry.isDirectory && platform::equalsIgnoreCase(entry.name, name)) return entry;
+  }
+  return std::nullopt;
+}
+
+std::optional<platform::FileInfo> PassListings::newest(const std::string& folder,
+                                                       std::string_view namePattern) {
+  const platform::FileInfo* newest = nullptr;
+  for (const platform::FileInfo& entry : entries(folder)) {
+    if (entry.isDirectory || !platform::wildcardMatch(namePattern, entry.name)) continue;
+    if (!newest || entry.writeTime > newest->writeTime) newest = &entry;
+  }
+  if (!newest) return std::nullopt;
+  return *newest;
+}
+
+void PassListings::forget(const std::string& folder) {
+  listings_.erase(platform::normalizePath(folder));
+}
+
+}  // namespace kestavo::cycle

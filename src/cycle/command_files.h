@@ -1,0 +1,87 @@
+// The command files Solvane drops, the log copies made of them, and the file operations
+// the cycle performs on them. The operations go through CommandFileSystem so that a
+// test can make one of them fail the way a locked or protected file would.
+#ifndef KESTAVO_CYCLE_COMMAND_FILES_H_
+#define KESTAVO_CYCLE_COMMAND_FILES_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace kestavo::cycle {
+
+enum class Command {
+  kJob,
+  kJobFront,
+  kJobBack,
+  kSynchronize,
+  kSynchronizeFront,
+  kSynchronizeBack,
+  kFormatDiskora,
+  kScan,
+  kNewInkKeys,
+};
+
+// The file's own name, as Solvane writes it.
+std::string_view commandFileName(Command command);
+
+// The log line that starts when the command cannot be deleted ("synchronize not
+// deleted:"); the error code follows it.
+std::string_view notDeletedText(Command command);
+
+// "<appData>//Log//<time>_job.xml", "<appData>\Log\<time>_synchronize.xml", ... with the
+// local time formatted "%Y%m%d_%H%M%S". Empty for "scan.xml", which is moved, not copied.
+std::string logCopyPath(Command command, std::string_view appDataPath,
+                        const platform::CalendarTime& localTime);
+
+class CommandFileSystem {
+ public:
+  virtual ~CommandFileSystem() = default;
+  virtual std::vector<platform::FileInfo> list(const std::string& pattern);
+  virtual bool copy(const std::string& from, const std::string& to);
+  virtual bool remove(const std::string& path);
+  virtual bool move(const std::string& from, const std::string& to);
+  virtual bool exists(const std::string& path);
+  virtual bool write(const std::string& path, std::string_view text);
+  // The system error code of the last failed operation.
+  virtual int lastError();
+
+  // The seam of the platform, for everyone but tests.
+  static CommandFileSystem& real();
+};
+
+// The folders a pass looks into, each listed at most once per pass: a pass asks for
+// several names in one folder, and the press folder may hold thousands of files.
+class PassListings {
+ public:
+  explicit PassListings(CommandFileSystem& files) : files_(files) {}
+
+  // The plain file named `name` (ignoring case) in `folder`.
+  std::optional<platform::FileInfo> find(const std::string& folder, std::string_view name);
+  bool has(const std::string& folder, std::string_view name) {
+    return find(folder, name).has_value();
+  }
+  // The plain file in `folder` matching `namePattern` with the latest write time.
+  std::optional<platform::FileInfo> newest(const std::string& folder,
+                                           std::string_view namePattern);
+
+  // After a change to the folder, the next question lists it again.
+  void forget(const std::string& folder);
+  // Starts a new pass.
+  void clear() { listings_.clear(); }
+
+ private:
+  const std::vector<platform::FileInfo>& entries(const std::string& folder);
+
+  CommandFileSystem& files_;
+  std::unordered_map<std::string, std::vector<platform::FileInfo>> listings_;
+};
+
+}  // namespace kestavo::cycle
+
+#endif  // KESTAVO_CYCLE_COMMAND_FILES_H_

@@ -1,0 +1,139 @@
+// What the command cycle hands its commands to. Each collaborator is a small interface
+// so that the cycle can be run without the press links behind it; a collaborator that
+// the installation does not have is left null, and the cycle logs a line saying so
+// instead of acting.
+#ifndef KESTAVO_CYCLE_CYCLE_COLLABORATORS_H_
+#define KESTAVO_CYCLE_CYCLE_COLLABORATORS_H_
+
+#include <string>
+#include <string_view>
+
+namespace kestavo::cycle {
+
+// Sends the job of a job command file to the press. False when the job was abandoned.
+class JobSending {
+ public:
+  virtual ~JobSending() = default;
+  virtual bool sendJobToPress(const std::string& jobFile) = 0;
+};
+
+// Reads a press file with the reader of the configured format and hands the result to
+// Solvane.
+class PressSaving {
+ public:
+  virtual ~PressSaving() = default;
+  virtual void saveFromPress(const std::string& pressFile) = 0;
+};
+
+// The current-job reader as the cycle uses it.
+class JobReading {
+ public:
+  virtual ~JobReading() = default;
+  // Takes over a job command without sending it (Müller Martini presses).
+  virtual bool loadJobCommand(const std::string& jobFile) = 0;
+  // Reads Solvane's current job as the preview and Solvane's current keys.
+  virtual void refreshPreview() = 0;
+};
+
+// Writes readbackJob as an ink-key file for Solvane.
+class ReadbackWriting {
+ public:
+  virtual ~ReadbackWriting() = default;
+  virtual void writeInkKeys(const std::string& path) = 0;
+};
+
+// Fills readbackJob from the files the press left, with the reader of the configured
+// format (used where the cycle itself decides when to read: Harris presses).
+class PressDataReading {
+ public:
+  virtual ~PressDataReading() = default;
+  virtual void readPressData() = 0;
+};
+
+// The console card link, as far as commands start its requests.
+class CardLinkControl {
+ public:
+  virtual ~CardLinkControl() = default;
+  // Stops a request that is still running, if any.
+  virtual void stopRequest() = 0;
+  virtual void startScanRequest() = 0;
+  // Hands a "formatdiskora.xml" command (its log copy) to the card.
+  virtual void formatMedium(const std::string& commandCopy) = 0;
+  // Starts the request for the console's current data on card 0 (the first) or 1; false
+  // when it could not be started.
+  virtual bool startDataRequest(int card) = 0;
+  // Opens the connection of card 0 or 1 anew.
+  virtual void reconnect(int card) = 0;
+};
+
+// The serial board link: receives the console's values and converts them into
+// readbackJob with the board's reader.
+class SerialBoardReceiving {
+ public:
+  enum class Result { kData, kNoData, kNotConnected };
+  virtual ~SerialBoardReceiving() = default;
+  virtual Result receive(int units, int keys) = 0;
+  // Converts what the last receive brought into readbackJob.
+  virtual void convertIntoReadbackJob() = 0;
+};
+
+// The FTP server's side of the readback.
+class FtpReadback {
+ public:
+  virtual ~FtpReadback() = default;
+  virtual bool isOpen() const = 0;
+  // When the server's folder holds "inkkeys.xml": stores it at `localPath`, removes it
+  // from the server and answers true.
+  virtual bool fetchInkKeys(const std::string& localPath) = 0;
+};
+
+class SwitchBox {
+ public:
+  virtual ~SwitchBox() = default;
+  virtual void switchOn() = 0;
+  virtual void switchOff() = 0;
+};
+
+// Commands for the screen-control program.
+class ScreenControl {
+ public:
+  virtual ~ScreenControl() = default;
+  // The "Synchronize" command; `jobName` may be empty.
+  virtual void requestSynchronize(std::string_view jobName) = 0;
+  // The Perretta press file and the "Synchronize" command naming it.
+  virtual void requestPerrettaSynchronize(std::string_view jobName) = 0;
+};
+
+// Starts a program the way the shell's "open" verb does, without waiting for it.
+class ProgramStarting {
+ public:
+  virtual ~ProgramStarting() = default;
+  virtual void open(const std::string& program) = 0;
+};
+
+// Tells the operator about the state of a press connection.
+class ConnectionDisplay {
+ public:
+  virtual ~ConnectionDisplay() = default;
+  virtual void showConnectionText(std::string_view text) = 0;
+};
+
+// Every collaborator; null where the installation has none.
+struct CycleCollaborators {
+  JobSending* sender = nullptr;
+  PressSaving* saver = nullptr;
+  JobReading* jobReader = nullptr;
+  ReadbackWriting* readbackWriter = nullptr;
+  PressDataReading* harrisReader = nullptr;
+  CardLinkControl* cardLink = nullptr;
+  SerialBoardReceiving* serialBoard = nullptr;
+  FtpReadback* ftp = nullptr;
+  SwitchBox* switchBox = nullptr;
+  ScreenControl* screenControl = nullptr;
+  ProgramStarting* programStarter = nullptr;
+  ConnectionDisplay* connectionDisplay = nullptr;
+};
+
+}  // namespace kestavo::cycle
+
+#endif  // KESTAVO_CYCLE_CYCLE_COLLABORATORS_H_
