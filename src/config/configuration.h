@@ -136,6 +136,13 @@ class Configuration {
   // Read, never written: the language name.
   std::string LANG = "English";
 
+  // Solvane's job database, asked for the current job's name. Written to the file only
+  // when they differ from these defaults, so an ordinary file keeps its layout.
+  std::string JOBDB_ADDRESS = "127.0.0.1";
+  int JOBDB_PORT = 5984;
+  std::string JOBDB_USER = "solvane";
+  std::string JOBDB_PASSWORD = "marbled";
+
   // Resets every setting to its default, then takes the values of the file at `path`
   // (a missing or unreadable file leaves the defaults). Remembers `path` for write().
   // Answers whether the file could be read. `log`, when given, hears about a NO_UNITS

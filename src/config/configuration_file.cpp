@@ -252,6 +252,38 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
   }
 }
 
+void readJobDatabaseKeys(std::string_view text, Configuration& configuration) {
+  if (std::string value = tagValue(text, "JOBDB_ADDRESS"); !value.empty()) {
+    configuration.JOBDB_ADDRESS = value;
+  }
+  if (std::string value = tagValue(text, "JOBDB_PORT"); !value.empty()) {
+    configuration.JOBDB_PORT = platform::atoiC(value);
+  }
+  if (std::string value = tagValue(text, "JOBDB_USER"); !value.empty()) {
+    configuration.JOBDB_USER = value;
+  }
+  if (std::string value = tagValue(text, "JOBDB_PASSWORD"); !value.empty()) {
+    configuration.JOBDB_PASSWORD = value;
+  }
+}
+
+void appendJobDatabaseKeys(const Configuration& configuration, std::string& out) {
+  const Configuration defaults;
+  if (configuration.JOBDB_ADDRESS != defaults.JOBDB_ADDRESS) {
+    out += keyLine("JOBDB_ADDRESS", configuration.JOBDB_ADDRESS) + std::string(kLineEnd);
+  }
+  if (configuration.JOBDB_PORT != defaults.JOBDB_PORT) {
+    out += keyLine("JOBDB_PORT", platform::cformat("%d", configuration.JOBDB_PORT)) +
+           std::string(kLineEnd);
+  }
+  if (configuration.JOBDB_USER != defaults.JOBDB_USER) {
+    out += keyLine("JOBDB_USER", configuration.JOBDB_USER) + std::string(kLineEnd);
+  }
+  if (configuration.JOBDB_PASSWORD != defaults.JOBDB_PASSWORD) {
+    out += keyLine("JOBDB_PASSWORD", configuration.JOBDB_PASSWORD) + std::string(kLineEnd);
+  }
+}
+
 }  // namespace
 
 bool Configuration::read(std::string_view path, log::ActivityLog* log) {
@@ -266,6 +298,7 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log) {
   }
   if (const std::string language = tagValue(text, "LANG"); !language.empty()) LANG = language;
   autostartInFile = !tagValue(text, "AUTOSTART").empty();
+  readJobDatabaseKeys(text, *this);
 
   if (NO_UNITS > kMaxUnitMappingLines && log != nullptr) {
     log->writeLine(platform::cformat("too many units, unit mapping kept to %d:%d",
@@ -284,6 +317,7 @@ std::string Configuration::fileText() const {
     // A NO_UNITS of 0 gives no SET_UNITS lines and so no line end either.
     if (out.size() != before) out += kLineEnd;
   }
+  appendJobDatabaseKeys(*this, out);
   out += "</table>";
   return out;
 }

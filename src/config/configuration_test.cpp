@@ -316,6 +316,25 @@ TEST_F(ConfigurationTest, LanguageIsReadButNeverWritten) {
   EXPECT_EQ(readText(fileWithBody("")).LANG, "English");
 }
 
+TEST_F(ConfigurationTest, JobDatabaseSettingsAreWrittenOnlyWhenChanged) {
+  const Configuration defaults = readText(fileWithBody(""));
+  EXPECT_EQ(defaults.JOBDB_ADDRESS, "127.0.0.1");
+  EXPECT_EQ(defaults.JOBDB_PORT, 5984);
+  EXPECT_EQ(defaults.JOBDB_USER, "solvane");
+  EXPECT_EQ(defaults.JOBDB_PASSWORD, "marbled");
+  EXPECT_EQ(defaults.fileText().find("JOBDB"), std::string::npos);
+
+  const Configuration changed =
+      readText(fileWithBody("<JOBDB_PORT>6001</JOBDB_PORT><JOBDB_PASSWORD>s3</JOBDB_PASSWORD>"));
+  EXPECT_EQ(changed.JOBDB_PORT, 6001);
+  EXPECT_EQ(changed.JOBDB_PASSWORD, "s3");
+  const std::string written = changed.fileText();
+  EXPECT_NE(written.find("\t<JOBDB_PORT>6001</JOBDB_PORT>\r\n"), std::string::npos);
+  EXPECT_NE(written.find("\t<JOBDB_PASSWORD>s3</JOBDB_PASSWORD>\r\n</table>"),
+            std::string::npos);
+  EXPECT_EQ(written.find("JOBDB_USER"), std::string::npos);
+}
+
 TEST_F(ConfigurationTest, AutostartInFileTellsWhetherTheFileGaveAValue) {
   EXPECT_FALSE(readText(fileWithBody("")).autostartInFile);
   EXPECT_FALSE(readText(fileWithBody("<AUTOSTART></AUTOSTART>")).autostartInFile);
