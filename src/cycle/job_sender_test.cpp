@@ -1,0 +1,377 @@
+#include "cycle/job_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cycle/send_save_test_support.h"
+#include "platform/files.h"
+
+namespace kestavo::cycle {
+namespace {
+
+using std::chrono::seconds;
+
+class RecordingFtp : public FtpDelivery {
+ public:
+  bool isOpen() const override { return open; }
+  bool uploadJob(const std::string& folder, const std::string& fileName) override {
+    calls.push_back("upload " + folder + " | " + fileName);
+    return true;
+  }
+  bool putFile(const std::string& localPath, const std::string& remoteName) override {
+    calls.push_back("put " + localPath + " | " + remoteName);
+    return true;
+  }
+  bool open = true;
+  std::vector<std::string> calls;
+};
+
+class RecordingCard : public CardDelivery {
+ public:
+  explicit RecordingCard(platform::Clock& clock) : clock_(clock) {}
+  std::vector<CardSend> planJobSends(const CardSendFacts& facts) const override {
+    seenFacts = facts;
+    return plan;
+  }
+  bool sendJob(const jobs::InkKeyJob& job, const CardSend& send) override {
+    sends.push_back({send.card, clock_.monotonic(), job.unitCount()});
+    return true;
+  }
+  struct Sent {
+    int card;
+    std::chrono::steady_clock::time_point at;
+    std::size_t units;
+  };
+  std::vector<CardSend> plan;
+  mutable std::optional<CardSendFacts> seenFacts;
+  std::vector<Sent> sends;
+
+ private:
+  platform::Clock& clock_;
+};
+
+class RecordingBoard : public SerialBoardDelivery {
+ public:
+  bool sendJob(const jobs::InkKeyJob& job, int pressUnits, int pressKeys) override {
+    calls.push_back({job.unitCount(), pressUnits, pressKeys});
+    return true;
+  }
+  struct Call {
+    std::size_t units;
+    int pressUnits;
+    int pressKeys;
+  };
+  std::vector<Call> calls;
+};
+
+class JobSenderTest : public testing::SendSaveFixture {
+ protected:
+  JobSenderTest() {
+    // Files written by the test are older than the clock's "now".
+    clock.set(std::chrono::system_clock::now() + std::chrono::hours(1));
+  }
+
+  JobSender makeSender() {
+    JobSenderContext context{log,     clock,       configuration, pressPaths,
+                             state,   sendJob,     reader,        cycleState,
+                             folders, currentJobPath(), [this] { return databaseName; },
+                             deliveries, ""};
+    return JobSender(context);
+  }
+
+  std::string dropJob(const std::string& name, const std::string& text) {
+    const std::string path = folders.presetFolder + "/" + name;
+    EXPECT_TRUE(platform::writeFile(path, text));
+    return path;
+  }
+
+  bool send(const std::string& jobFile) { return makeSender().sendJobToPress(jobFile); }
+
+  std::string csvFile() const { return folders.pressTransferFolder + "/sendtarnconnect.CSV"; }
+  bool statusSaysSent() const {
+    const std::string status = platform::readFile(statusFile()).value_or("");
+    return status.find("successful transfered") != std::string::npos;
+  }
+
+  std::string databaseName;
+  PressDeliveries deliveries;
+};
+
+TEST_F(JobSenderTest, WritesTheConsoleFileReportsTheSendAndRemembersIt) {
+  const std::string job = dropJob("job.xml", testing::jobDocument(4));
+  dropJob("leftover.txt", "old");
+  platform::makeDirectory(folders.presetFolder + "/keep");
+
+  ASSERT_TRUE(send(job));
+
+  const std::optional<std::string> csv = platform::readFile(csvFile());
+  ASSERT_TRUE(csv.has_value());
+  EXPECT_NE(csv->find("CYAN,"), std::string::npos);
+  EXPECT_TRUE(statusSaysSent());
+  EXPECT_TRUE(logHas("send job file to press"));
+  EXPECT_EQ(state.jobName, "Job 7");
+
+  // The preset folder is emptied of files; folders stay.
+  EXPECT_FALSE(platform::fileExists(job));
+  EXPECT_FALSE(platform::fileExists(folders.presetFolder + "/leftover.txt"));
+  EXPECT_TRUE(platform::directoryExists(folders.presetFolder + "/keep"));
+
+  // The console file just written is the newest press file; it is not a readback.
+  EXPECT_EQ(cycleState.lastReadbackFileTime, platform::fileInfo(csvFile())->writeTime);
+  EXPECT_EQ(cycleState.lastSendTime, clock.now());
+  EXPECT_TRUE(cycleState.ignoreNextChange);
+}
+
+TEST_F(JobSenderTest, AWriterThatFailsReportsNothing) {
+  folders.pressTransferFolder = temp / "no-such-press-folder";
+  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+
+  EXPECT_FALSE(statusSaysSent());
+  EXPECT_FALSE(logHas("send job file to press"));
+  EXPECT_TRUE(cycleState.ignoreNextChange);
+}
+
+TEST_F(JobSenderTest, TheSendTimeFollowsAPressFileWrittenLaterThanNow) {
+  const std::string pressFile = folders.pressTransferFolder + "/console.csv";
+  ASSERT_TRUE(platform::writeFile(pressFile, "console"));
+  // Later than any file the send writes, and later than the clock.
+  const auto later = clock.now() + std::chrono::hours(2);
+  std::filesystem::last_write_time(
+      pressFile, std::chrono::file_clock::from_sys(
+                     std::chrono::time_point_cast<std::chrono::system_clock::duration>(later)));
+
+  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+
+  EXPECT_EQ(cycleState.lastReadbackFileTime, platform::fileInfo(pressFile)->writeTime);
+  EXPECT_EQ(cycleState.lastSendTime, platform::fileInfo(pressFile)->writeTime);
+}
+
+struct UnitCase {
+  const char* description;
+  int jobUnits;  // -1: the job file cannot be read
+  int dualConsole;
+  bool hotFolder;
+  bool sent;
+  const char* logLine;  // nullptr: no unit line
+  int pressUnitsAfter;
+};
+
+TEST_F(JobSenderTest, AJobWithFewerUnitsThanThePressIsAbandonedUnlessInHotFolderMode) {
+  const UnitCase cases[] = {
+      {"fewer units, hot folder off", 3, 0, false, false, "diff no units:4 3", 4},
+      {"fewer units, hot folder on: the press shrinks", 3, 0, true, true, "diff no units:4 3", 3},
+      {"two consoles: no check", 3, 1, false, true, nullptr, 4},
+      {"as many units as the press", 4, 0, false, true, nullptr, 4},
+      {"unreadable job, hot folder on: the press keeps its units", -1, 0, true, false,
+       "diff no units:4 0", 4},
+  };
+  for (const UnitCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::deleteFile(csvFile());
+    platform::deleteFile(temp / "run.log");
+    state.pressUnits = 4;
+    state.dualConsole = c.dualConsole;
+    pressPaths.automatHotfolder = c.hotFolder;
+    const std::string job = c.jobUnits < 0 ? folders.presetFolder + "/job.xml"
+                                           : dropJob("job.xml", testing::jobDocument(c.jobUnits));
+
+    EXPECT_EQ(send(job), c.sent);
+    EXPECT_EQ(state.pressUnits, c.pressUnitsAfter);
+    EXPECT_EQ(platform::fileExists(csvFile()), c.sent);
+    bool unitLine = false;
+    for (const std::string& line : logLines()) {
+      if (line.rfind("diff no units:", 0) != 0) continue;
+      unitLine = true;
+      EXPECT_EQ(line, c.logLine == nullptr ? "" : c.logLine);
+    }
+    EXPECT_EQ(unitLine, c.logLine != nullptr);
+  }
+}
+
+struct NameCase {
+  const char* description;
+  const char* format;
+  const char* descriptiveName;
+  const char* databaseName;
+  const char* jobName;  // "" : the dispatch is skipped
+};
+
+TEST_F(JobSenderTest, TheJobNameComesFromTheDatabaseThenTheJobThenThePressFileName) {
+  const NameCase cases[] = {
+      {"database first", "Hamada", "Job 7", "Couch 9", "Couch 9"},
+      {"the job's own name", "Hamada", "Job 7", "", "Job 7"},
+      {"the press file name", "Hamada", "", "", "sendtarnconnect"},
+      {"the card job name is the job's, and there is none", "TarnCard,TarnStrip, Diskora", "",
+       "", ""},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    configuration.PRESS_FORMAT = c.format;
+    databaseName = c.databaseName;
+    state.jobName.clear();
+    cycleState = CycleState{};
+    RecordingCard card(clock);
+    card.plan = {{0, 0, 4}};
+    deliveries.card = &card;
+
+    ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4, c.descriptiveName))));
+    EXPECT_EQ(state.jobName, c.jobName);
+    const bool dispatched = std::string(c.jobName) != "";
+    EXPECT_EQ(cycleState.ignoreNextChange, dispatched);
+    EXPECT_EQ(cycleState.lastSendTime, clock.now());
+    if (std::string(c.format) == "TarnCard,TarnStrip, Diskora") {
+      EXPECT_EQ(card.sends.size(), dispatched ? 1u : 0u);
+    }
+  }
+}
+
+TEST_F(JobSenderTest, TwoSendsToTheSameCardArePausedTenSecondsApart) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  configuration.USE_2_CARDS = "on";
+  state.pressUnits = 4;
+  RecordingCard card(clock);
+  card.plan = {{0, 0, 4}, {0, 1, 4}, {1, 1, 4}};
+  deliveries.card = &card;
+
+  ASSERT_TRUE(send(dropJob("job_b.xml", testing::jobDocument(4))));
+
+  ASSERT_EQ(card.sends.size(), 3u);
+  EXPECT_EQ(card.sends[1].at - card.sends[0].at, seconds(10));
+  EXPECT_EQ(card.sends[2].at - card.sends[1].at, seconds(0));
+  EXPECT_EQ(card.sends[0].units, 4u);
+  ASSERT_TRUE(card.seenFacts.has_value());
+  EXPECT_TRUE(card.seenFacts->useTwoCards);
+  EXPECT_FALSE(card.seenFacts->jobCommand);
+  EXPECT_EQ(card.seenFacts->pressUnits, 4);
+  // The card's answer is not what the status reports.
+  EXPECT_FALSE(statusSaysSent());
+}
+
+struct MissingLinkCase {
+  const char* format;
+  const char* logLine;
+};
+
+TEST_F(JobSenderTest, AMissingLinkIsLoggedAndNothingCountsAsSent) {
+  const MissingLinkCase cases[] = {
+      {"TarnCard,TarnStrip, Diskora", "no card link for press format TarnCard,TarnStrip, Diskora"},
+      {"SerBoard Strip", "no serial board link for press format SerBoard Strip"},
+      {"TarnMix", "no FTP link for press format TarnMix"},
+      {"Mitsubishi(*.krp)", "no send route for press format Mitsubishi(*.krp)"},
+  };
+  for (const MissingLinkCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    configuration.PRESS_FORMAT = c.format;
+    ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+    EXPECT_TRUE(logHas(c.logLine));
+    EXPECT_FALSE(statusSaysSent());
+  }
+}
+
+TEST_F(JobSenderTest, TheSerialBoardGetsTheJobWithThePressSize) {
+  configuration.PRESS_FORMAT = "SerBoard Strip";
+  state.pressKeys = 32;
+  RecordingBoard board;
+  deliveries.serialBoard = &board;
+
+  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+
+  ASSERT_EQ(board.calls.size(), 1u);
+  EXPECT_EQ(board.calls[0].units, 4u);
+  EXPECT_EQ(board.calls[0].pressUnits, 4);
+  EXPECT_EQ(board.calls[0].pressKeys, 32);
+  EXPECT_FALSE(statusSaysSent());
+}
+
+TEST_F(JobSenderTest, TheFtpMirrorGetsTheJobCommandBeforeItIsRead) {
+  configuration.PRESS_FORMAT = "TarnMix";
+  RecordingFtp ftp;
+  deliveries.ftp = &ftp;
+
+  const std::string job = dropJob("job.xml", testing::jobDocument(4));
+  ASSERT_TRUE(send(job));
+  const std::string newKeys = folders.presetFolder + "\\newinkkeys.xml";
+  platform::writeFile(newKeys, testing::jobDocument(4));
+  ASSERT_TRUE(send(newKeys));
+  ftp.open = false;
+  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+
+  const std::vector<std::string> expected = {
+      "upload " + folders.presetFolder + " | job.xml",
+      "put " + newKeys + " | newinkkeys.xml",
+  };
+  EXPECT_EQ(ftp.calls, expected);
+}
+
+struct CleanUpCase {
+  const char* description;
+  const char* jobFile;
+  const char* format;
+  bool otherPresetFileStays;
+  bool tempFileStays;
+};
+
+TEST_F(JobSenderTest, AJobCommandEmptiesThePresetFolderOtherCommandsOnlyGoThemselves) {
+  const CleanUpCase cases[] = {
+      {"job.xml", "job.xml", "Hamada", false, true},
+      {"job.xml on a Ryobi press empties Temp too", "job.xml", "Ryobi(*.ry4)", false, false},
+      {"a front job", "job_f.xml", "Ryobi(*.ry4)", true, true},
+      {"new ink keys", "newinkkeys.xml", "Hamada", true, true},
+  };
+  for (const CleanUpCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    configuration.PRESS_FORMAT = c.format;
+    const std::string other = dropJob("other.xml", "x");
+    const std::string tempFile = folders.appDataPath + "/Temp/t.bin";
+    platform::writeFile(tempFile, "x");
+    const std::string job = dropJob(c.jobFile, testing::jobDocument(4));
+
+    ASSERT_TRUE(send(job));
+    EXPECT_FALSE(platform::fileExists(job));
+    EXPECT_EQ(platform::fileExists(other), c.otherPresetFileStays);
+    EXPECT_EQ(platform::fileExists(tempFile), c.tempFileStays);
+  }
+}
+
+TEST_F(JobSenderTest, AJobDroppedWhileTheLastOneIsReadSurvives) {
+  const std::string next = folders.presetFolder + "/job_next.xml";
+  clock.onSleep = [&] {
+    if (!platform::fileExists(next)) platform::writeFile(next, "next");
+  };
+  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+  EXPECT_TRUE(platform::fileExists(next));
+}
+
+TEST_F(JobSenderTest, SomeFormatsWaitThreeSecondsBeforeThePreview) {
+  struct WaitCase {
+    const char* format;
+    bool waits;
+  };
+  const WaitCase cases[] = {
+      {"Boma DWD(*.dwd)", true}, {"eltromat(*.eltromat)", true}, {"Epg(*.epg)", true},
+      {"M\xC3\xBCller Martini", true}, {"Hamada", false}, {"Epg(*.Job)", false},
+  };
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.format);
+    configuration.PRESS_FORMAT = c.format;
+    const auto start = clock.monotonic();
+    std::vector<std::chrono::steady_clock::time_point> wakeups;
+    clock.onSleep = [&] { wakeups.push_back(clock.monotonic()); };
+    ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+    bool sawThreeSeconds = false;
+    auto previous = start;
+    for (const auto& wakeup : wakeups) {
+      if (wakeup - previous == seconds(3)) sawThreeSeconds = true;
+      previous = wakeup;
+    }
+    EXPECT_EQ(sawThreeSeconds, c.waits);
+  }
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
