@@ -1,7 +1,10 @@
 // Tree operations: construction, destruction, lookups and copying.
 #include "xml/xml_node.h"
 
+#include <new>
 #include <utility>
+
+#include "xml/xml_pool.h"
 
 namespace kestavo::xml {
 
@@ -24,6 +27,26 @@ XmlParseOptions& XmlParseOptions::defaults() {
 const XmlPrintOptions& XmlPrintOptions::defaults() {
   static const XmlPrintOptions options;
   return options;
+}
+
+void* XmlAttribute::operator new(std::size_t size) {
+  if (size != sizeof(XmlAttribute)) return ::operator new(size);
+  return pool::allocate(pool::kAttributeBlocks, size);
+}
+
+void XmlAttribute::operator delete(void* block, std::size_t size) noexcept {
+  if (size != sizeof(XmlAttribute)) return ::operator delete(block);
+  pool::release(pool::kAttributeBlocks, block);
+}
+
+void* XmlNode::operator new(std::size_t size) {
+  if (size != sizeof(XmlNode)) return ::operator new(size);
+  return pool::allocate(pool::kNodeBlocks, size);
+}
+
+void XmlNode::operator delete(void* block, std::size_t size) noexcept {
+  if (size != sizeof(XmlNode)) return ::operator delete(block);
+  pool::release(pool::kNodeBlocks, block);
 }
 
 XmlNode::XmlNode(std::string nodeName, std::string nodeValue, int nodeType)
@@ -109,6 +132,7 @@ XmlNode* XmlNode::addChild(std::string childName, std::string childValue) {
 }
 
 XmlAttribute* XmlNode::addAttribute(std::string attributeName, std::string attributeValue) {
+  if (attributes_.empty()) attributes_.reserve(pool::kSmallArray);
   attributes_.push_back(std::make_unique<XmlAttribute>(
       XmlAttribute{std::move(attributeName), std::move(attributeValue), this}));
   return attributes_.back().get();
@@ -117,6 +141,7 @@ XmlAttribute* XmlNode::addAttribute(std::string attributeName, std::string attri
 XmlNode* XmlNode::appendChild(std::unique_ptr<XmlNode> child) {
   child->parent = this;
   if (!child->document) child->document = type == kDocument ? this : document;
+  if (children_.empty()) children_.reserve(pool::kSmallArray);
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -141,11 +166,20 @@ std::unique_ptr<XmlNode> deepCopy(const XmlNode& source, XmlNode* parent) {
 
 }  // namespace
 
-// Trees can be deep (callers build them too, not only the parser), so subtrees are torn
-// down with an explicit work list instead of one stack frame per level.
-void XmlNode::destroySubtrees(std::vector<std::unique_ptr<XmlNode>>& nodes) {
+// Trees can be deep (callers build them too, not only the parser). Shallow levels are
+// destroyed by plain recursion, which is cheapest; below kRecursiveLevels the subtrees
+// go through a work list instead of one stack frame per level.
+void XmlNode::destroySubtrees(OwnedList<XmlNode>& nodes) {
+  constexpr int kRecursiveLevels = 256;
+  thread_local int level = 0;
   if (nodes.empty()) return;
-  std::vector<std::unique_ptr<XmlNode>> pending = std::move(nodes);
+  if (level < kRecursiveLevels) {
+    ++level;
+    nodes.clear();
+    --level;
+    return;
+  }
+  OwnedList<XmlNode> pending = std::move(nodes);
   nodes.clear();
   while (!pending.empty()) {
     std::unique_ptr<XmlNode> node = std::move(pending.back());

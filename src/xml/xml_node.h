@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xml/xml_pool.h"
+
 namespace kestavo::xml {
 
 struct XmlEntity {
@@ -69,6 +71,10 @@ struct XmlAttribute {
   std::string name;
   std::string value;
   XmlNode* parent = nullptr;
+
+  // Attributes and nodes come from recycled blocks (see xml_pool.h).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 enum XmlNodeType : int {
@@ -86,6 +92,9 @@ class XmlNode {
   ~XmlNode();
   XmlNode(const XmlNode&) = delete;
   XmlNode& operator=(const XmlNode&) = delete;
+
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
 
   std::string name;   // "#COMMENT", "#CDATA", or the target of a processing instruction
   std::string value;  // first stretch of character data, or comment / CDATA content
@@ -140,10 +149,13 @@ class XmlNode {
   void clear();
 
  private:
-  static void destroySubtrees(std::vector<std::unique_ptr<XmlNode>>& nodes);
+  template <typename T>
+  using OwnedList = std::vector<std::unique_ptr<T>, pool::SmallArrayAllocator<std::unique_ptr<T>>>;
 
-  std::vector<std::unique_ptr<XmlNode>> children_;
-  std::vector<std::unique_ptr<XmlAttribute>> attributes_;
+  static void destroySubtrees(OwnedList<XmlNode>& nodes);
+
+  OwnedList<XmlNode> children_;
+  OwnedList<XmlAttribute> attributes_;
 
   friend class XmlParser;
   friend class XmlPrinter;

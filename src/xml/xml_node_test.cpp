@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "xml/xml_node.h"
 #include "xml/xml_test_support.h"
@@ -116,6 +118,31 @@ TEST(XmlNodeBuild, VeryDeepTreesAreDestroyedWithoutRecursion) {
   for (int i = 0; i < 200000; ++i) tip = tip->addChild("d");
   root.reset();
   SUCCEED();
+}
+
+TEST(XmlNodeBuild, TreesBuiltOnOneThreadAreDestroyedOnAnother) {
+  // Nodes are recycled per thread; a tree may still end its life on any thread.
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<XmlNode>> trees;
+    std::thread builder([&trees] {
+      for (int t = 0; t < 20; ++t) {
+        auto tree = std::make_unique<XmlNode>("tree");
+        for (int i = 0; i < 500; ++i) tree->addChild("c", std::to_string(i))->addAttribute("k", "v");
+        trees.push_back(std::move(tree));
+      }
+    });
+    builder.join();
+    for (const auto& tree : trees) {
+      ASSERT_EQ(tree->childCount(), 500u);
+      EXPECT_EQ(tree->childAt(499)->value, "499");
+      EXPECT_EQ(tree->childAt(7)->attributeValue("k"), "v");
+    }
+    trees.clear();
+    XmlParseOptions options;
+    XmlNode again;
+    ASSERT_TRUE(again.load("<r><a x=\"1\"/><b>2</b></r>", options));
+    EXPECT_EQ(describeTree(again), "r(a[x=1] b'2')");
+  }
 }
 
 }  // namespace

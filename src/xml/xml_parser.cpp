@@ -158,7 +158,10 @@ class XmlParser {
       child->parent = &node;
       child->document = node.document;
       std::optional<std::size_t> next = loadElement(*child, pos, depth + 1);
-      if (!child->name.empty()) node.children_.push_back(std::move(child));
+      if (!child->name.empty()) {
+        if (node.children_.empty()) node.children_.reserve(pool::kSmallArray);
+        node.children_.push_back(std::move(child));
+      }
       if (!next) return std::nullopt;
       pos = *next > pos ? *next : pos + 1;
     }
@@ -220,6 +223,7 @@ class XmlParser {
         ++nameEnd;
       }
       if (nameEnd >= text_.size()) return fail(pos, 4, attributeError(node));
+      if (node.attributes_.empty()) node.attributes_.reserve(pool::kSmallArray);
       node.attributes_.push_back(std::make_unique<XmlAttribute>());
       XmlAttribute& attr = *node.attributes_.back();
       attr.parent = &node;
@@ -352,10 +356,11 @@ class XmlParser {
     return kNone;
   }
 
-  // One pass, left to right: a decoded character is never read again.
+  // One pass, left to right: a decoded character is never read again. The result is
+  // built in a reused buffer so that the value gets exactly its own size.
   void decodeInto(std::string_view s, std::string& out) const {
-    std::string decoded;
-    decoded.reserve(s.size());
+    std::string& decoded = scratch_;
+    decoded.clear();
     std::size_t pos = 0;
     while (pos < s.size()) {
       std::size_t start = nextReferenceStart(s, pos);
@@ -376,7 +381,7 @@ class XmlParser {
       }
       if (!replaced) decoded.push_back(s[pos++]);
     }
-    out = std::move(decoded);
+    out.assign(decoded);
   }
 
   std::string attributeError(const XmlNode& node) const {
@@ -407,6 +412,7 @@ class XmlParser {
   bool referenceStart_[256] = {};
   int distinctStarts_ = 0;
   char singleStart_ = '\0';
+  mutable std::string scratch_;
 };
 
 std::optional<std::size_t> XmlNode::load(std::string_view text, XmlParseOptions& options,
