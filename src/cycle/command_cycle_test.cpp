@@ -1,0 +1,454 @@
+#include "cycle/command_cycle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/folder_clearing.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::cycle {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace std::chrono_literals;
+
+// 2024-03-05 14:07:09 UTC; the clock's local time is UTC.
+const platform::FileTime kStart = std::chrono::sys_days{std::chrono::March / 5 / 2024} + 14h +
+                                  7min + 9s;
+constexpr char kStamp[] = "20240305_140709";
+
+void setWriteTime(const std::string& path, platform::FileTime time) {
+  const auto since = time.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = seconds.count();
+  times[0].tv_nsec = times[1].tv_nsec =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// Every collaborator at once; each call is recorded as one line, with what the test
+// needs to know about the moment of the call.
+class Recorder : public JobSending,
+                 public PressSaving,
+                 public JobReading,
+                 public ReadbackWriting,
+                 public CardLinkControl,
+                 public ScreenControl {
+ public:
+  explicit Recorder(const jobs::JobState& state) : state_(state) {}
+
+  bool sendJobToPress(const std::string& jobFile) override {
+    calls.push_back("send " + name(jobFile) + (state_.frontCommand ? " front" : " back"));
+    // The sender removes the job command once it has read it.
+    platform::deleteFile(jobFile);
+    return true;
+  }
+  void saveFromPress(const std::string& pressFile) override {
+    calls.push_back("save " + name(pressFile));
+    if (onSave) onSave();
+  }
+  bool loadJobCommand(const std::string& jobFile) override {
+    calls.push_back("load " + name(jobFile) + (state_.frontCommand ? " front" : " back"));
+    platform::deleteFile(jobFile);
+    return true;
+  }
+  void refreshPreview() override { calls.push_back("preview"); }
+  void writeInkKeys(const std::string& path) override { calls.push_back("inkkeys " + name(path)); }
+  void stopRequest() override { calls.push_back("stop request"); }
+  void startScanRequest() override { calls.push_back("scan request"); }
+  void formatMedium(const std::string&) override { calls.push_back("format medium"); }
+  bool startDataRequest(int card) override {
+    calls.push_back("data request " + std::to_string(card) + " side " +
+                    std::to_string(state_.transferSide));
+    return true;
+  }
+  void reconnect(int card) override { calls.push_back("reconnect " + std::to_string(card)); }
+  void requestSynchronize(std::string_view jobName) override {
+    calls.push_back("screen synchronize " + std::string(jobName));
+  }
+  void requestPerrettaSynchronize(std::string_view jobName) override {
+    calls.push_back("perretta synchronize " + std::string(jobName));
+  }
+
+  CycleCollaborators collaborators() {
+    CycleCollaborators all;
+    all.sender = this;
+    all.saver = this;
+    all.jobReader = this;
+    all.readbackWriter = this;
+    all.cardLink = this;
+    all.screenControl = this;
+    return all;
+  }
+
+  std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
+
+  std::vector<std::string> calls;
+  std::function<void()> onSave;
+
+ private:
+  static std::string name(const std::string& path) {
+    return path.substr(path.find_last_of("\\/") + 1);
+  }
+  const jobs::JobState& state_;
+};
+
+// Deletion of the named files fails as it does for a file another program holds open.
+class LockedFiles : public CommandFileSystem {
+ public:
+  bool remove(const std::string& path) override {
+    for (const std::string& name : locked) {
+      if (path.ends_with(name)) {
+        error_ = EBUSY;
+        return false;
+      }
+    }
+    return CommandFileSystem::remove(path);
+  }
+  int lastError() override { return error_ ? std::exchange(error_, 0) : CommandFileSystem::lastError(); }
+
+  std::set<std::string> locked;
+
+ private:
+  int error_ = 0;
+};
+
+class CommandCycleTest : public ::testing::Test {
+ protected:
+  CommandCycleTest() {
+    for (const char* folder : {"preset", "commands", "scan", "scanresult", "readback", "press",
+                               "data", "data/Log"}) {
+      platform::makeDirectory(root / folder);
+    }
+    folders.presetFolder = root / "preset";
+    folders.commandFolder = root / "commands";
+    folders.scanFolder = root / "scan";
+    folders.scanResultFolder = root / "scanresult";
+    folders.readbackFolder = root / "readback";
+    folders.pressTransferFolder = root / "press";
+    folders.appDataPath = root / "data";
+    log.setEnabled(true);
+    log.setLogFile(root / "run.log");
+    configuration.PRESS_FORMAT = "Hamada";
+  }
+
+  CommandCycle makeCycle() {
+      return CommandCycle(context(), recorder.collaborators(), files);
+  }
+
+  CycleContext context() {
+    return {configuration, folders, {}, jobState, state, sendJob, readbackJob, log, clock,
+            nullptr, {}};
+  }
+
+  std::string drop(const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(platform::writeFile(path, "<command/>"));
+    return path;
+  }
+
+  std::vector<std::string> logTexts() {
+    std::vector<std::string> texts;
+    const std::string content = platform::readFile(root / "run.log").value_or("");
+    std::size_t start = 0;
+    while (start < content.size()) {
+      std::size_t end = content.find("\r\n", start);
+      if (end == std::string::npos) end = content.size();
+      const std::string line = content.substr(start, end - start);
+      texts.push_back(line.substr(line.find(") ") + 2));
+      start = end + 2;
+    }
+    return texts;
+  }
+
+  platform::TempFolderForTests root;
+  platform::ManualClock clock{kStart};
+  log::ActivityLog log{clock};
+  config::Configuration configuration;
+  CycleFolders folders;
+  jobs::JobState jobState;
+  CycleState state;
+  jobs::InkKeyJob sendJob, readbackJob;
+  Recorder recorder{jobState};
+  LockedFiles files;
+};
+
+TEST_F(CommandCycleTest, JobCommandsAreTakenOnePerPassFrontFirstAndSidesOnlyForDualConsoles) {
+  struct Case {
+    int dualConsole;
+    std::vector<std::string> passes;  // the calls of each pass, in order
+  };
+  const Case cases[] = {
+      {1, {"send job_f.xml front", "send job_b.xml back", "send job.xml front", ""}},
+      {0, {"send job.xml front", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dualConsole);
+    jobState.dualConsole = c.dualConsole;
+    for (const char* name : {"job.xml", "job_b.xml", "job_f.xml"}) drop(folders.presetFolder, name);
+    CommandCycle cycle = makeCycle();
+    for (const std::string& expected : c.passes) {
+      cycle.runPass(302);
+      const auto calls = recorder.takeCalls();
+      if (expected.empty()) {
+        EXPECT_THAT(calls, IsEmpty());
+      } else {
+        EXPECT_THAT(calls, ElementsAre(expected));
+      }
+    }
+    EXPECT_TRUE(state.jobInProgress);
+    platform::deleteFilesIn(folders.presetFolder);
+  }
+  // Unlooked-at side commands stay where Solvane put them.
+  EXPECT_FALSE(platform::fileExists(folders.presetFolder + "/job.xml"));
+}
+
+TEST_F(CommandCycleTest, MuellerMartiniJobsAreLoadedNotSent) {
+  configuration.PRESS_FORMAT = "Müller Martini";
+  drop(folders.presetFolder, "job.xml");
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.calls, ElementsAre("load job.xml front"));
+}
+
+TEST_F(CommandCycleTest, JobCommandIsCopiedToItsLogNameBeforeTheSenderRemovesIt) {
+  drop(folders.presetFolder, "job.xml");
+  bool copiedFirst = false;
+  struct CheckingSender : JobSending {
+    std::function<void(const std::string&)> check;
+    bool sendJobToPress(const std::string& jobFile) override {
+      check(jobFile);
+      return true;
+    }
+  } sender;
+  sender.check = [&](const std::string& jobFile) {
+    copiedFirst = platform::fileExists(jobFile) &&
+                  platform::readFile(root / "data/Log/" + std::string(kStamp) + "_job.xml") ==
+                      "<command/>";
+  };
+  CycleCollaborators collaborators = recorder.collaborators();
+  collaborators.sender = &sender;
+  CommandCycle(context(), collaborators, files).runPass(302);
+  EXPECT_TRUE(copiedFirst);
+}
+
+TEST_F(CommandCycleTest, SynchronizeCommandsSetTheSideAndRequestTheConsoleData) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  jobState.dualConsole = 1;
+  struct Case {
+    const char* file;
+    int transferSide;
+  };
+  const Case cases[] = {{"synchronize_f.xml", 0}, {"synchronize_b.xml", 1},
+                        {"synchronize.xml", -1}};
+  CommandCycle cycle = makeCycle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    drop(folders.commandFolder, c.file);
+    cycle.runPass(302);
+    EXPECT_EQ(jobState.transferSide, c.transferSide);
+    EXPECT_THAT(recorder.takeCalls(),
+                ElementsAre("stop request", "data request 0 side " + std::to_string(c.transferSide)));
+    EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/" + c.file));
+    const std::string copy = std::string(kStamp) + "_" + c.file;
+    EXPECT_TRUE(platform::fileExists(root / "data/Log/" + copy)) << copy;
+  }
+  EXPECT_THAT(logTexts(), ElementsAre("send req data after synchronize",
+                                      "send req data after synchronize",
+                                      "send req data after synchronize"));
+}
+
+TEST_F(CommandCycleTest, SynchronizeReadsBackTheNewestPressFileAfterTheCommandIsCopiedAndGone) {
+  drop(folders.pressTransferFolder, "old.csv");
+  setWriteTime(folders.pressTransferFolder + "/old.csv", kStart - 1h);
+  drop(folders.pressTransferFolder, "new.csv");
+  setWriteTime(folders.pressTransferFolder + "/new.csv", kStart - 10min);
+  drop(folders.pressTransferFolder, "newest.txt");  // not the format's extension
+  drop(folders.commandFolder, "synchronize.xml");
+  bool commandCopiedAndGone = false;
+  recorder.onSave = [&] {
+    commandCopiedAndGone =
+        !platform::fileExists(folders.commandFolder + "/synchronize.xml") &&
+        platform::fileExists(root / "data/Log/" + std::string(kStamp) + "_synchronize.xml");
+  };
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.calls, ElementsAre("save new.csv"));
+  EXPECT_TRUE(commandCopiedAndGone);
+  EXPECT_EQ(state.lastSendTime, kStart - 10min);
+  EXPECT_THAT(logTexts(), ElementsAre("save from press after synch", "save from press"));
+}
+
+TEST_F(CommandCycleTest, SeveralCommandsAreHandledOnePerPassInOrderOfPrecedence) {
+  struct Case {
+    const char* format;
+    std::vector<std::pair<std::string, std::string>> commands;  // folder role, file
+    std::vector<std::vector<std::string>> passes;
+  };
+  const Case cases[] = {
+      {"TarnCard,TarnStrip, Diskora",
+       {{"commands", "synchronize.xml"}, {"commands", "formatdiskora.xml"}, {"preset", "job.xml"}},
+       {{"format medium"}, {"stop request", "data request 0 side -1"}, {"send job.xml front"}, {}}},
+      {"Hamada",
+       {{"commands", "synchronize.xml"}, {"preset", "job.xml"}, {"press", "console.csv"}},
+       {{"send job.xml front"}, {"save console.csv"}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    configuration.PRESS_FORMAT = c.format;
+    for (const auto& [role, file] : c.commands) drop(root / role, file);
+    CommandCycle cycle = makeCycle();
+    for (const auto& expected : c.passes) {
+      cycle.runPass(302);
+      EXPECT_EQ(recorder.takeCalls(), expected);
+    }
+  }
+}
+
+TEST_F(CommandCycleTest, CommandWhoseLogCopyCannotBeMadeStaysAndIsHandledOnceItCan) {
+  platform::removeDirectory(root / "data/Log");
+  drop(folders.pressTransferFolder, "console.csv");
+  drop(folders.commandFolder, "synchronize.xml");
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+  EXPECT_TRUE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+  EXPECT_THAT(logTexts(), ElementsAre("synchronize.xml not copied to log:" + std::to_string(ENOENT)));
+
+  platform::makeDirectory(root / "data/Log");
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+}
+
+TEST_F(CommandCycleTest, UndeletableSynchronizeIsLoggedWithItsCodeAndHandledAgainNextTick) {
+  drop(folders.pressTransferFolder, "console.csv");
+  drop(folders.commandFolder, "synchronize.xml");
+  files.locked = {"synchronize.xml"};
+  CommandCycle cycle = makeCycle();
+  const std::string notDeleted = "synchronize not deleted:" + std::to_string(EBUSY);
+  for (int pass = 0; pass < 2; ++pass) {
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  }
+  EXPECT_THAT(logTexts(), ElementsAre(notDeleted, "save from press after synch", "save from press",
+                                      notDeleted, "save from press after synch", "save from press"));
+  files.locked.clear();
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+}
+
+TEST_F(CommandCycleTest, PressFileWithinTheSyncDelayOfASendIsTheEchoAndLaterChangesAreTakenOnce) {
+  configuration.SYNC_DELAY = 15;
+  const std::string pressFile = drop(folders.pressTransferFolder, "console.csv");
+  setWriteTime(pressFile, kStart - 1h);
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);  // what was there before the run is not a readback
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+
+  state.lastSendTime = kStart;  // a job went out
+  struct Step {
+    std::chrono::seconds writtenAfterSend;
+    std::vector<std::string> calls;
+  };
+  const Step steps[] = {
+      {5s, {}},                     // the console rewrote its file on receiving the job
+      {5s, {}},                     // nothing new
+      {-15s, {}},                   // still within the delay, on the other side
+      {40s, {"save console.csv"}},  // the printer's corrections
+      {40s, {}},                    // the same file is taken once
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.writtenAfterSend.count());
+    setWriteTime(pressFile, kStart + step.writtenAfterSend);
+    cycle.runPass(302);
+    EXPECT_EQ(recorder.takeCalls(), step.calls);
+  }
+  EXPECT_EQ(state.lastSendTime, kStart + 40s);
+  EXPECT_EQ(state.lastReadbackFileTime, kStart + 40s);
+}
+
+TEST_F(CommandCycleTest, EchoExpectedBySendMovesTheSendTimeInsteadOfAnsweringSynchronize) {
+  configuration.RIDEZA_INSTALLATION = true;
+  const std::string pressFile = drop(folders.pressTransferFolder, "console.csv");
+  setWriteTime(pressFile, kStart - 1h);
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+
+  state.lastSendTime = kStart;
+  state.ignoreNextChange = true;
+  setWriteTime(pressFile, kStart + 3s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+  EXPECT_FALSE(state.ignoreNextChange);
+  EXPECT_EQ(state.lastSendTime, kStart + 3s);
+
+  // With a synchronize command waiting, the console's rewrite is its answer.
+  drop(folders.commandFolder, "synchronize.xml");
+  setWriteTime(pressFile, kStart + 6s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+}
+
+TEST_F(CommandCycleTest, SynchronizeWithoutNewPressFileIsAnsweredFromTheSentJobOnRidezaInstallations) {
+  configuration.RIDEZA_INSTALLATION = true;
+  drop(folders.commandFolder, "synchronize.xml");
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.calls, ElementsAre("inkkeys inkkeys.xml"));
+  EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+  EXPECT_TRUE(platform::fileExists(root / "data/Log/" + std::string(kStamp) + "_synchronize.xml"));
+}
+
+TEST_F(CommandCycleTest, ScreenControlIsAskedInsteadOfReadingThePressFile) {
+  configuration.PELLAM_CONTROL = true;
+  configuration.COL_GRO_STATIC_NAME = true;
+  configuration.ACC_STATIC_NAME = false;
+  drop(folders.pressTransferFolder, "console.csv");
+  drop(folders.commandFolder, "synchronize.xml");
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.calls, ElementsAre("screen synchronize transfer"));
+}
+
+TEST_F(CommandCycleTest, CardScanIsRequestedOnceWhenTheScanCommandAppears) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  drop(folders.scanFolder, "scan.xml");
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("stop request", "scan request"));
+  EXPECT_FALSE(state.scanPending);
+  cycle.runPass(302);  // the scan file waits for the keys; no second request
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+}
+
+TEST_F(CommandCycleTest, DiskoraV2LeavesEveryFileAlone) {
+  configuration.PRESS_FORMAT = "diskora V2";
+  drop(folders.presetFolder, "job.xml");
+  drop(folders.commandFolder, "synchronize.xml");
+  drop(folders.scanFolder, "scan.xml");
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.calls, IsEmpty());
+  EXPECT_TRUE(platform::fileExists(folders.presetFolder + "/job.xml"));
+  EXPECT_TRUE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+}
+
+TEST_F(CommandCycleTest, MissingSenderIsLogged) {
+  drop(folders.presetFolder, "job.xml");
+  CommandCycle(context(), CycleCollaborators{}, files).runPass(302);
+  EXPECT_THAT(logTexts(), ElementsAre("send job to press not available"));
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
