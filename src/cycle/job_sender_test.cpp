@@ -133,6 +133,8 @@ TEST_F(JobSenderTest, AWriterThatFailsReportsNothing) {
 
   EXPECT_FALSE(statusSaysSent());
   EXPECT_FALSE(logHas("send job file to press"));
+  EXPECT_TRUE(logHas("couldn't open file " + folders.pressTransferFolder +
+                     "//sendtarnconnect.CSV"));
   EXPECT_TRUE(cycleState.ignoreNextChange);
 }
 

@@ -1,0 +1,172 @@
+#include "cycle/press_saver.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+#include "cycle/send_save_test_support.h"
+#include "jobs/inkkey_writer.h"
+#include "platform/files.h"
+
+namespace kestavo::cycle {
+namespace {
+
+// What the Hamada console leaves: a header numbering 4 keys, then two units.
+constexpr const char* kHamadaPressFile =
+    "0.0,1,2,3,4\r\nCYAN,10.0,20.0,30.0,40.0\r\nMAGENTA,5.0,0.0,5.0,0.0\r\n";
+
+class PressSaverTest : public testing::SendSaveFixture {
+ protected:
+  PressSaverTest() { state.pressKeys = 4; }
+
+  PressSaver makeSaver() {
+    PressSaverContext context{log,        clock,   configuration,    pressPaths,
+                              state,      readbackJob, reader,       inkKeyWriter,
+                              cycleState, folders, currentJobPath(), "",
+                              dataLock};
+    return PressSaver(context);
+  }
+
+  std::string dropPressFile(const std::string& folder, const std::string& text) {
+    const std::string path = folder + "/console.csv";
+    EXPECT_TRUE(platform::writeFile(path, text));
+    return path;
+  }
+
+  std::string inkKeysFile() const { return folders.readbackFolder + "/inkkeys.xml"; }
+  std::string scanFile() const { return folders.scanFolder + "/scan.xml"; }
+  std::string handedOverScan() const { return folders.scanResultFolder + "/scan.xml"; }
+
+  std::mutex dataLock;
+  jobs::InkKeyWriter inkKeyWriter{{log, clock, configuration, state, temp / "readback",
+                                   temp / "appdata/Log"}};
+};
+
+TEST_F(PressSaverTest, AHamadaPressFileBecomesInkKeysAndHandsTheScanOver) {
+  state.jobName = "Job 7";
+  readbackJob.keyStatus = {"left from the last readback"};
+  cycleState.scanPending = true;
+  platform::writeFile(scanFile(), "<scan/>");
+
+  ASSERT_TRUE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                      kHamadaPressFile)));
+
+  const std::string inkKeys = platform::readFile(inkKeysFile()).value_or("");
+  EXPECT_NE(inkKeys.find("CYAN"), std::string::npos);
+  EXPECT_NE(inkKeys.find("MAGENTA"), std::string::npos);
+  EXPECT_NE(inkKeys.find("Job 7"), std::string::npos);
+  EXPECT_EQ(readbackJob.keys.size(), 2u);
+  EXPECT_TRUE(readbackJob.keyStatus.empty());
+  EXPECT_TRUE(logHas("currentjob" + currentJobPath()));
+  EXPECT_FALSE(logHas("could not read currentjob"));
+
+  EXPECT_FALSE(platform::fileExists(scanFile()));
+  EXPECT_EQ(platform::readFile(handedOverScan()), "<scan/>");
+  EXPECT_FALSE(cycleState.scanPending);
+  // Without a separate readback folder the console keeps its file.
+  EXPECT_TRUE(platform::fileExists(folders.pressTransferFolder + "/console.csv"));
+  // The save leaves the data lock free for the next one.
+  EXPECT_TRUE(dataLock.try_lock());
+  dataLock.unlock();
+}
+
+struct UnreadableCase {
+  const char* description;
+  bool writeFile;
+  const char* text;
+  const char* extraLine;  // a line besides the general one, or nullptr
+};
+
+TEST_F(PressSaverTest, APressFileThatGivesNoKeysWritesNothingAndKeepsTheScan) {
+  const UnreadableCase cases[] = {
+      {"no interpretable layout", true, "garbage without commas", nullptr},
+      {"an empty file", true, "", nullptr},
+      {"header only", true, "0.0,1,2,3,4\r\n", nullptr},
+      {"missing press folder", false, nullptr, "press file not found "},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.description);
+    platform::deleteFile(temp / "run.log");
+    platform::writeFile(scanFile(), "<scan/>");
+    cycleState.scanPending = true;
+    const std::string pressFile =
+        c.writeFile ? dropPressFile(folders.pressTransferFolder, c.text)
+                    : temp / "no-such-press-folder/console.csv";
+
+    EXPECT_FALSE(makeSaver().saveFromPress(pressFile));
+
+    EXPECT_TRUE(
+        logHas("could not save data from press because no data read properly from press"));
+    if (c.extraLine != nullptr) EXPECT_TRUE(logHas(c.extraLine + pressFile));
+    EXPECT_FALSE(platform::fileExists(inkKeysFile()));
+    EXPECT_TRUE(platform::fileExists(scanFile()));
+    EXPECT_FALSE(platform::fileExists(handedOverScan()));
+    EXPECT_TRUE(cycleState.scanPending);
+  }
+}
+
+TEST_F(PressSaverTest, AnUnreadableCurrentJobIsLoggedAndTheSaveGoesOn) {
+  platform::deleteFile(currentJobPath());
+  ASSERT_TRUE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                      kHamadaPressFile)));
+  EXPECT_TRUE(logHas("could not read currentjob"));
+  EXPECT_TRUE(platform::fileExists(inkKeysFile()));
+}
+
+TEST_F(PressSaverTest, AScanAlreadyHandedOverBlocksTheMoveWithALogLine) {
+  platform::writeFile(scanFile(), "<new/>");
+  platform::writeFile(handedOverScan(), "<old/>");
+  cycleState.scanPending = true;
+
+  ASSERT_TRUE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                      kHamadaPressFile)));
+  EXPECT_EQ(platform::readFile(handedOverScan()), "<old/>");
+  EXPECT_TRUE(platform::fileExists(scanFile()));
+  bool logged = false;
+  for (const std::string& line : logLines()) logged |= line.rfind("scan not moved:", 0) == 0;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(PressSaverTest, AFileFromASeparateReadbackFolderIsRemovedOnceSaved) {
+  folders.separateReadbackFolder = temp / "separate";
+  platform::makeDirectory(folders.separateReadbackFolder);
+  const std::string good = dropPressFile(folders.separateReadbackFolder, kHamadaPressFile);
+  ASSERT_TRUE(makeSaver().saveFromPress(good));
+  EXPECT_FALSE(platform::fileExists(good));
+
+  // One that could not be read stays for a look at what the console wrote.
+  const std::string bad = dropPressFile(folders.separateReadbackFolder, "garbage");
+  EXPECT_FALSE(makeSaver().saveFromPress(bad));
+  EXPECT_TRUE(platform::fileExists(bad));
+}
+
+TEST_F(PressSaverTest, AReadOnlySeparateReadbackFolderIsLogged) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  folders.separateReadbackFolder = temp / "separate";
+  platform::makeDirectory(folders.separateReadbackFolder);
+  const std::string pressFile = dropPressFile(folders.separateReadbackFolder, kHamadaPressFile);
+  ::chmod(folders.separateReadbackFolder.c_str(), 0555);
+
+  EXPECT_TRUE(makeSaver().saveFromPress(pressFile));
+  ::chmod(folders.separateReadbackFolder.c_str(), 0755);
+
+  bool logged = false;
+  for (const std::string& line : logLines()) {
+    logged |= line.rfind("press file not deleted:", 0) == 0 &&
+              line.find(pressFile) != std::string::npos;
+  }
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(PressSaverTest, AFormatWhoseValuesComeOverALinkReadsNoFile) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  EXPECT_FALSE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                       kHamadaPressFile)));
+  EXPECT_FALSE(platform::fileExists(inkKeysFile()));
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
