@@ -381,6 +381,15 @@ TEST_F(InkKeyWriterTest, MissingLogFolderStillDeliversTheFile) {
   EXPECT_TRUE(platform::fileExists(readbackFolder_ + "/inkkeys.xml"));
 }
 
+TEST_F(InkKeyWriterTest, DamagedPressSizeIsLoggedAndTheFileStillWritten) {
+  state_.pressUnits = 2'000'000'000;
+  InkKeyWriter inkKeys = writer();
+  EXPECT_TRUE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+  const std::vector<std::string> expected = {"save inkkeys file",
+                                             "inkkeys file limited to 256 units and 1024 keys"};
+  EXPECT_EQ(logLines(), expected);
+}
+
 TEST_F(InkKeyWriterTest, RidezaSyncDelayHoldsBackFilesWithinTheDelay) {
   configuration_.RIDEZA_INSTALLATION = true;
   configuration_.SYNC_DELAY = 15;
