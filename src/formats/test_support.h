@@ -1,0 +1,71 @@
+// A conversion context on a temporary folder, with a manual clock and a log file whose
+// lines the tests can read back.
+#ifndef KESTAVO_FORMATS_TEST_SUPPORT_H_
+#define KESTAVO_FORMATS_TEST_SUPPORT_H_
+
+#include <string>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/press_paths.h"
+#include "formats/conversion_context.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/job_state.h"
+#include "jobs/test_support.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::formats::testing {
+
+class ConversionFixture {
+ public:
+  ConversionFixture() : log_(clock) {
+    log_.setEnabled(true);
+    log_.setLogFile(folder / "run.log");
+    platform::makeDirectory(folder / "App");
+    platform::makeDirectory(folder / "Data");
+    platform::makeDirectory(folder / "Out");
+    platform::makeDirectory(folder / "In");
+  }
+
+  ConversionContext context() {
+    return ConversionContext{configuration, pressPaths, jobState, log_, clock,
+                             folder / "App", folder / "Data", folder / "Out",
+                             folder / "In", diskoraSubFormat};
+  }
+
+  std::vector<std::string> logTexts() const {
+    return jobs::testing::logTexts(folder / "run.log");
+  }
+
+  platform::TempFolderForTests folder;
+  platform::ManualClock clock;
+  config::Configuration configuration;
+  config::PressPaths pressPaths;
+  jobs::JobState jobState;
+  std::string diskoraSubFormat;
+
+ private:
+  log::ActivityLog log_;
+};
+
+// A job of units given as (colour, key text) pairs.
+struct TestUnit {
+  std::string colour;
+  std::string keys;
+};
+
+inline jobs::InkKeyJob jobOf(const std::string& name, const std::vector<TestUnit>& units) {
+  jobs::InkKeyJob job;
+  job.name = name;
+  for (const TestUnit& unit : units) {
+    job.appendUnit("front", unit.colour, unit.keys, 0.0, "", "", 0.0, true);
+  }
+  return job;
+}
+
+}  // namespace kestavo::formats::testing
+
+#endif  // KESTAVO_FORMATS_TEST_SUPPORT_H_
