@@ -3,12 +3,11 @@
 // sheets, plus deeply nested partitions. Throughput is counted in bytes of the source
 // document for every library, so the figures compare the same work.
 #include <benchmark/benchmark.h>
+#include <tinyxml2.h>
 
 #include <cstdio>
-#include <string>
-
 #include <pugixml.hpp>
-#include <tinyxml2.h>
+#include <string>
 
 #include "xml/xml_node.h"
 
@@ -33,8 +32,8 @@ std::string zoneSettings(int seed) {
 }
 
 std::string makeJobDocument() {
-  static const char* kColours[] = {"Cyan", "Magenta", "Yellow", "Black", "Pantone 485 C",
-                                   "Varnish"};
+  static const char* kColours[] = {"Cyan",  "Magenta",       "Yellow",
+                                   "Black", "Pantone 485 C", "Varnish"};
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<JDF ID=\"n0001\" Type=\"ConventionalPrinting\" JobID=\"4711\" Status=\"Waiting\" "
@@ -46,7 +45,8 @@ std::string makeJobDocument() {
   for (int sheet = 0; sheet < kSheets; ++sheet) {
     doc += " <InkZoneProfile SheetName=\"Sheet " + std::to_string(sheet + 1) + "\">\n";
     for (int side = 0; side < kSides; ++side) {
-      doc += side == 0 ? "  <InkZoneProfile Side=\"Front\">\n" : "  <InkZoneProfile Side=\"Back\">\n";
+      doc +=
+          side == 0 ? "  <InkZoneProfile Side=\"Front\">\n" : "  <InkZoneProfile Side=\"Back\">\n";
       for (int separation = 0; separation < kSeparations; ++separation) {
         doc += "   <InkZoneProfile Separation=\"";
         doc += kColours[separation % 6];

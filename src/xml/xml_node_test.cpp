@@ -1,3 +1,5 @@
+#include "xml/xml_node.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "xml/xml_node.h"
 #include "xml/xml_test_support.h"
 
 namespace kestavo::xml {
@@ -16,8 +17,7 @@ class XmlLookup : public ::testing::Test {
   void SetUp() override {
     XmlParseOptions options;
     ASSERT_TRUE(root.load(
-        "<r><a><x id=\"1\"/><y/></a><x id=\"2\" k=\"v\"/><x id=\"3\" k=\"w\"/><x/></r>",
-        options));
+        "<r><a><x id=\"1\"/><y/></a><x id=\"2\" k=\"v\"/><x id=\"3\" k=\"w\"/><x/></r>", options));
   }
   XmlNode root;
 };
@@ -127,7 +127,8 @@ TEST(XmlNodeBuild, TreesBuiltOnOneThreadAreDestroyedOnAnother) {
     std::thread builder([&trees] {
       for (int t = 0; t < 20; ++t) {
         auto tree = std::make_unique<XmlNode>("tree");
-        for (int i = 0; i < 500; ++i) tree->addChild("c", std::to_string(i))->addAttribute("k", "v");
+        for (int i = 0; i < 500; ++i)
+          tree->addChild("c", std::to_string(i))->addAttribute("k", "v");
         trees.push_back(std::move(tree));
       }
     });

@@ -124,8 +124,8 @@ class XmlParser {
 
     std::size_t dataEnd = scanTo(pos, '<');
     if (dataEnd == kNone) {
-      return fail(pos, 2, formatted("%s must be closed with </%s>", node.name.c_str(),
-                                    node.name.c_str()));
+      return fail(pos, 2,
+                  formatted("%s must be closed with </%s>", node.name.c_str(), node.name.c_str()));
     }
     copyValue(text_.substr(pos, dataEnd - pos), node.value);
     pos = dataEnd;
@@ -191,8 +191,8 @@ class XmlParser {
     std::size_t candidate = text_.find(c, pos);
     if (escape_ == '\0' || escape_ == c) return candidate;
     while (candidate != kNone) {
-      const void* found = pos < candidate ? std::memchr(text_.data() + pos, escape_, candidate - pos)
-                                          : nullptr;
+      const void* found =
+          pos < candidate ? std::memchr(text_.data() + pos, escape_, candidate - pos) : nullptr;
       if (!found) return candidate;
       pos = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) + 2;
       if (pos > candidate) candidate = text_.find(c, pos);
@@ -252,9 +252,9 @@ class XmlParser {
            text_[nameEnd] != '>') {
       ++nameEnd;
     }
-    auto instruction = std::make_unique<XmlNode>(
-        std::string(text_.substr(nameBegin, nameEnd - nameBegin)), std::string(),
-        kProcessingInstruction);
+    auto instruction =
+        std::make_unique<XmlNode>(std::string(text_.substr(nameBegin, nameEnd - nameBegin)),
+                                  std::string(), kProcessingInstruction);
     std::optional<std::size_t> attributesEnd = readAttributes(*instruction, nameEnd, '?');
     if (!attributesEnd) return std::nullopt;
     std::size_t close = text_.find("?>", *attributesEnd);
@@ -304,8 +304,8 @@ class XmlParser {
     if (endName == node.name) return {false, true, after};
     if (options_.forceParse) return {false, false, after};  // a stray end tag is skipped
     std::string endText(endName);
-    fail(pos, 3, formatted("'<%s> ... </%s>' is not wel-formed.", node.name.c_str(),
-                           endText.c_str()));
+    fail(pos, 3,
+         formatted("'<%s> ... </%s>' is not wel-formed.", node.name.c_str(), endText.c_str()));
     return {true, false, 0};
   }
 
@@ -372,7 +372,8 @@ class XmlParser {
       pos = start;
       bool replaced = false;
       for (const XmlEntity& entity : options_.entities->entries) {
-        if (!entity.reference.empty() && s.substr(pos, entity.reference.size()) == entity.reference) {
+        if (!entity.reference.empty() &&
+            s.substr(pos, entity.reference.size()) == entity.reference) {
           decoded.push_back(entity.character);
           pos += entity.reference.size();
           replaced = true;

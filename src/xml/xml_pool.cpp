@@ -87,7 +87,7 @@ void* allocateSlowly(Kind kind, std::size_t size) {
   std::lock_guard<std::mutex> guard(s.lock);
   moveBlocks(s.free[kind], local, kBatch);
   if (local.empty()) {
-    char* slab = static_cast<char*>(::operator new(size * kSlabBlocks));
+    char* slab = static_cast<char*>(::operator new(size* kSlabBlocks));
     s.slabs.push_back(slab);
     for (std::size_t i = kSlabBlocks; i-- > 0;) local.push_back(slab + i * size);
   }

@@ -34,6 +34,9 @@ const PrintCase kPrintCases[] = {
     {"nesting", "<a><b><c/></b></a>", "\r\n<a>\r\n\t<b>\r\n\t\t<c/>\r\n\t</b>\r\n</a>"},
     {"values and attributes encoded", "<a q=\"&lt;&quot;'&gt;\">&amp;x&apos;</a>",
      "\r\n<a q=\"&lt;&quot;&apos;&gt;\" >&amp;x&apos;</a>"},
+    {"long values are encoded throughout",
+     "<a v=\"0.1 0.2 0.3 0.4 0.5 &amp; 0.6 0.7 0.8 0.9 &lt;1.0&gt;\">0123456789abcdef\"</a>",
+     "\r\n<a v=\"0.1 0.2 0.3 0.4 0.5 &amp; 0.6 0.7 0.8 0.9 &lt;1.0&gt;\" >0123456789abcdef&quot;</a>"},
     {"comment and CDATA as written", "<a><!--<c>--><![CDATA[&d]]></a>",
      "\r\n<a>\r\n\t<!--<c>-->\r\n\t<![CDATA[&d]]>\r\n</a>"},
 };
@@ -69,8 +72,8 @@ TEST(XmlPrint, OptionsChangeTheForm) {
 
 TEST(XmlPrint, DocumentPrintsItsChildren) {
   XmlNode document("", "", kDocument);
-  XmlNode* declaration = document.appendChild(
-      std::make_unique<XmlNode>("xml", "", kProcessingInstruction));
+  XmlNode* declaration =
+      document.appendChild(std::make_unique<XmlNode>("xml", "", kProcessingInstruction));
   declaration->addAttribute("version", "1.0");
   document.appendChild(std::make_unique<XmlNode>("#COMMENT", " c ", kComment));
   document.addChild("JDF")->addChild("Status")->addAttribute("Value", "1");
@@ -112,7 +115,8 @@ TEST(XmlPrint, TwoThreadsWithTheSharedDefaultsKeepTheirIndentation) {
   second.join();
   EXPECT_EQ(leftMismatches, 0);
   EXPECT_EQ(rightMismatches, 0);
-  EXPECT_EQ(leftExpected, "\r\n<a>\r\n\t<b>\r\n\t\t<c>\r\n\t\t\t<d/>\r\n\t\t</c>\r\n\t</b>\r\n\t<e/>\r\n</a>");
+  EXPECT_EQ(leftExpected,
+            "\r\n<a>\r\n\t<b>\r\n\t\t<c>\r\n\t\t\t<d/>\r\n\t\t</c>\r\n\t</b>\r\n\t<e/>\r\n</a>");
 }
 
 }  // namespace
