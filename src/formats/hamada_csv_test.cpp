@@ -47,7 +47,10 @@ TEST(HamadaCsvTextTest, HeaderAndOneLinePerColouredUnit) {
        1,
        {{"", "0.5"}, {"   ", "0.5"}, {"dummycolor", "0.5"}, {" DUMMYCOLOR", "0.5"}},
        "0.0,1\r\n"},
-      {"no more units than the press has", 2, 1, {{"Cyan", "0.1"}, {"Black", "0.2"}, {"Gold", "0.3"}},
+      {"no more units than the press has",
+       2,
+       1,
+       {{"Cyan", "0.1"}, {"Black", "0.2"}, {"Gold", "0.3"}},
        "0.0,1\r\nCYAN,10.0\r\nBLACK,20.0\r\n"},
       {"empty key text", 1, 2, {{"Cyan", ""}}, "0.0,1,2\r\nCYAN,0.0\r\n"},
       {"no keys", 1, 0, {{"Cyan", "0.1"}}, "0.0,\r\nCYAN,10.0\r\n"},
@@ -129,7 +132,8 @@ TEST_F(HamadaCsvTest, ReadsBackWhatTheWriterWrote) {
 }
 
 TEST_F(HamadaCsvTest, ColourNameKeepsDigitsEqualToTheKeyCount) {
-  const std::string path = press("job.CSV", "0.0,1,2\r\nPANTONE 2022,2.0,22.0\r\nGOLD 22.0,1.0,2.0\r\n");
+  const std::string path =
+      press("job.CSV", "0.0,1,2\r\nPANTONE 2022,2.0,22.0\r\nGOLD 22.0,1.0,2.0\r\n");
   jobs::InkKeyJob readback;
   readHamadaCsv(context(), path, readback);
   EXPECT_EQ(readback.separation, (std::vector<std::string>{"PANTONE 2022", "GOLD 22.0", ""}));
