@@ -100,7 +100,9 @@ TEST_F(PressSaverTest, APressFileThatGivesNoKeysWritesNothingAndKeepsTheScan) {
 
     EXPECT_TRUE(
         logHas("could not save data from press because no data read properly from press"));
-    if (c.extraLine != nullptr) EXPECT_TRUE(logHas(c.extraLine + pressFile));
+    if (c.extraLine != nullptr) {
+      EXPECT_TRUE(logHas(c.extraLine + pressFile));
+    }
     EXPECT_FALSE(platform::fileExists(inkKeysFile()));
     EXPECT_TRUE(platform::fileExists(scanFile()));
     EXPECT_FALSE(platform::fileExists(handedOverScan()));
