@@ -40,7 +40,7 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborators,
                            CommandFileSystem& files)
-    : context_(std::move(context)), links_(collaborators), files_(files), listings_(files) {}
+    : context_(std::move(context)), links_(collaborators), files_(files), listings_(files), pressFiles_(files) {}
 
 bool CommandCycle::formatIs(std::string_view name) const {
   return platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, name);
@@ -202,6 +202,7 @@ bool CommandCycle::kbaXml() {
     return true;
   }
   wait(configuration.KBAXML_SYNC_DELAY);
+  pressFiles_.forget();
   if (auto file = newestPressFile()) save(file->path);
   return true;
 }
@@ -467,7 +468,7 @@ std::optional<platform::FileInfo> CommandCycle::newestPressFile() {
                   std::to_string(context_.configuration.MACHINE_NO),
               "*." + ext};
   }
-  return listings_.newest(lookup.folder, lookup.namePattern);
+  return pressFiles_.newest(lookup.folder, lookup.namePattern);
 }
 
 bool CommandCycle::pressFileArrived() {

@@ -19,6 +19,7 @@
 #include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "cycle/newest_file_watch.h"
 #include "cycle/press_file_places.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
@@ -101,6 +102,7 @@ class CommandCycle {
   CycleCollaborators links_;
   CommandFileSystem& files_;
   PassListings listings_;
+  NewestFileWatch pressFiles_;
   // Whether "scan.xml" was in the scan folder on the previous pass, for the steps that
   // react only when it appears.
   bool scanWasPresent_ = false;

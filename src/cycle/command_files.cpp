@@ -67,6 +67,10 @@ bool CommandFileSystem::move(const std::string& from, const std::string& to) {
 
 bool CommandFileSystem::exists(const std::string& path) { return platform::fileExists(path); }
 
+std::optional<platform::FileInfo> CommandFileSystem::info(const std::string& path) {
+  return platform::fileInfo(path);
+}
+
 bool CommandFileSystem::write(const std::string& path, std::string_view text) {
   return platform::writeFile(path, text);
 }

@@ -47,6 +47,7 @@ class CommandFileSystem {
   virtual bool remove(const std::string& path);
   virtual bool move(const std::string& from, const std::string& to);
   virtual bool exists(const std::string& path);
+  virtual std::optional<platform::FileInfo> info(const std::string& path);
   virtual bool write(const std::string& path, std::string_view text);
   // The system error code of the last failed operation.
   virtual int lastError();
