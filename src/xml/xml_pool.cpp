@@ -56,8 +56,9 @@ void moveBlocks(Stack& from, Stack& to, std::size_t count) {
 }
 
 struct ThreadExit {
+  bool armed = false;
   ~ThreadExit() {
-    if (threadCache) {
+    if (armed && threadCache) {
       Shared& s = shared();
       std::lock_guard<std::mutex> guard(s.lock);
       for (int kind = 0; kind < kKinds; ++kind) {
@@ -73,7 +74,7 @@ thread_local ThreadExit threadExit;
 
 ThreadCache* cacheOfThisThread() {
   if (threadCache || threadExited) return threadCache;
-  (void)&threadExit;  // registers the exit handler of this thread
+  threadExit.armed = true;  // constructs, and so registers, this thread's exit handler
   threadCache = new ThreadCache;
   for (Stack& stack : threadCache->free) stack.reserve(kLocalLimit + 1);
   return threadCache;
