@@ -109,12 +109,13 @@ void MainDialog::start() {
     platform::clearFolder(configuration_.PATH_INPUTPRESSPRESETDIR);
   }
 
-  lastSendTime = initialLastSendTime();
+  cycleState.lastSendTime = initialLastSendTime();
+  components_ = std::make_unique<RunComponents>(RunState{
+      folders_, configuration_, pressPaths_, pressConnection_, jobState_, sendJob, readbackJob,
+      previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_});
 
   if (mainWindow_.autostart > 0) {
-    loop_.setTimer(kCycleTimer, std::chrono::milliseconds(1000), [this] {
-      if (cycle_ != nullptr) cycle_->runPass(0);
-    });
+    setCycleTimer();
     running_ = true;
     observer_.statusText("Running");
     if (formatIs(kDiskoraV2)) startTicker();
@@ -151,10 +152,14 @@ void MainDialog::closeLink(links::PressLink* link) {
   if (link != nullptr && link->isOpen()) link->close();
 }
 
-void MainDialog::onStart() {
+void MainDialog::setCycleTimer() {
   loop_.setTimer(kCycleTimer, std::chrono::milliseconds(1000), [this] {
-    if (cycle_ != nullptr) cycle_->runPass(0);
+    if (components_ != nullptr) components_->runCyclePass(kCycleTimer);
   });
+}
+
+void MainDialog::onStart() {
+  setCycleTimer();
   if (formatIs(kDiskoraV2)) {
     startTicker();
   } else if (formatIs(kSerialBoard)) {

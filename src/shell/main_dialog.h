@@ -14,23 +14,18 @@
 #include "config/main_window_settings.h"
 #include "config/press_connection.h"
 #include "config/press_paths.h"
+#include "cycle/cycle_state.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "links/press_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "shell/run_components.h"
 #include "shell/state_observer.h"
 #include "shell/working_folders.h"
 
 namespace kestavo::shell {
-
-// One pass of the command cycle, run by the cycle timer.
-class CommandCycle {
- public:
-  virtual ~CommandCycle() = default;
-  virtual void runPass(int argument) = 0;
-};
 
 // The press links that Start, Stop and Quit open and close, by press format. A missing
 // link counts as one that does not connect.
@@ -53,7 +48,6 @@ class MainDialog {
   MainDialog& operator=(const MainDialog&) = delete;
 
   // Wiring done by whoever builds the program; all optional.
-  void setCommandCycle(CommandCycle* cycle) { cycle_ = cycle; }
   void setPressLinks(PressLinks links) { links_ = links; }
   // One pass of the "Diskora v2" cycle, run every 100 ms while that format runs.
   void setDiskoraPass(std::function<void()> pass) { diskoraPass_ = std::move(pass); }
@@ -84,10 +78,11 @@ class MainDialog {
   std::mutex& dataLock() { return dataLock_; }
   jobs::JobState& jobState() { return jobState_; }
   jobs::InkKeyJob sendJob, readbackJob, previewJob, currentKeysJob;
-  std::chrono::system_clock::time_point lastSendTime;
+  cycle::CycleState cycleState;
 
  private:
   bool formatIs(const char* name) const;
+  void setCycleTimer();
   void startTicker();
   void stopTicker();
   void closeLinks(bool setConnectionText);
@@ -107,7 +102,7 @@ class MainDialog {
   config::PressConnection pressConnection_;
   jobs::JobState jobState_;
 
-  CommandCycle* cycle_ = nullptr;
+  std::unique_ptr<RunComponents> components_;
   PressLinks links_;
   std::function<void()> diskoraPass_;
   std::unique_ptr<platform::PumpThread> ticker_;

@@ -1,0 +1,102 @@
+#include "shell/run_components.h"
+
+#include "cycle/cycle_folders.h"
+#include "cycle/press_file_places.h"
+#include "jobs/job_name_query.h"
+
+namespace kestavo::shell {
+
+// The cycle's view of the other components.
+class RunComponents::Adapters : public cycle::JobSending,
+                                public cycle::PressSaving,
+                                public cycle::JobReading,
+                                public cycle::ReadbackWriting {
+ public:
+  Adapters(RunComponents& owner) : owner_(owner) {}
+
+  bool sendJobToPress(const std::string& jobFile) override {
+    return owner_.sender_->sendJobToPress(jobFile);
+  }
+  void saveFromPress(const std::string& pressFile) override {
+    owner_.saver_->saveFromPress(pressFile);
+  }
+  bool loadJobCommand(const std::string& jobFile) override {
+    return owner_.reader_->loadJobCommand(jobFile);
+  }
+  void refreshPreview() override {
+    owner_.reader_->readJobPreview(owner_.solvaneFiles_.currentJob);
+    owner_.reader_->readCurrentKeys();
+  }
+  void writeInkKeys(const std::string& path) override {
+    // The writer names its file within the readback folder itself.
+    std::string fileName = jobs::kInkKeysFile;
+    for (const char* name : {jobs::kInkKeysFrontFile, jobs::kInkKeysBackFile}) {
+      const std::string_view candidate(name);
+      if (path.size() >= candidate.size() &&
+          path.compare(path.size() - candidate.size(), candidate.size(), candidate) == 0) {
+        fileName = name;
+      }
+    }
+    std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
+    owner_.inkKeyWriter_->writeInkKeys(owner_.state_.readbackJob, fileName);
+  }
+
+ private:
+  RunComponents& owner_;
+};
+
+RunComponents::RunComponents(RunState state) : state_(state) {
+  const config::Configuration& configuration = state_.configuration;
+  const std::string installName = installNameFrom(state_.folders.appPath);
+  solvaneFiles_ = jobs::solvaneJobFiles(state_.folders.documentsPath, installName);
+  const cycle::CycleFolders folders =
+      cycle::cycleFolders(configuration, state_.pressConnection, state_.folders.appPath,
+                          state_.folders.appDataPath);
+  auto jobNameQuery = [this] { return queryJobName(); };
+
+  reader_ = std::make_unique<jobs::CurrentJobReader>(
+      state_.log, state_.clock, configuration, state_.jobState,
+      jobs::JobRecords{state_.sendJob, state_.readbackJob, state_.previewJob,
+                       state_.currentKeysJob},
+      solvaneFiles_, jobNameQuery);
+  inkKeyWriter_ = std::make_unique<jobs::InkKeyWriter>(jobs::InkKeyWriterContext{
+      state_.log, state_.clock, configuration, state_.jobState, folders.readbackFolder,
+      state_.folders.appDataPath + "//Log"});
+  sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
+      state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
+      state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
+      jobNameQuery, cycle::PressDeliveries{}, std::string()});
+  saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
+      state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
+      state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,
+      solvaneFiles_.currentJob, std::string(), state_.dataLock});
+  adapters_ = std::make_unique<Adapters>(*this);
+
+  cycle::CycleCollaborators collaborators;
+  collaborators.sender = adapters_.get();
+  collaborators.saver = adapters_.get();
+  collaborators.jobReader = adapters_.get();
+  collaborators.readbackWriter = adapters_.get();
+  cycle_ = std::make_unique<cycle::CommandCycle>(
+      cycle::CycleContext{configuration, folders,
+                          cycle::pressFilePlaces(configuration, state_.pressConnection),
+                          state_.jobState, state_.cycleState, state_.sendJob,
+                          state_.readbackJob, state_.log, state_.clock, &state_.dataLock,
+                          jobNameQuery},
+      collaborators);
+}
+
+RunComponents::~RunComponents() = default;
+
+std::string RunComponents::queryJobName() {
+  jobs::JobDatabaseSettings settings;
+  settings.address = state_.configuration.JOBDB_ADDRESS;
+  settings.port = state_.configuration.JOBDB_PORT;
+  settings.user = state_.configuration.JOBDB_USER;
+  settings.password = state_.configuration.JOBDB_PASSWORD;
+  return jobs::queryJobName(settings, state_.log);
+}
+
+void RunComponents::runCyclePass(int timerId) { cycle_->runPass(timerId); }
+
+}  // namespace kestavo::shell

@@ -1,0 +1,72 @@
+// The working parts of a run, built once the settings are known: the job reader, the
+// ink-key writer, sending, saving and the command cycle, connected to each other and to
+// the run state that the main dialog owns.
+#ifndef KESTAVO_SHELL_RUN_COMPONENTS_H_
+#define KESTAVO_SHELL_RUN_COMPONENTS_H_
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/press_connection.h"
+#include "config/press_paths.h"
+#include "cycle/command_cycle.h"
+#include "cycle/cycle_state.h"
+#include "cycle/job_sender.h"
+#include "cycle/press_saver.h"
+#include "jobs/current_job_reader.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/inkkey_writer.h"
+#include "jobs/job_state.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+#include "shell/working_folders.h"
+
+namespace kestavo::shell {
+
+// What the run components are built from; all owned by the main dialog.
+struct RunState {
+  const WorkingFolders& folders;
+  config::Configuration& configuration;
+  const config::PressPaths& pressPaths;
+  const config::PressConnection& pressConnection;
+  jobs::JobState& jobState;
+  jobs::InkKeyJob& sendJob;
+  jobs::InkKeyJob& readbackJob;
+  jobs::InkKeyJob& previewJob;
+  jobs::InkKeyJob& currentKeysJob;
+  cycle::CycleState& cycleState;
+  log::ActivityLog& log;
+  platform::Clock& clock;
+  std::mutex& dataLock;
+};
+
+class RunComponents {
+ public:
+  explicit RunComponents(RunState state);
+  ~RunComponents();
+  RunComponents(const RunComponents&) = delete;
+  RunComponents& operator=(const RunComponents&) = delete;
+
+  // One tick of the cycle timer.
+  void runCyclePass(int timerId);
+
+ private:
+  class Adapters;
+
+  std::string queryJobName();
+
+  RunState state_;
+  jobs::SolvaneJobFiles solvaneFiles_;
+  std::unique_ptr<jobs::CurrentJobReader> reader_;
+  std::unique_ptr<jobs::InkKeyWriter> inkKeyWriter_;
+  std::unique_ptr<cycle::JobSender> sender_;
+  std::unique_ptr<cycle::PressSaver> saver_;
+  std::unique_ptr<Adapters> adapters_;
+  std::unique_ptr<cycle::CommandCycle> cycle_;
+};
+
+}  // namespace kestavo::shell
+
+#endif  // KESTAVO_SHELL_RUN_COMPONENTS_H_

@@ -1,0 +1,194 @@
+// The closed loop with the default console format, with the installed program: a job
+// dropped by Solvane reaches the press folder as a console file, and the console's file
+// comes back to Solvane as an ink-key file.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "installation.h"
+#include "program_runner.h"
+
+namespace kestavo::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* const kJob =
+    "<?xml version='1.0' encoding='utf-8'?>\r\n"
+    "<JDF DescriptiveName=\"Demo job\" Status=\"Ready\">\r\n"
+    " <ResourcePool>\r\n"
+    "  <InkZoneProfile>\r\n"
+    "   <InkZoneProfile Side=\"Front\">\r\n"
+    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \" mr:InkSweep=\"35\"/>\r\n"
+    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
+    "   </InkZoneProfile>\r\n"
+    "  </InkZoneProfile>\r\n"
+    " </ResourcePool>\r\n"
+    "</JDF>\r\n";
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+class ClosedLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installation.installed());
+    docs = installation.documents();
+    preset = docs + "/press1/xml/preset";
+    readback = docs + "/press1/xml/keyin";
+    press = docs + "/press1/console";
+    commands = docs + "/commands";
+    for (const std::string& folder : {preset, readback, press, commands}) {
+      fs::create_directories(folder);
+    }
+    // Solvane's own settings: every folder at its default below the documents folder.
+    Installation::writeText(installation.installData() + "/config.cfg", "");
+    Installation::writeText(installation.installData() + "/pressconnection.xml",
+                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
+    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
+    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
+  }
+
+  void startProgram(int syncDelay) {
+    installation.writeConfiguration({{"AUTOSTART", "1"},
+                                     {"LOG_ENABLED", "ON"},
+                                     {"PATH_INPUTPRESSDIR", press},
+                                     {"SYNC_DELAY", std::to_string(syncDelay)}});
+    program = std::make_unique<ProgramRunner>(installation.program(),
+                                              installation.programFolder(),
+                                              installation.environment());
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
+  }
+
+  void TearDown() override {
+    if (program) {
+      program->signal(SIGTERM);
+      EXPECT_EQ(program->waitForExit(), 0);
+    }
+  }
+
+  std::string logText() {
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
+      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
+    }
+    return text;
+  }
+
+  bool logHasCopyOf(const std::string& suffix) {
+    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  Installation installation;
+  std::unique_ptr<ProgramRunner> program;
+  std::string docs, preset, readback, press, commands;
+};
+
+TEST_F(ClosedLoop, JobReachesThePressAndTheConsoleFileComesBack) {
+  startProgram(3);
+  Installation::writeText(preset + "/job.xml", kJob);
+
+  const std::string consoleFile = press + "/sendtarnconnect.CSV";
+  ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 3s)) << logText();
+  EXPECT_EQ(Installation::readText(consoleFile),
+            "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n");
+  EXPECT_FALSE(fs::exists(preset + "/job.xml"));
+  EXPECT_TRUE(logHasCopyOf("_job.xml"));
+  EXPECT_TRUE(waitFor([&] { return logText().find(") send job file to press") != std::string::npos; },
+                      2s))
+      << logText();
+  EXPECT_NE(Installation::readText(commands + "/statusKestavo.xml").find("successful transfered"),
+            std::string::npos);
+
+  // The console's echo of the job, within the sync delay, is not a readback.
+  Installation::writeText(press + "/echo.CSV",
+                          "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\n");
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml")) << logText();
+
+  // The printer's corrected values, later, are.
+  Installation::writeText(press + "/corrected.CSV",
+                          "0.0,1,2,3,4\r\nCYAN,15.0,20.0,0.0,40.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  EXPECT_NE(inkKeys.find("0.150 0.200 0.000 0.400"), std::string::npos) << inkKeys;
+  EXPECT_NE(inkKeys.find("Separation=\"CYAN\""), std::string::npos) << inkKeys;
+
+  // The same file seen again is not taken twice.
+  fs::remove(readback + "/inkkeys.xml");
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml")) << logText();
+}
+
+TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
+  startProgram(0);
+  // What the press folder holds at the first look was there before the run.
+  Installation::writeText(press + "/old.CSV", "0.0,1,2,3,4\r\nCYAN,1.0,1.0,1.0,1.0\r\n");
+  std::this_thread::sleep_for(1500ms);
+  // A new console file is a readback of its own.
+  Installation::writeText(press + "/new.CSV", "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\n");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
+  EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.600"), std::string::npos);
+  fs::remove(readback + "/inkkeys.xml");
+
+  // Solvane asks again: the newest press file is read once more.
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
+  EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.600"), std::string::npos);
+  EXPECT_FALSE(fs::exists(commands + "/synchronize.xml")) << logText();
+  EXPECT_TRUE(logHasCopyOf("_synchronize.xml"));
+}
+
+TEST_F(ClosedLoop, BadJobsAreLoggedAndNothingCrashes) {
+  startProgram(3);
+  struct Case {
+    const char* content;
+    const char* logLine;
+  };
+  const Case cases[] = {
+      {"this is not xml", ") cannot load xml:"},
+      {"", ") cannot read loop file:"},
+  };
+  for (const Case& c : cases) {
+    Installation::writeText(preset + "/job.xml", c.content);
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 3s)) << c.content;
+    EXPECT_TRUE(waitFor([&] { return logText().find(c.logLine) != std::string::npos; }, 2s))
+        << c.logLine << "\n" << logText();
+  }
+  EXPECT_TRUE(logHasCopyOf("_job.xml"));
+  // More press units than the job has: refused, not sent.
+  Installation::writeText(preset + "/job.xml",
+                          "<JDF DescriptiveName=\"One\"><InkZoneProfile Side=\"Front\">"
+                          "<InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1\"/>"
+                          "</InkZoneProfile></JDF>");
+  EXPECT_TRUE(waitFor([&] { return logText().find(") diff no units:2 1") != std::string::npos; },
+                      3s))
+      << logText();
+  // A press file the reader cannot interpret.
+  std::this_thread::sleep_for(3100ms);
+  Installation::writeText(press + "/garbage.CSV", "\x01\x02,,,\xff");
+  std::this_thread::sleep_for(2000ms);
+  EXPECT_TRUE(program->output().find("state: Running") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestavo::tests
