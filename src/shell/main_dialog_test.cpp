@@ -1,0 +1,156 @@
+#include "shell/main_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::shell {
+namespace {
+
+class RecordingObserver : public StateObserver {
+ public:
+  void statusText(std::string_view text) override { states.emplace_back(text); }
+  void connectionText(std::string_view text) override { connections.emplace_back(text); }
+  std::vector<std::string> states;
+  std::vector<std::string> connections;
+};
+
+class FakeLink : public links::PressLink {
+ public:
+  explicit FakeLink(bool connects) : connects_(connects) {}
+  bool open() override {
+    ++opens;
+    open_ = connects_;
+    return open_;
+  }
+  void close() override {
+    ++closes;
+    open_ = false;
+  }
+  bool isOpen() const override { return open_; }
+  int opens = 0;
+  int closes = 0;
+
+ private:
+  bool connects_;
+  bool open_ = false;
+};
+
+class MainDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folders.documentsPath = temp.path();
+    folders.appPath = temp.path() + "/Press7/Kestavo";
+    folders.appDataPath = temp.path() + "\\Olvar\\press7\\Kestavo";
+    platform::makeDirectory(temp.path() + "/Olvar");
+    platform::makeDirectory(temp.path() + "/Olvar/press7");
+    platform::makeDirectory(temp.path() + "/Olvar/press7/Kestavo");
+    platform::makeDirectory(temp.path() + "/commands");
+  }
+
+  std::unique_ptr<MainDialog> dialogFor(const std::string& format) {
+    configuration.PRESS_FORMAT = format;
+    auto dialog = std::make_unique<MainDialog>(folders, configuration, clock, observer);
+    dialog->start();
+    // The settings files of the installation set the press format again; the tests
+    // choose it themselves.
+    dialog->configuration().PRESS_FORMAT = format;
+    return dialog;
+  }
+
+  std::string statusFile() {
+    return platform::readFile(configuration.PATH_COMMANDSDIR + "\\statusKestavo.xml")
+        .value_or("");
+  }
+
+  platform::TempFolderForTests temp;
+  WorkingFolders folders;
+  config::Configuration configuration;
+  platform::ManualClock clock;
+  RecordingObserver observer;
+};
+
+TEST_F(MainDialogTest, StartsStoppedWithoutAutostart) {
+  auto dialog = dialogFor("Hamada");
+  EXPECT_FALSE(dialog->running());
+  EXPECT_EQ(observer.states, std::vector<std::string>{"Stopped"});
+  EXPECT_FALSE(dialog->loop().hasTimer(MainDialog::kCycleTimer));
+}
+
+TEST_F(MainDialogTest, StartTwiceKeepsOneTimerAndOneTicker) {
+  auto dialog = dialogFor("Diskora v2");
+  dialog->onStart();
+  dialog->onStart();
+  EXPECT_TRUE(dialog->running());
+  EXPECT_TRUE(dialog->loop().hasTimer(MainDialog::kCycleTimer));
+  EXPECT_TRUE(dialog->tickerRunning());
+  dialog->onStop();
+  EXPECT_FALSE(dialog->tickerRunning());
+  EXPECT_FALSE(dialog->loop().hasTimer(MainDialog::kCycleTimer));
+  dialog->onStop();  // no ticker any more: nothing to fail
+  EXPECT_EQ(observer.states.back(), "Stopped");
+}
+
+TEST_F(MainDialogTest, OtherFormatsOnlySwitchTheTimerAndTheTexts) {
+  auto dialog = dialogFor("Komori (pq4)");
+  dialog->onStart();
+  dialog->onStop();
+  EXPECT_TRUE(observer.connections.empty());
+  EXPECT_EQ(statusFile(), "");
+}
+
+TEST_F(MainDialogTest, FtpLinkStateReachesTheStatusFileAndTheConnectionText) {
+  struct Case {
+    bool connects;
+    const char* status;
+    const char* text;
+  };
+  for (const Case& c : {Case{true, "Transfer=\"connected\"", "connected"},
+                        Case{false, "Transfer=\"not connected\"", "Not connected"}}) {
+    observer.connections.clear();
+    auto dialog = dialogFor("TarnMix");
+    FakeLink ftp(c.connects);
+    dialog->setPressLinks(PressLinks{nullptr, nullptr, nullptr, &ftp});
+    dialog->onStart();
+    EXPECT_NE(statusFile().find(c.status), std::string::npos) << statusFile();
+    EXPECT_EQ(observer.connections.back(), c.text);
+    dialog->onStop();
+    EXPECT_NE(statusFile().find("Transfer=\"not connected\""), std::string::npos);
+    EXPECT_EQ(ftp.closes, c.connects ? 1 : 0);
+  }
+}
+
+TEST_F(MainDialogTest, CardLinksFollowTheSecondCardSetting) {
+  auto dialog = dialogFor("TarnCard,TarnStrip, Diskora");
+  FakeLink front(true), back(true);
+  dialog->setPressLinks(PressLinks{nullptr, &front, &back, nullptr});
+  dialog->configuration().USE_2_CARDS = "OFF";
+  dialog->onStart();
+  EXPECT_EQ(front.opens, 1);
+  EXPECT_EQ(back.opens, 0);
+  dialog->configuration().USE_2_CARDS = "ON";
+  dialog->onStart();
+  EXPECT_EQ(back.opens, 1);
+  dialog->onQuit();
+  EXPECT_EQ(front.closes, 1);
+  EXPECT_EQ(back.closes, 1);
+  EXPECT_NE(statusFile().find("Transfer=\"not connected\""), std::string::npos);
+}
+
+TEST_F(MainDialogTest, SerialBoardConnectionText) {
+  auto dialog = dialogFor("SerBoard Strip");
+  FakeLink board(false);
+  dialog->setPressLinks(PressLinks{&board, nullptr, nullptr, nullptr});
+  dialog->onStart();
+  EXPECT_EQ(observer.connections.back(), "Not connected");
+  dialog->setPressLinks(PressLinks{});
+  dialog->onStart();  // no board at all counts as one that does not connect
+  EXPECT_EQ(observer.connections.back(), "Not connected");
+}
+
+}  // namespace
+}  // namespace kestavo::shell
