@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/hamada_csv.h"
+#include "formats/quickmaster_di.h"
 #include "platform/folder_clearing.h"
 #include "platform/text.h"
 
@@ -56,6 +57,13 @@ constexpr FormatConversion hamada() {
   return row;
 }
 
+constexpr FormatConversion quickMaster() {
+  FormatConversion row = pending("QuickMaster DI", false);
+  row.writer = &writeQuickMasterDi;
+  row.reader = &readQuickMasterDi;
+  return row;
+}
+
 // "KBA Sheetfed(*.col) v1" and v2 share one writer and one reader, "RyobiBMP(*.ry4)"
 // shares the reader of "Ryobi(*.ry4)": their families fill both rows.
 const FormatConversion kConversions[] = {
@@ -105,7 +113,7 @@ const FormatConversion kConversions[] = {
     pending("GMI(*.j0l)", true),
     hamada(),
     pending("Shinohara (.sid)", true),
-    pending("QuickMaster DI", false),
+    quickMaster(),
     other("TarnCard,TarnStrip, Diskora", D::kCardLink, R::kCardLink),
     other("SerBoard Strip", D::kSerialBoard, R::kSerialBoard),
     pending("KBA Performa(*.wrk)", true),
