@@ -3,6 +3,8 @@
 #include <string>
 
 #include "formats/hamada_csv.h"
+#include "formats/mitsubishi.h"
+#include "formats/ryobi_ry4.h"
 #include "formats/quickmaster_di.h"
 #include "platform/folder_clearing.h"
 #include "platform/text.h"
@@ -50,6 +52,34 @@ constexpr FormatConversion clearingOutput(FormatConversion row) {
   return row;
 }
 
+constexpr FormatConversion ryobiRy4() {
+  FormatConversion row = ryobi("Ryobi(*.ry4)");
+  row.writer = &writeRyobiRy4;
+  row.reader = &readRyobiRy4;
+  return row;
+}
+
+// Its own writer is not built; its files are read like those of "Ryobi(*.ry4)".
+constexpr FormatConversion ryobiBmpRy4() {
+  FormatConversion row = ryobi("RyobiBMP(*.ry4)");
+  row.reader = &readRyobiRy4;
+  return row;
+}
+
+constexpr FormatConversion mitsubishiRep() {
+  FormatConversion row = pending("Mitsubishi(*.rep)", true);
+  row.writer = &writeMitsubishiRep;
+  row.reader = &readMitsubishiRep;
+  return row;
+}
+
+constexpr FormatConversion mitsubishiKrp() {
+  FormatConversion row = pending("Mitsubishi(*.krp)", false);
+  row.writer = &writeMitsubishiKrp;
+  row.reader = &readMitsubishiKrp;
+  return row;
+}
+
 constexpr FormatConversion hamada() {
   FormatConversion row = pending("Hamada", true);
   row.writer = &writeHamadaCsv;
@@ -83,12 +113,12 @@ const FormatConversion kConversions[] = {
     pending("Komori (*.pq0)", true),
     pending("Imer (*.ddf)", true, R::kNone),
     pending("Komori (pq4)", true),
-    ryobi("RyobiBMP(*.ry4)"),
+    ryobiBmpRy4(),
     pending("Boma DWD(*.dwd)", true),
     ryobi("Ryobi(*.rz4)"),
     ryobi("Ryobi(*.rm1)"),
     pending("Perretta(*.fs2200)", true),
-    pending("Mitsubishi(*.rep)", true),
+    mitsubishiRep(),
     pending("Tgc Grafitel(*.$$$)", true),
     pending("Ryobi(*.ryo)", true),
     pending("Akyiama (*.acc)", true),
@@ -96,7 +126,7 @@ const FormatConversion kConversions[] = {
     pending("Harris REC2(*.00Y)", true, R::kCommandCycle),
     ryobi("Ryobi(*.rh4)"),
     ryobi("Ryobi(*.dem)", R::kNothing),
-    ryobi("Ryobi(*.ry4)"),
+    ryobiRy4(),
     ryobi("Ryobi(*.mcn)"),
     pending("Eltromat(*.eltromat)", true),
     // The second chain of the send.
@@ -118,7 +148,7 @@ const FormatConversion kConversions[] = {
     other("SerBoard Strip", D::kSerialBoard, R::kSerialBoard),
     pending("KBA Performa(*.wrk)", true),
     // Not in the send's chain: written and read for "Diskora v2" only.
-    pending("Mitsubishi(*.krp)", false),
+    mitsubishiKrp(),
     other("TarnMix", D::kFtpMirror, R::kNone),
     other("Tarn Connect MAN RCI", D::kNone, R::kNone),
     other("MAN CardLink RCI", D::kNone, R::kNone),

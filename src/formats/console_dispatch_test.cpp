@@ -100,7 +100,7 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
   jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.1"}});
   jobs::InkKeyJob readback;
 
-  EXPECT_FALSE(writeConsoleFile(context(), "ryobi(*.RY4)", job));
+  EXPECT_FALSE(writeConsoleFile(context(), "ryobi(*.RZ4)", job));
   EXPECT_FALSE(writeConsoleFile(context(), "M\xC3\xBCller Martini", job));
   EXPECT_FALSE(writeConsoleFile(context(), "TarnCard,TarnStrip, Diskora", job));
   EXPECT_FALSE(writeConsoleFile(context(), "Unknown", job));
@@ -108,7 +108,7 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
   EXPECT_FALSE(readConsoleFile(context(), "Unknown", folder / "In/x", readback));
 
   EXPECT_EQ(logTexts(), (std::vector<std::string>{
-                            "no writer for press format ryobi(*.RY4)",
+                            "no writer for press format ryobi(*.RZ4)",
                             "no writer for press format M\xC3\xBCller Martini",
                             "no writer for press format TarnCard,TarnStrip, Diskora",
                             "no writer for press format Unknown",

@@ -21,14 +21,7 @@ namespace fs = std::filesystem;
 
 // 31 January 2024, 07:05:03 UTC; local time one hour ahead.
 std::chrono::system_clock::time_point fixedTime() {
-  platform::CalendarTime time;
-  time.year = 2024;
-  time.month = 1;
-  time.day = 31;
-  time.hour = 7;
-  time.minute = 5;
-  time.second = 3;
-  return platform::fromUtcCalendar(time);
+  return platform::utcTimePoint(2024, 1, 31, 7, 5, 3);
 }
 
 std::string commandText(const std::string& time, const std::string& name,

@@ -44,15 +44,7 @@ std::string contentOf(const std::string& path) {
 
 // 31 January 2024, 07:05:03.007 UTC; the machine's local time is one hour ahead.
 std::chrono::system_clock::time_point fixedTime(int millisecond = 7) {
-  platform::CalendarTime time;
-  time.year = 2024;
-  time.month = 1;
-  time.day = 31;
-  time.hour = 7;
-  time.minute = 5;
-  time.second = 3;
-  time.millisecond = millisecond;
-  return platform::fromUtcCalendar(time);
+  return platform::utcTimePoint(2024, 1, 31, 7, 5, 3, millisecond);
 }
 
 class ActivityLogTest : public ::testing::Test {

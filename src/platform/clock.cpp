@@ -73,6 +73,19 @@ system_clock::time_point fromUtcCalendar(const CalendarTime& time) {
          std::chrono::milliseconds(time.millisecond);
 }
 
+system_clock::time_point utcTimePoint(int year, int month, int day, int hour, int minute,
+                                      int second, int millisecond) {
+  CalendarTime time;
+  time.year = year;
+  time.month = month;
+  time.day = day;
+  time.hour = hour;
+  time.minute = minute;
+  time.second = second;
+  time.millisecond = millisecond;
+  return fromUtcCalendar(time);
+}
+
 std::string formatTime(const char* format, const CalendarTime& time) {
   if (!format || !*format) return {};
   std::tm tm = toTm(time);

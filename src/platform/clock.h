@@ -74,6 +74,10 @@ CalendarTime toUtcCalendar(std::chrono::system_clock::time_point time);
 CalendarTime toLocalCalendar(std::chrono::system_clock::time_point time);
 // A UTC calendar time back to a time point (for building fixed dates in tests).
 std::chrono::system_clock::time_point fromUtcCalendar(const CalendarTime& time);
+// The same from its parts: utcTimePoint(2024, 1, 31, 7, 5, 3).
+std::chrono::system_clock::time_point utcTimePoint(int year, int month, int day, int hour = 0,
+                                                   int minute = 0, int second = 0,
+                                                   int millisecond = 0);
 
 // strftime-style formatting of a calendar time ("%Y%m%d_%H%M%S", "%Y-%m-%d %H:%M:%S").
 std::string formatTime(const char* format, const CalendarTime& time);
