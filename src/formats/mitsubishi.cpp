@@ -1,0 +1,247 @@
+#include "formats/mitsubishi.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "formats/key_rows.h"
+#include "formats/output_files.h"
+#include "formats/template_files.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::formats {
+
+namespace {
+
+constexpr std::size_t kUnitSlotsOffset = 20;
+constexpr int kUnitSlots = 32;
+constexpr int kNumberedSlots = 8;
+constexpr std::size_t kUnitCountOffset = 35;
+// Where the first trailer byte of unit u comes from: 149 + 99 u of the template.
+constexpr std::size_t kTrailerSourceOffset = 149;
+// The spare bytes a unit needs beyond its keys before the reader takes it.
+constexpr int kReadSlack = 11;
+
+std::string leftTrimmed(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  return std::string(text.substr(first));
+}
+
+std::string tempFolder(const ConversionContext& context) {
+  return context.appDataPath + "\\Temp";
+}
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() &&
+         platform::equalsIgnoreCase(text.substr(text.size() - end.size()), end);
+}
+
+std::string_view fileNameOf(std::string_view path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) slash = path.find_last_of('\\');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+char ductorByte(double inkSweep) {
+  // Only the low byte reaches the file; a damaged sweep must not overflow on the way.
+  const double whole = std::clamp(inkSweep, -1e9, 1e9);
+  return static_cast<char>(static_cast<long long>(whole) & 0xFF);
+}
+
+// The console's file that the last readback kept, when it holds at least a header;
+// otherwise the installed template.
+std::string templateFileOf(const ConversionContext& context, const MitsubishiFormat& format) {
+  const std::string pattern = tempFolder(context) + "\\*." + std::string(format.extension);
+  for (const platform::FileInfo& file : platform::findFiles(pattern)) {
+    if (file.isDirectory) continue;
+    if (file.size >= kMitsubishiHeaderSize) return file.path;
+    context.log.writeLine("console file too short for a template " + file.path);
+    break;
+  }
+  return templatePath(context.appDataPath, format.formatName, format.templateName);
+}
+
+void keepAsTemplate(const ConversionContext& context, const MitsubishiFormat& format,
+                    std::string_view pressFile, std::size_t bytesRead) {
+  const std::string folder = tempFolder(context);
+  purgeOldFiles(context, folder, format.extension, 0);
+  const std::string_view name = fileNameOf(pressFile);
+  // A file without a header would only make the next send fail; the installed
+  // template serves it instead.
+  if (name.empty() || bytesRead < kMitsubishiHeaderSize) return;
+  platform::copyFile(pressFile, folder + "/" + std::string(name));
+}
+
+std::string percentRow(std::string_view keyBytes) {
+  std::string text;
+  for (std::size_t k = 0; k < keyBytes.size(); ++k) {
+    if (k > 0) text += ',';
+    text += platform::cformat("%.1f", static_cast<double>(static_cast<unsigned char>(keyBytes[k])));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber) {
+  const std::string key = platform::cformat("U%d=", unitNumber);
+  const std::size_t found = brokenKeysText.find(key);
+  if (found == std::string_view::npos) return {};
+  const std::size_t start = found + key.size();
+  const std::size_t end = brokenKeysText.find(';', start);
+  return std::string(brokenKeysText.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+std::vector<std::string> readBrokenKeys(std::string_view appDataPath, int pressUnits) {
+  const std::string text =
+      platform::readFile(std::string(appDataPath) + kBrokenKeysFile).value_or("");
+  std::vector<std::string> brokenKeys;
+  for (int unit = 1; unit <= pressUnits; ++unit) brokenKeys.push_back(brokenKeysOf(text, unit));
+  return brokenKeys;
+}
+
+std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view templateBytes,
+                                jobs::InkKeyJob& sendJob, int pressUnits,
+                                const std::vector<std::string>& brokenKeys) {
+  const int units = std::clamp(pressUnits, 0, kMitsubishiMaxUnits);
+  const std::size_t bytesRead = std::min(templateBytes.size(), kMitsubishiTemplateLimit);
+  std::string buffer(templateBytes.substr(0, bytesRead));
+  buffer.resize(kMitsubishiTemplateLimit, '\0');
+  // The slot loop runs four bytes past the header; those bytes reach the file only
+  // through a KRP template rest that starts right after the header.
+  for (int i = 0; i < kUnitSlots; ++i) {
+    buffer[kUnitSlotsOffset + i] = static_cast<char>(i < pressUnits && i < kNumberedSlots ? i + 1 : 0);
+  }
+  buffer[kUnitCountOffset] = static_cast<char>(pressUnits & 0xFF);
+
+  std::string bytes = buffer.substr(0, kMitsubishiHeaderSize);
+  std::size_t written = 0;
+  for (; written < static_cast<std::size_t>(units) && written < sendJob.separation.size();
+       ++written) {
+    const std::size_t u = written;
+    if (sendJob.separation[u].empty()) {
+      bytes += binaryKeyRow("", "", static_cast<int>(kMitsubishiRecordSize));
+      continue;
+    }
+    std::string keys = leftTrimmed(jobs::valueAt(sendJob.keys, u));
+    std::replace(keys.begin(), keys.end(), ' ', ',');
+    if (u < sendJob.keys.size()) sendJob.keys[u] = keys;
+    bytes += binaryKeyRow(keys, jobs::valueAt(brokenKeys, u), kMitsubishiKeysPerRecord);
+    bytes += buffer[kTrailerSourceOffset + kMitsubishiRecordSize * u];
+    bytes += ductorByte(jobs::valueAt(sendJob.inkSweep, u));
+  }
+  if (format.padsToFullFile) {
+    for (int u = units; u < kMitsubishiMaxUnits; ++u) {
+      bytes += std::string(kMitsubishiRecordSize, '\0');
+    }
+  } else {
+    const std::size_t restStart = kMitsubishiHeaderSize + kMitsubishiRecordSize * written;
+    if (restStart < bytesRead) bytes += buffer.substr(restStart, bytesRead - restStart);
+  }
+  return bytes;
+}
+
+std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFormat& format,
+                           const jobs::InkKeyJob& sendJob) {
+  const bool diskora = platform::equalsIgnoreCase(context.configuration.PRESS_FORMAT, "Diskora v2");
+  std::string path = diskora ? context.appDataPath + "\\send" : context.outputFolder;
+  path += '\\';
+  if (context.configuration.COL_GRO_STATIC_NAME) {
+    path += format.staticName;
+  } else {
+    path += sendJob.name + "." + std::string(format.extension);
+  }
+  return path;
+}
+
+bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
+                     jobs::InkKeyJob& sendJob) {
+  const int pressUnits = context.jobState.pressUnits;
+  if (pressUnits < 0 || pressUnits > kMitsubishiMaxUnits) {
+    context.log.writeLine(platform::cformat("%s file holds at most %d units, press has %d",
+                                            std::string(format.extension).c_str(),
+                                            kMitsubishiMaxUnits, pressUnits));
+    return false;
+  }
+  const std::optional<std::string> templateBytes =
+      loadTemplate(context, templateFileOf(context, format), {}, kMitsubishiTemplateLimit);
+  if (!templateBytes) return false;
+
+  const std::string bytes = mitsubishiFileBytes(
+      format, *templateBytes, sendJob, pressUnits, readBrokenKeys(context.appDataPath, pressUnits));
+  const std::string path = mitsubishiPath(context, format, sendJob);
+  platform::deleteFile(path);
+  std::optional<platform::File> file = platform::File::open(path, platform::OpenMode::kCreateAlways);
+  if (!file || !file->write(bytes)) {
+    const int error = platform::lastError();
+    const std::string folder(path.substr(0, path.find_last_of('\\')));
+    if (!platform::directoryExists(folder)) {
+      context.log.writeLine(std::string(kCouldNotCreateFileText) + platform::cformat("error%d", error));
+    } else {
+      context.log.writeLine(std::string(kCouldNotCreateFileText) + path);
+    }
+    return false;
+  }
+  return true;
+}
+
+bool writeMitsubishiRep(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+  return writeMitsubishi(context, kMitsubishiRep, sendJob);
+}
+
+bool writeMitsubishiKrp(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+  return writeMitsubishi(context, kMitsubishiKrp, sendJob);
+}
+
+void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
+                    std::string_view pressFile, const jobs::InkKeyJob* sendJob,
+                    jobs::InkKeyJob& readbackJob) {
+  if (!endsWithIgnoringCase(pressFile, format.staticName)) {
+    context.log.writeLine("not the console's " + std::string(format.staticName) + ": " +
+                          std::string(pressFile));
+    return;
+  }
+  const std::optional<std::string> bytes = platform::readFile(pressFile, kMitsubishiReadLimit);
+  if (!bytes) {
+    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
+    return;
+  }
+  keepAsTemplate(context, format, pressFile, bytes->size());
+
+  const std::size_t size = bytes->size();
+  const std::size_t keyCount = static_cast<std::size_t>(std::max(context.jobState.pressKeys, 0));
+  const int pressUnits = context.jobState.pressUnits;
+  std::size_t r = kMitsubishiHeaderSize;
+  int read = 0;
+  for (int u = 0; u < pressUnits; ++u) {
+    // The ductor byte lies a stride beyond the keys and must be in the file too.
+    if (keyCount + r + kReadSlack >= size || r + kMitsubishiReadStride >= size) break;
+    const std::size_t unit = static_cast<std::size_t>(u);
+    const bool known = sendJob != nullptr && unit < sendJob->separation.size();
+    readbackJob.separation.push_back(known ? sendJob->separation[unit] : "Color");
+    const bool sided = sendJob != nullptr && unit < sendJob->side.size();
+    readbackJob.side.push_back(sided ? sendJob->side[unit] : "front");
+    readbackJob.keys.push_back(percentRow(std::string_view(*bytes).substr(r, keyCount)));
+    r += kMitsubishiReadStride;
+    readbackJob.inkSweep.push_back(static_cast<unsigned char>((*bytes)[r]));
+    ++read;
+  }
+  if (read < pressUnits) {
+    context.log.writeLine(platform::cformat("%d of %d units in press file ", read, pressUnits) +
+                          std::string(pressFile));
+  }
+}
+
+void readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
+                       jobs::InkKeyJob& readbackJob) {
+  readMitsubishi(context, kMitsubishiRep, pressFile, nullptr, readbackJob);
+}
+
+void readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,
+                       jobs::InkKeyJob& readbackJob) {
+  readMitsubishi(context, kMitsubishiKrp, pressFile, nullptr, readbackJob);
+}
+
+}  // namespace kestavo::formats
