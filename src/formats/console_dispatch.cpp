@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/hamada_csv.h"
+#include "formats/kba_col.h"
 #include "formats/mitsubishi.h"
 #include "formats/ryobi_ry4.h"
 #include "formats/quickmaster_di.h"
@@ -94,6 +95,14 @@ constexpr FormatConversion quickMaster() {
   return row;
 }
 
+// Both versions: the writer takes the version from the configured name.
+constexpr FormatConversion kbaCol(std::string_view name) {
+  FormatConversion row = pending(name, true);
+  row.writer = &writeKbaCol;
+  row.reader = &readKbaCol;
+  return row;
+}
+
 // "KBA Sheetfed(*.col) v1" and v2 share one writer and one reader, "RyobiBMP(*.ry4)"
 // shares the reader of "Ryobi(*.ry4)": their families fill both rows.
 const FormatConversion kConversions[] = {
@@ -132,8 +141,8 @@ const FormatConversion kConversions[] = {
     // The second chain of the send.
     pending("Eltromat(*.elt)", true),
     pending("Eltromat(*.db)", true),
-    pending("KBA Sheetfed(*.col) v1", true),
-    pending("KBA Sheetfed(*.col) v2", true),
+    kbaCol("KBA Sheetfed(*.col) v1"),
+    kbaCol("KBA Sheetfed(*.col) v2"),
     pending("KBA Web(*.col)", true),
     pending("KBA Sheetfed(*.gro)", true),
     pending("Epg(*.epg)", false),

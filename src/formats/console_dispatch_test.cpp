@@ -141,11 +141,10 @@ TEST_F(DispatchTest, DiskoraReadsWithTheReaderOfItsSubFormat) {
   }
   diskoraSubFormat = "col";
   jobs::InkKeyJob readback;
-  EXPECT_FALSE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
+  EXPECT_TRUE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
   diskoraSubFormat = "PRE";
   EXPECT_FALSE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
-  EXPECT_EQ(logTexts(),
-            std::vector<std::string>{"no reader for press format KBA Sheetfed(*.col) v2"});
+  EXPECT_EQ(logTexts(), std::vector<std::string>{"couldn't open file " + folder / "In/x.col"});
 }
 
 }  // namespace
