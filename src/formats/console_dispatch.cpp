@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/hamada_csv.h"
+#include "formats/mueller_martini.h"
 #include "formats/kba_col.h"
 #include "formats/mitsubishi.h"
 #include "formats/ryobi_ry4.h"
@@ -81,6 +82,13 @@ constexpr FormatConversion mitsubishiKrp() {
   return row;
 }
 
+constexpr FormatConversion muellerMartini() {
+  FormatConversion row = clearingOutput(pending("M\xC3\xBCller Martini", false));
+  row.writer = &writeMuellerMartini;
+  row.reader = &readMuellerMartini;
+  return row;
+}
+
 constexpr FormatConversion hamada() {
   FormatConversion row = pending("Hamada", true);
   row.writer = &writeHamadaCsv;
@@ -147,7 +155,7 @@ const FormatConversion kConversions[] = {
     pending("KBA Sheetfed(*.gro)", true),
     pending("Epg(*.epg)", false),
     pending("Miller", false),
-    clearingOutput(pending("M\xC3\xBCller Martini", false)),
+    muellerMartini(),
     pending("Perretta", true),
     pending("GMI(*.j0l)", true),
     hamada(),
@@ -165,10 +173,6 @@ const FormatConversion kConversions[] = {
     other("Tarn Connect CP2000", D::kNone, R::kNone),
     other("Diskora", D::kNone, R::kNone),
 };
-
-// Müller Martini's job folders below the output folder are emptied and removed too,
-// except the ones that belong to the sibling programs.
-constexpr std::string_view kMullerMartiniKeptFolders = ".olvar";
 
 }  // namespace
 
@@ -189,9 +193,8 @@ bool writeConsoleFile(const ConversionContext& context, std::string_view format,
     return false;
   }
   if (row->emptiesTempFirst) platform::clearFolder(context.appDataPath + "\\Temp");
-  if (row->clearsOutputFolderFirst) {
-    platform::clearFolder(context.outputFolder, true, kMullerMartiniKeptFolders);
-  }
+  // Müller Martini's job folders go too, except the ones of the sibling programs.
+  if (row->clearsOutputFolderFirst) clearMuellerMartiniSendFolder(context.outputFolder);
   return row->writer(context, sendJob);
 }
 

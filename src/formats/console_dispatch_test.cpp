@@ -101,18 +101,18 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
   jobs::InkKeyJob readback;
 
   EXPECT_FALSE(writeConsoleFile(context(), "ryobi(*.RZ4)", job));
-  EXPECT_FALSE(writeConsoleFile(context(), "M\xC3\xBCller Martini", job));
+  EXPECT_FALSE(writeConsoleFile(context(), "miller", job));
   EXPECT_FALSE(writeConsoleFile(context(), "TarnCard,TarnStrip, Diskora", job));
   EXPECT_FALSE(writeConsoleFile(context(), "Unknown", job));
-  EXPECT_FALSE(readConsoleFile(context(), "komori (PQ4)", folder / "In/x.pq4", readback));
+  EXPECT_FALSE(readConsoleFile(context(), "komori (*.PQ0)", folder / "In/x.pq0", readback));
   EXPECT_FALSE(readConsoleFile(context(), "Unknown", folder / "In/x", readback));
 
   EXPECT_EQ(logTexts(), (std::vector<std::string>{
                             "no writer for press format ryobi(*.RZ4)",
-                            "no writer for press format M\xC3\xBCller Martini",
+                            "no writer for press format miller",
                             "no writer for press format TarnCard,TarnStrip, Diskora",
                             "no writer for press format Unknown",
-                            "no reader for press format Komori (pq4)",
+                            "no reader for press format Komori (*.pq0)",
                             "no reader for press format Unknown"}));
   // Nothing is cleared for a format that cannot be written.
   EXPECT_TRUE(platform::fileExists(folder / "Data/Temp/old.ry4"));
