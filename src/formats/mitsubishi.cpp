@@ -29,9 +29,7 @@ std::string leftTrimmed(std::string_view text) {
   return std::string(text.substr(first));
 }
 
-std::string tempFolder(const ConversionContext& context) {
-  return context.appDataPath + "\\Temp";
-}
+std::string tempFolder(const ConversionContext& context) { return context.appDataPath + "\\Temp"; }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() &&
@@ -91,7 +89,8 @@ std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber) {
   if (found == std::string_view::npos) return {};
   const std::size_t start = found + key.size();
   const std::size_t end = brokenKeysText.find(';', start);
-  return std::string(brokenKeysText.substr(start, end == std::string_view::npos ? end : end - start));
+  return std::string(
+      brokenKeysText.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
 std::vector<std::string> readBrokenKeys(std::string_view appDataPath, int pressUnits) {
@@ -112,7 +111,8 @@ std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view
   // The slot loop runs four bytes past the header; those bytes reach the file only
   // through a KRP template rest that starts right after the header.
   for (int i = 0; i < kUnitSlots; ++i) {
-    buffer[kUnitSlotsOffset + i] = static_cast<char>(i < pressUnits && i < kNumberedSlots ? i + 1 : 0);
+    buffer[kUnitSlotsOffset + i] =
+        static_cast<char>(i < pressUnits && i < kNumberedSlots ? i + 1 : 0);
   }
   buffer[kUnitCountOffset] = static_cast<char>(pressUnits & 0xFF);
 
@@ -169,16 +169,18 @@ bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& f
       loadTemplate(context, templateFileOf(context, format), {}, kMitsubishiTemplateLimit);
   if (!templateBytes) return false;
 
-  const std::string bytes = mitsubishiFileBytes(
-      format, *templateBytes, sendJob, pressUnits, readBrokenKeys(context.appDataPath, pressUnits));
+  const std::string bytes = mitsubishiFileBytes(format, *templateBytes, sendJob, pressUnits,
+                                                readBrokenKeys(context.appDataPath, pressUnits));
   const std::string path = mitsubishiPath(context, format, sendJob);
   platform::deleteFile(path);
-  std::optional<platform::File> file = platform::File::open(path, platform::OpenMode::kCreateAlways);
+  std::optional<platform::File> file =
+      platform::File::open(path, platform::OpenMode::kCreateAlways);
   if (!file || !file->write(bytes)) {
     const int error = platform::lastError();
     const std::string folder(path.substr(0, path.find_last_of('\\')));
     if (!platform::directoryExists(folder)) {
-      context.log.writeLine(std::string(kCouldNotCreateFileText) + platform::cformat("error%d", error));
+      context.log.writeLine(std::string(kCouldNotCreateFileText) +
+                            platform::cformat("error%d", error));
     } else {
       context.log.writeLine(std::string(kCouldNotCreateFileText) + path);
     }

@@ -28,10 +28,10 @@ struct MitsubishiFormat {
   bool padsToFullFile;
 };
 
-inline constexpr MitsubishiFormat kMitsubishiRep{"Mitsubishi(*.rep)", "rep",
-                                                 "mitsureptemplate.rep", "55555555.rep", true};
-inline constexpr MitsubishiFormat kMitsubishiKrp{"Mitsubishi(*.krp)", "krp",
-                                                 "mitsukrptemplate.krp", "55555555.krp", false};
+inline constexpr MitsubishiFormat kMitsubishiRep{"Mitsubishi(*.rep)", "rep", "mitsureptemplate.rep",
+                                                 "55555555.rep", true};
+inline constexpr MitsubishiFormat kMitsubishiKrp{"Mitsubishi(*.krp)", "krp", "mitsukrptemplate.krp",
+                                                 "55555555.krp", false};
 
 inline constexpr std::size_t kMitsubishiHeaderSize = 48;
 inline constexpr std::size_t kMitsubishiRecordSize = 99;

@@ -17,8 +17,7 @@
 
 namespace kestavo::formats::testing {
 
-inline std::string inkKeysFileFor(const jobs::InkKeyJob& readbackJob,
-                                  const jobs::JobState& state) {
+inline std::string inkKeysFileFor(const jobs::InkKeyJob& readbackJob, const jobs::JobState& state) {
   platform::TempFolderForTests folder;
   platform::ManualClock clock;
   log::ActivityLog log(clock);
@@ -36,8 +35,8 @@ inline std::string inkKeysFileFor(const jobs::InkKeyJob& readbackJob,
 inline std::string separationAttributes(const std::string& separation,
                                         const std::string& zoneSettings,
                                         const std::string& inkSweep) {
-  return "Separation=\"" + separation + "\" ZoneSettingsX=\"" + zoneSettings +
-         "\" mr:InkSweep=\"" + inkSweep + "\"";
+  return "Separation=\"" + separation + "\" ZoneSettingsX=\"" + zoneSettings + "\" mr:InkSweep=\"" +
+         inkSweep + "\"";
 }
 
 }  // namespace kestavo::formats::testing

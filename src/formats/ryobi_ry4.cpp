@@ -40,9 +40,7 @@ bool withoutColour(std::string_view colour) {
 
 // The data folder's "Temp": where the console's last file waits for the next write and
 // what a send of the Ryobi formats empties first.
-std::string tempFolder(const ConversionContext& context) {
-  return context.appDataPath + "\\Temp";
-}
+std::string tempFolder(const ConversionContext& context) { return context.appDataPath + "\\Temp"; }
 
 std::string fixedWidth(std::string text, std::size_t width, char pad, bool padLeft) {
   if (text.size() >= width) return text.substr(0, width);
@@ -123,12 +121,18 @@ bool hasHeader(std::string_view bytes) {
 
 std::string colourOfCode(int code) {
   switch (code) {
-    case 0: return "";
-    case 1: return "Black";
-    case 2: return "Cyan";
-    case 3: return "Magenta";
-    case 4: return "Yellow";
-    default: return "S" + std::to_string(code - kFirstSpotCode + 1);
+    case 0:
+      return "";
+    case 1:
+      return "Black";
+    case 2:
+      return "Cyan";
+    case 3:
+      return "Magenta";
+    case 4:
+      return "Yellow";
+    default:
+      return "S" + std::to_string(code - kFirstSpotCode + 1);
   }
 }
 
@@ -192,9 +196,8 @@ bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
     return false;
   }
   const std::string earlier = earlierConsoleFile(context);
-  const std::optional<std::string> templateBytes =
-      loadTemplate(context, templatePath(context.appPath, kFormatName, kRy4TemplateName), {},
-                   kRy4ReadLimit);
+  const std::optional<std::string> templateBytes = loadTemplate(
+      context, templatePath(context.appPath, kFormatName, kRy4TemplateName), {}, kRy4ReadLimit);
   if (!templateBytes) return false;
 
   const std::string path = ry4Path(context, sendJob);
@@ -227,10 +230,10 @@ void readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
   keepInTemp(context, pressFile);
 
   const int headerKeys = platform::atoiC(std::string_view(*bytes).substr(0, 6));
-  const int keys = headerKeys >= 1 && headerKeys <= static_cast<int>(kRy4KeysPerRecord)
-                       ? headerKeys
-                       : std::clamp(context.jobState.pressKeys, 0,
-                                    static_cast<int>(kRy4KeysPerRecord));
+  const int keys =
+      headerKeys >= 1 && headerKeys <= static_cast<int>(kRy4KeysPerRecord)
+          ? headerKeys
+          : std::clamp(context.jobState.pressKeys, 0, static_cast<int>(kRy4KeysPerRecord));
   const int units = std::clamp(context.jobState.pressUnits, 0, kRy4MaxUnits);
   int read = 0;
   for (int u = 0; u < units; ++u) {

@@ -232,7 +232,8 @@ TEST_F(RyobiRy4Test, TellsTheScreenControlProgramWhenItIsInUse) {
 
   configuration.PELLAM_CONTROL = true;
   ASSERT_TRUE(writeRyobiRy4(context(), job));
-  const std::string command = platform::readFile(folder / "Pellam/transferSolvane.xml").value_or("");
+  const std::string command =
+      platform::readFile(folder / "Pellam/transferSolvane.xml").value_or("");
   EXPECT_NE(command.find("Job_Name=\"sendtarnconnect.RY4\""), std::string::npos) << command;
   EXPECT_NE(command.find("Job_Action=\"Transfer\""), std::string::npos) << command;
 
