@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/eltromat.h"
 #include "formats/hamada_csv.h"
 #include "formats/mueller_martini.h"
 #include "formats/kba_col.h"
@@ -103,6 +104,13 @@ constexpr FormatConversion quickMaster() {
   return row;
 }
 
+constexpr FormatConversion eltromat() {
+  FormatConversion row = pending("Eltromat(*.eltromat)", true);
+  row.writer = &writeEltromat;
+  row.reader = &readEltromat;
+  return row;
+}
+
 // Both versions: the writer takes the version from the configured name.
 constexpr FormatConversion kbaCol(std::string_view name) {
   FormatConversion row = pending(name, true);
@@ -145,7 +153,7 @@ const FormatConversion kConversions[] = {
     ryobi("Ryobi(*.dem)", R::kNothing),
     ryobiRy4(),
     ryobi("Ryobi(*.mcn)"),
-    pending("Eltromat(*.eltromat)", true),
+    eltromat(),
     // The second chain of the send.
     pending("Eltromat(*.elt)", true),
     pending("Eltromat(*.db)", true),
