@@ -4,6 +4,7 @@
 
 #include "formats/eltromat.h"
 #include "formats/hamada_csv.h"
+#include "formats/komori_pq4.h"
 #include "formats/mueller_martini.h"
 #include "formats/kba_col.h"
 #include "formats/mitsubishi.h"
@@ -83,6 +84,13 @@ constexpr FormatConversion mitsubishiKrp() {
   return row;
 }
 
+constexpr FormatConversion komoriPq4() {
+  FormatConversion row = pending("Komori (pq4)", true);
+  row.writer = &writeKomoriPq4;
+  row.reader = &readKomoriPq4;
+  return row;
+}
+
 constexpr FormatConversion muellerMartini() {
   FormatConversion row = clearingOutput(pending("M\xC3\xBCller Martini", false));
   row.writer = &writeMuellerMartini;
@@ -137,7 +145,7 @@ const FormatConversion kConversions[] = {
     pending("Demia (*.dma)", true),
     pending("Komori (*.pq0)", true),
     pending("Imer (*.ddf)", true, R::kNone),
-    pending("Komori (pq4)", true),
+    komoriPq4(),
     ryobiBmpRy4(),
     pending("Boma DWD(*.dwd)", true),
     ryobi("Ryobi(*.rz4)"),
