@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/eltromat.h"
+#include "formats/goss_ini.h"
 #include "formats/hamada_csv.h"
 #include "formats/komori_pq4.h"
 #include "formats/mueller_martini.h"
@@ -105,6 +106,13 @@ constexpr FormatConversion hamada() {
   return row;
 }
 
+constexpr FormatConversion gossIni() {
+  FormatConversion row = pending("Goss(*.INI)", false);
+  row.writer = &writeGossIni;
+  row.reader = &readGossIni;
+  return row;
+}
+
 constexpr FormatConversion quickMaster() {
   FormatConversion row = pending("QuickMaster DI", false);
   row.writer = &writeQuickMasterDi;
@@ -135,7 +143,7 @@ const FormatConversion kConversions[] = {
     pending("KBA (*.xml)", false),
     other("Diskora v2", D::kFloppyEmulator, R::kBySubFormat),
     pending("Goss(*.OFF)", false),
-    pending("Goss(*.INI)", false),
+    gossIni(),
     withReadAlso(pending("Goss(*.DAT)", false), "Goss(*.OFF)"),
     pending("Goss(*.FDW)", false),
     pending("Epg(*.Job)", false),
