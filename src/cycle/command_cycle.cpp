@@ -5,6 +5,7 @@
 
 #include "config/press_format_table.h"
 #include "jobs/inkkey_writer.h"
+#include "platform/file_name.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -457,7 +458,8 @@ std::optional<platform::FileInfo> CommandCycle::newestPressFile() {
   } else if (formatIs(kMuellerMartini)) {
     const std::string jobName = muellerMartiniJobName();
     if (jobName.empty()) return std::nullopt;
-    lookup = {places.muellerMartiniFolder + "\\" + jobName + ".mm", "KonfigNT." + ext};
+    lookup = {places.muellerMartiniFolder + "\\" + platform::safeFileNameComponent(jobName) + ".mm",
+              "KonfigNT." + ext};
   } else if (formatIs(kKbaXml)) {
     lookup = {places.kbaRepro ? places.kbaFolder + "\\repro" : places.kbaFolder, "*.xml"};
   } else if (formatIs(kBoma)) {

@@ -322,7 +322,9 @@ TEST_F(JobSenderTest, AJobCommandEmptiesThePresetFolderOtherCommandsOnlyGoThemse
   const CleanUpCase cases[] = {
       {"job.xml", "job.xml", "Hamada", false, true},
       {"job.xml on a Ryobi press empties Temp too", "job.xml", "Ryobi(*.ry4)", false, false},
-      {"a front job", "job_f.xml", "Ryobi(*.ry4)", true, true},
+      {"a front job", "job_f.xml", "Hamada", true, true},
+      // The Ryobi writers empty Temp before every write, whatever the command.
+      {"a front job on a Ryobi press", "job_f.xml", "Ryobi(*.ry4)", true, false},
       {"new ink keys", "newinkkeys.xml", "Hamada", true, true},
   };
   for (const CleanUpCase& c : cases) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/file_name.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -20,7 +21,8 @@ std::string outputPath(std::string_view folder, std::string_view separator,
                        std::string_view name, std::string_view extension) {
   std::string path(folder);
   path += separator;
-  path += withExtension(name, extension);
+  // The name comes from the job: it must stay one file in `folder`.
+  path += withExtension(platform::safeFileNameComponent(name), extension);
   return path;
 }
 

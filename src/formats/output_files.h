@@ -19,6 +19,7 @@ inline constexpr std::string_view kCouldNotOpenFileText = "couldn't open file ";
 std::string withExtension(std::string_view name, std::string_view extension);
 
 // `folder`, `separator` ("//" or "\" as the format has it) and `name` with `extension`.
+// The name is made a safe single file name first (platform::safeFileNameComponent).
 std::string outputPath(std::string_view folder, std::string_view separator,
                        std::string_view name, std::string_view extension);
 

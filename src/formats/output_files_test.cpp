@@ -17,6 +17,9 @@ TEST(OutputPathTest, ExtensionAppendedUnlessTheNameEndsInItInAnyCase) {
       {"jobCSV", ".CSV", "out//jobCSV.CSV"},
       {"", ".CSV", "out//.CSV"},
       {"CSV", ".CSV", "out//CSV.CSV"},
+      // A job's name never leaves the output folder.
+      {"../../etc/cron.d/x", ".CSV", "out//______etc_cron.d_x.CSV"},
+      {"a\\b", ".CSV", "out//a_b.CSV"},
   };
   for (const auto& [name, extension, expected] : cases) {
     EXPECT_EQ(outputPath("out", "//", name, extension), expected) << name;
