@@ -164,7 +164,9 @@ bool JobSender::writeConsoleFile(const std::string& outputFolder) {
                                               context_.folders.appDataPath,
                                               outputFolder,
                                               context_.folders.pressReadbackFolder(),
-                                              context_.diskoraSubFormat};
+                                              context_.diskoraSubFormat,
+                                              &context_.sendJob,
+                                              nullptr};
   return formats::writeConsoleFile(conversion, context_.configuration.PRESS_FORMAT,
                                    context_.sendJob);
 }

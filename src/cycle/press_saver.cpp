@@ -52,7 +52,9 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
                                                 context_.folders.appDataPath,
                                                 context_.folders.pressTransferFolder,
                                                 context_.folders.pressReadbackFolder(),
-                                                context_.diskoraSubFormat};
+                                                context_.diskoraSubFormat,
+                                                context_.sendJob,
+                                                context_.previewJob};
     formats::readConsoleFile(conversion, context_.configuration.PRESS_FORMAT, pressFile,
                              readbackJob);
   } else {

@@ -38,6 +38,9 @@ struct PressSaverContext {
   std::string diskoraSubFormat;
   // Guards the job records while they are refreshed, filled and written.
   std::mutex& dataLock;
+  // Handed to the readers that map the console's units onto the job; may be null.
+  const jobs::InkKeyJob* sendJob = nullptr;
+  const jobs::InkKeyJob* previewJob = nullptr;
 };
 
 class PressSaver {

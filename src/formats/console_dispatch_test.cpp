@@ -93,6 +93,19 @@ TEST_F(DispatchTest, HamadaIsWrittenAndReadThroughTheTableInAnyCase) {
   EXPECT_TRUE(logTexts().empty());
 }
 
+TEST_F(DispatchTest, ReadersThatMapUnitsOntoTheJobGetTheSentJobThroughTheTable) {
+  jobState.pressUnits = 2;
+  jobState.pressKeys = 2;
+  jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.5 0.25"}, {"Black", "0 1"}});
+  ConversionContext withJob = context();
+  withJob.sendJob = &job;
+  ASSERT_TRUE(writeConsoleFile(withJob, "QuickMaster DI", job));
+
+  jobs::InkKeyJob readback;
+  readConsoleFile(withJob, "QuickMaster DI", folder / "Out/PRESSVAL.CPC", readback);
+  EXPECT_EQ(readback.separation, (std::vector<std::string>{"Cyan", "Black"}));
+}
+
 TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
   ASSERT_TRUE(platform::makeDirectory(folder / "Data/Temp"));
   ASSERT_TRUE(platform::writeFile(folder / "Data/Temp/old.ry4", "x"));

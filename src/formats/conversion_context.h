@@ -8,6 +8,7 @@
 
 #include "config/configuration.h"
 #include "config/press_paths.h"
+#include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
@@ -30,6 +31,10 @@ struct ConversionContext {
   // For "Diskora v2": which console format the floppy image carries ("COL", "GRO",
   // "PRE", "KRP", "REP"); empty for none.
   std::string diskoraSubFormat;
+  // For readers that map the console's units onto the job: the job that was sent and the
+  // preview of Solvane's current job. Null when there are none.
+  const jobs::InkKeyJob* sendJob = nullptr;
+  const jobs::InkKeyJob* previewJob = nullptr;
 };
 
 }  // namespace kestavo::formats

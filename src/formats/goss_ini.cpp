@@ -235,7 +235,9 @@ void readGossIniWithJobs(const ConversionContext& context, std::string_view pres
 
 void readGossIni(const ConversionContext& context, std::string_view pressFile,
                  jobs::InkKeyJob& readbackJob) {
-  readGossIniWithJobs(context, pressFile, jobs::InkKeyJob{}, jobs::InkKeyJob{}, readbackJob);
+  const jobs::InkKeyJob none;
+  readGossIniWithJobs(context, pressFile, context.sendJob ? *context.sendJob : none,
+                      context.previewJob ? *context.previewJob : none, readbackJob);
 }
 
 }  // namespace kestavo::formats

@@ -238,12 +238,12 @@ void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& fo
 
 void readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob) {
-  readMitsubishi(context, kMitsubishiRep, pressFile, nullptr, readbackJob);
+  readMitsubishi(context, kMitsubishiRep, pressFile, context.sendJob, readbackJob);
 }
 
 void readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob) {
-  readMitsubishi(context, kMitsubishiKrp, pressFile, nullptr, readbackJob);
+  readMitsubishi(context, kMitsubishiKrp, pressFile, context.sendJob, readbackJob);
 }
 
 }  // namespace kestavo::formats

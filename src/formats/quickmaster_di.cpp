@@ -175,7 +175,9 @@ void readQuickMasterDiWithJob(const ConversionContext& context, std::string_view
 
 void readQuickMasterDi(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob) {
-  readQuickMasterDiWithJob(context, pressFile, jobs::InkKeyJob{}, readbackJob);
+  const jobs::InkKeyJob none;
+  readQuickMasterDiWithJob(context, pressFile, context.sendJob ? *context.sendJob : none,
+                           readbackJob);
 }
 
 }  // namespace kestavo::formats

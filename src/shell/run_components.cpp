@@ -69,7 +69,8 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,
-      solvaneFiles_.currentJob, std::string(), state_.dataLock});
+      solvaneFiles_.currentJob, std::string(), state_.dataLock, &state_.sendJob,
+      &state_.previewJob});
   adapters_ = std::make_unique<Adapters>(*this);
 
   cycle::CycleCollaborators collaborators;
