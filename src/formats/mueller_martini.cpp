@@ -11,6 +11,7 @@
 #include "formats/output_files.h"
 #include "formats/split_trimmed.h"
 #include "jobs/inkkey_writer.h"
+#include "platform/file_name.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 #include "platform/text.h"
@@ -308,7 +309,8 @@ std::string muellerMartiniSaveFilePath(std::string_view folder, std::string_view
                                        std::string_view extension) {
   std::string path(folder);
   path += '\\';
-  path += jobName;
+  // The job's name must stay one folder below `folder`.
+  path += platform::safeFileNameComponent(jobName);
   path += ".mm\\KonfigNT.";
   path += extension;
   return path;

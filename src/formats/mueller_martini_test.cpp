@@ -227,6 +227,7 @@ TEST_F(MuellerMartiniTest, SendClearsTheFolderButSparesTheSiblingsFolders) {
 
 TEST(MuellerMartiniSaveFileTest, PathBelowTheJobFolder) {
   EXPECT_EQ(muellerMartiniSaveFilePath("D:\\MM", "Job 1", "CNT"), "D:\\MM\\Job 1.mm\\KonfigNT.CNT");
+  EXPECT_EQ(muellerMartiniSaveFilePath("/mm", "../a\\b", "cnt"), "/mm\\___a_b.mm\\KonfigNT.cnt");
 }
 
 // A console save file: two sub-sections per unit, as the console writes them.
