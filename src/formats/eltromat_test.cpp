@@ -96,7 +96,8 @@ TEST(EltromatTextTest, StampsHeaderAndMachineAndRebuildsTheUnits) {
 
 TEST(EltromatTextTest, SectionsWithoutBothMarkersStayAsTheyAre) {
   const std::pair<std::string, std::string> cases[] = {
-      {"[HEADER_BEGIN]\r\nDATE_SAVE=1\r\nCRC= 1\r\n", "[HEADER_BEGIN]\r\nDATE_SAVE=1\r\nCRC= 1\r\n"},
+      {"[HEADER_BEGIN]\r\nDATE_SAVE=1\r\nCRC= 1\r\n",
+       "[HEADER_BEGIN]\r\nDATE_SAVE=1\r\nCRC= 1\r\n"},
       {"JOB=X\r\n[MACHINE_END]\r\n", "JOB=X\r\n[MACHINE_END]\r\n"},
       {"[PRUNIT_END]\r\n[PRUNIT_BEGIN]\r\nX\r\n", "[PRUNIT_END]\r\n[PRUNIT_BEGIN]\r\nX\r\n"},
       // A job name holding the checksum key does not cut the section short; a section

@@ -152,8 +152,8 @@ bool isNumber(std::string_view word) {
   return at == word.size();
 }
 
-// The number that stands for `key` in the code table, spelled as a colour name where
-// it is a process colour.
+// The colour whose number in the code table is `code`, spelled as a colour name where
+// it is a process colour ("SPOTCOLOR 2" for a spot colour); empty for 0 or no entry.
 std::string colourOfCode(std::string_view colourTable, int code) {
   if (code == 0) return {};
   std::size_t start = 0;
