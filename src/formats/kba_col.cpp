@@ -460,8 +460,8 @@ void readKbaCol(const ConversionContext& context, std::string_view pressFile,
   platform::makeDirectory(temp);
   platform::copyFile(pressFile, temp + "\\" + fileNameOf(pressFile));
 
-  const int units = readKbaColText(*text, nullptr, context.pressPaths.colorsNumbering,
-                                   readbackJob);
+  const int units =
+      readKbaColText(*text, context.previewJob, context.pressPaths.colorsNumbering, readbackJob);
   if (units == 0) {
     context.log.writeLine("no ink keys in press file " + std::string(pressFile));
   } else if (units < kKbaColUnits) {

@@ -2,6 +2,8 @@
 
 #include "cycle/cycle_folders.h"
 #include "cycle/press_file_places.h"
+#include "formats/conversion_context.h"
+#include "formats/mueller_martini.h"
 #include "jobs/job_name_query.h"
 
 namespace kestavo::shell {
@@ -54,11 +56,19 @@ RunComponents::RunComponents(RunState state) : state_(state) {
                           state_.folders.appDataPath);
   auto jobNameQuery = [this] { return queryJobName(); };
 
+  // Müller Martini consoles get the preset files of a job as soon as it is taken over.
+  auto presetWriter = [this, folders](const std::string& folder) {
+    const formats::ConversionContext conversion{
+        state_.configuration, state_.pressPaths, state_.jobState, state_.log, state_.clock,
+        state_.folders.appPath, state_.folders.appDataPath, folder,
+        folders.pressReadbackFolder(), std::string(), &state_.sendJob, &state_.previewJob};
+    return formats::writeMuellerMartiniPreset(conversion, state_.sendJob, folder);
+  };
   reader_ = std::make_unique<jobs::CurrentJobReader>(
       state_.log, state_.clock, configuration, state_.jobState,
       jobs::JobRecords{state_.sendJob, state_.readbackJob, state_.previewJob,
                        state_.currentKeysJob},
-      solvaneFiles_, jobNameQuery);
+      solvaneFiles_, jobNameQuery, presetWriter);
   inkKeyWriter_ = std::make_unique<jobs::InkKeyWriter>(jobs::InkKeyWriterContext{
       state_.log, state_.clock, configuration, state_.jobState, folders.readbackFolder,
       state_.folders.appDataPath + "//Log"});
