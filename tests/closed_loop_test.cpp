@@ -60,9 +60,10 @@ class ClosedLoop : public ::testing::Test {
     Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
   }
 
-  void startProgram(int syncDelay) {
+  void startProgram(int syncDelay, const std::string& format = "Hamada") {
     installation.writeConfiguration({{"AUTOSTART", "1"},
                                      {"LOG_ENABLED", "ON"},
+                                     {"PRESS_FORMAT", format},
                                      {"PATH_INPUTPRESSDIR", press},
                                      {"SYNC_DELAY", std::to_string(syncDelay)}});
     program = std::make_unique<ProgramRunner>(installation.program(),
@@ -188,6 +189,48 @@ TEST_F(ClosedLoop, BadJobsAreLoggedAndNothingCrashes) {
   Installation::writeText(press + "/garbage.CSV", "\x01\x02,,,\xff");
   std::this_thread::sleep_for(2000ms);
   EXPECT_TRUE(program->output().find("state: Running") != std::string::npos);
+}
+
+// Other console families, with the templates of the installation: the console's file
+// (here the one Kestavo wrote, handed back later) returns the sent values to Solvane.
+TEST_F(ClosedLoop, OtherConsoleFamiliesCloseTheLoopToo) {
+  struct Case {
+    const char* format;
+    const char* consoleFile;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"KBA Sheetfed(*.col) v2", "sendtarnconnect.COL", "COL"},
+      {"Komori (pq4)", "sendtarnconnect.pq4", "pq4"},
+      {"Eltromat(*.eltromat)", "sendtarnconnect.eltromat", "eltromat"},
+      {"Ryobi(*.ry4)", "sendtarnconnect.RY4", "RY4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    for (const auto& entry : fs::directory_iterator(press)) fs::remove_all(entry.path());
+    fs::remove(readback + "/inkkeys.xml");
+    startProgram(1, c.format);
+    Installation::writeText(preset + "/job.xml", kJob);
+    const std::string written = press + "/" + c.consoleFile;
+    ASSERT_TRUE(waitFor([&] { return fs::exists(written); }, 6s)) << logText();
+    EXPECT_TRUE(waitFor(
+        [&] { return logText().find(") send job file to press") != std::string::npos; }, 2s))
+        << logText();
+
+    std::this_thread::sleep_for(1500ms);
+    fs::copy_file(written, press + "/console." + c.extension);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
+    const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+    EXPECT_NE(inkKeys.find("ZoneSettingsX=\"0.100 0.200 0.000 0.400 \""), std::string::npos)
+        << inkKeys;
+
+    program->signal(SIGTERM);
+    EXPECT_EQ(program->waitForExit(), 0);
+    program.reset();
+    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
+      fs::remove(entry.path());
+    }
+  }
 }
 
 }  // namespace
