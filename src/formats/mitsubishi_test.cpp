@@ -25,12 +25,8 @@ namespace {
 using testing::ConversionFixture;
 using testing::jobOf;
 using testing::TestUnit;
+using testing::bytesOf;
 
-std::string bytesOf(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
 
 std::string zeros(std::size_t count) { return std::string(count, '\0'); }
 

@@ -21,12 +21,8 @@ namespace {
 using testing::ConversionFixture;
 using testing::jobOf;
 using testing::TestUnit;
+using testing::bytesOf;
 
-std::string bytesOf(std::initializer_list<int> values) {
-  std::string bytes;
-  for (int value : values) bytes += static_cast<char>(value);
-  return bytes;
-}
 
 // A template whose every byte is told apart from its neighbours.
 std::string patternedTemplate(std::size_t size) {

@@ -3,6 +3,7 @@
 #ifndef KESTAVO_FORMATS_TEST_SUPPORT_H_
 #define KESTAVO_FORMATS_TEST_SUPPORT_H_
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ inline jobs::InkKeyJob jobOf(const std::string& name, const std::vector<TestUnit
     job.appendUnit("front", unit.colour, unit.keys, 0.0, "", "", 0.0, true);
   }
   return job;
+}
+
+// Bytes of a binary console file, written as numbers.
+inline std::string bytesOf(std::initializer_list<int> values) {
+  std::string bytes;
+  for (int value : values) bytes += static_cast<char>(value);
+  return bytes;
 }
 
 }  // namespace kestavo::formats::testing
