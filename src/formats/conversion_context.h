@@ -35,6 +35,12 @@ struct ConversionContext {
   // preview of Solvane's current job. Null when there are none.
   const jobs::InkKeyJob* sendJob = nullptr;
   const jobs::InkKeyJob* previewJob = nullptr;
+
+  // The preview when it holds units: readers take colours and sides from it, and fall
+  // back to what the console file itself says when Solvane has no current job.
+  const jobs::InkKeyJob* colourSource() const {
+    return previewJob != nullptr && previewJob->unitCount() > 0 ? previewJob : nullptr;
+  }
 };
 
 }  // namespace kestavo::formats

@@ -312,7 +312,7 @@ void readEltromat(const ConversionContext& context, std::string_view pressFile,
     context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
     return;
   }
-  if (readEltromatText(*text, context.previewJob, readbackJob) == 0) {
+  if (readEltromatText(*text, context.colourSource(), readbackJob) == 0) {
     context.log.writeLine("no ink keys in press file " + std::string(pressFile));
   }
 }

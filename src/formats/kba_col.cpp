@@ -461,7 +461,8 @@ void readKbaCol(const ConversionContext& context, std::string_view pressFile,
   platform::copyFile(pressFile, temp + "\\" + fileNameOf(pressFile));
 
   const int units =
-      readKbaColText(*text, context.previewJob, context.pressPaths.colorsNumbering, readbackJob);
+      readKbaColText(*text, context.colourSource(), context.pressPaths.colorsNumbering,
+                     readbackJob);
   if (units == 0) {
     context.log.writeLine("no ink keys in press file " + std::string(pressFile));
   } else if (units < kKbaColUnits) {

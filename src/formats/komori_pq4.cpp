@@ -392,8 +392,7 @@ void readKomoriPq4(const ConversionContext& context, std::string_view pressFile,
     return;
   }
   const std::size_t rowsBefore = readbackJob.keys.size();
-  // The console reader is handed no job records; colours come from the file itself.
-  readKomoriPq4Text(*text, context.jobState.pressKeys, context.previewJob, readbackJob);
+  readKomoriPq4Text(*text, context.jobState.pressKeys, context.colourSource(), readbackJob);
   if (readbackJob.keys.size() == rowsBefore) {
     context.log.writeLine("no ink keys in press file " + std::string(pressFile));
   }

@@ -357,8 +357,7 @@ void readMuellerMartini(const ConversionContext& context, std::string_view press
     return;
   }
   const std::size_t rowsBefore = readbackJob.keys.size();
-  // The console reader is handed no job records; colours come from the file itself.
-  readMuellerMartiniText(*text, context.jobState, context.previewJob, readbackJob);
+  readMuellerMartiniText(*text, context.jobState, context.colourSource(), readbackJob);
   if (readbackJob.keys.size() == rowsBefore) {
     context.log.writeLine("no ink keys in press file " + std::string(pressFile));
   }
