@@ -26,25 +26,13 @@ using testing::ConversionFixture;
 using testing::jobOf;
 using testing::TestUnit;
 using testing::bytesOf;
+using testing::jobWithSweeps;
+using testing::patternedTemplate;
 
 
 std::string zeros(std::size_t count) { return std::string(count, '\0'); }
 
-// A template whose every byte is told apart from its neighbours.
-std::string patternedTemplate(std::size_t size) {
-  std::string bytes;
-  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 7 + 3) % 256);
-  return bytes;
-}
 
-jobs::InkKeyJob jobWithSweeps(const std::vector<TestUnit>& units,
-                              const std::vector<double>& sweeps) {
-  jobs::InkKeyJob job = jobOf("job", units);
-  for (std::size_t u = 0; u < sweeps.size() && u < job.inkSweep.size(); ++u) {
-    job.inkSweep[u] = sweeps[u];
-  }
-  return job;
-}
 
 std::vector<TestUnit> coloured(int count) {
   std::vector<TestUnit> units;

@@ -22,14 +22,10 @@ using testing::ConversionFixture;
 using testing::jobOf;
 using testing::TestUnit;
 using testing::bytesOf;
+using testing::jobWithSweeps;
+using testing::patternedTemplate;
 
 
-// A template whose every byte is told apart from its neighbours.
-std::string patternedTemplate(std::size_t size) {
-  std::string bytes;
-  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 7 + 3) % 256);
-  return bytes;
-}
 
 std::string manyKeys(int count, const std::string& value) {
   std::string keys = value;
@@ -37,14 +33,6 @@ std::string manyKeys(int count, const std::string& value) {
   return keys;
 }
 
-jobs::InkKeyJob jobWithSweeps(const std::vector<TestUnit>& units,
-                              const std::vector<double>& sweeps) {
-  jobs::InkKeyJob job = jobOf("job", units);
-  for (std::size_t u = 0; u < sweeps.size() && u < job.inkSweep.size(); ++u) {
-    job.inkSweep[u] = sweeps[u];
-  }
-  return job;
-}
 
 TEST(Ry4KeyValueTest, PercentTimesFourPlusOne) {
   const std::pair<const char*, int> cases[] = {

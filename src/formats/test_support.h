@@ -67,6 +67,23 @@ inline jobs::InkKeyJob jobOf(const std::string& name, const std::vector<TestUnit
   return job;
 }
 
+// A job of units with the given ductor sweeps, in unit order.
+inline jobs::InkKeyJob jobWithSweeps(const std::vector<TestUnit>& units,
+                                     const std::vector<double>& sweeps) {
+  jobs::InkKeyJob job = jobOf("job", units);
+  for (std::size_t u = 0; u < sweeps.size() && u < job.inkSweep.size(); ++u) {
+    job.inkSweep[u] = sweeps[u];
+  }
+  return job;
+}
+
+// A template whose every byte is told apart from its neighbours.
+inline std::string patternedTemplate(std::size_t size) {
+  std::string bytes;
+  for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>((i * 7 + 3) % 256);
+  return bytes;
+}
+
 // Bytes of a binary console file, written as numbers.
 inline std::string bytesOf(std::initializer_list<int> values) {
   std::string bytes;
