@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/console_dispatch.h"
+#include "formats/readback_round_trip_for_tests.h"
 #include "formats/test_support.h"
 #include "jobs/inkkey_writer.h"
 
@@ -172,11 +173,9 @@ class KomoriPq4Test : public ::testing::Test, public ConversionFixture {
   }
 
   std::string inkKeysFileOf(const jobs::InkKeyJob& readback) {
-    platform::makeDirectory(folder / "Readback");
-    jobs::InkKeyWriter writer({context().log, clock, configuration, jobState,
-                               folder / "Readback", folder / "Data"});
-    EXPECT_TRUE(writer.writeInkKeys(readback, jobs::kInkKeysFile));
-    return platform::readFile(folder / "Readback/inkkeys.xml").value_or("");
+    const std::string text = testing::inkKeysFileFor(readback, jobState);
+    EXPECT_FALSE(text.empty());
+    return text;
   }
 };
 
