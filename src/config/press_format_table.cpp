@@ -88,10 +88,7 @@ std::string unversionedKbaColName() {
 std::span<const PressFormatRow> pressFormatTable() { return kRows; }
 
 const PressFormatRow* findFormat(std::string_view name) {
-  for (const PressFormatRow& row : kRows) {
-    if (platform::equalsIgnoreCase(row.name, name)) return &row;
-  }
-  return nullptr;
+  return platform::findIgnoringCase(pressFormatTable(), name, &PressFormatRow::name);
 }
 
 std::string formatExtension(std::string_view format, std::string_view diskoraSubFormat) {

@@ -72,10 +72,7 @@ const SendRoute kSendRoutes[] = {
 std::span<const SendRoute> sendRoutes() { return kSendRoutes; }
 
 const SendRoute* findSendRoute(std::string_view format) {
-  for (const SendRoute& route : kSendRoutes) {
-    if (platform::equalsIgnoreCase(route.format, format)) return &route;
-  }
-  return nullptr;
+  return platform::findIgnoringCase(sendRoutes(), format, &SendRoute::format);
 }
 
 }  // namespace kestavo::cycle

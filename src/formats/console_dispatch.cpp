@@ -203,10 +203,7 @@ const FormatConversion kConversions[] = {
 std::span<const FormatConversion> conversionTable() { return kConversions; }
 
 const FormatConversion* findConversion(std::string_view format) {
-  for (const FormatConversion& row : kConversions) {
-    if (platform::equalsIgnoreCase(row.name, format)) return &row;
-  }
-  return nullptr;
+  return platform::findIgnoringCase(conversionTable(), format, &FormatConversion::name);
 }
 
 bool writeConsoleFile(const ConversionContext& context, std::string_view format,

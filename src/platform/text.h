@@ -3,6 +3,7 @@
 #ifndef KESTAVO_PLATFORM_TEXT_H_
 #define KESTAVO_PLATFORM_TEXT_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,17 @@ int atoiC(std::string_view text);
 double atofC(std::string_view text);
 
 std::string trim(std::string_view text);
+
+// The first row of a table whose `field` equals `name` ignoring ASCII case, or null.
+// The format tables are looked up this way: every decision compares the configured
+// press format with their names.
+template <typename Row, typename Field>
+const Row* findIgnoringCase(std::span<const Row> rows, std::string_view name, Field Row::*field) {
+  for (const Row& row : rows) {
+    if (equalsIgnoreCase(row.*field, name)) return &row;
+  }
+  return nullptr;
+}
 
 }  // namespace kestavo::platform
 
