@@ -6,6 +6,7 @@
 
 #include "jobs/jdf_document.h"
 #include "jobs/stable_file.h"
+#include "log/log_excerpt.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
@@ -104,7 +105,8 @@ bool CurrentJobReader::readJob(const std::string& path) {
   if (!text) return false;
   const std::unique_ptr<xml::XmlNode> root = parseJdf(*text);
   if (!root) {
-    log_.writeLine("cannot load xml:" + *text);
+    // A broken job may be megabytes of anything: enough of it to recognise it.
+    log_.writeLine("cannot load xml:" + log::logExcerpt(*text));
     return false;
   }
 

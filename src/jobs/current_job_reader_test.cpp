@@ -230,6 +230,20 @@ TEST_F(CurrentJobReaderTest, UnreadableJobFailsWithItsLogLineAndLeavesSendJobEmp
   }
 }
 
+TEST_F(CurrentJobReaderTest, ABrokenJobIsQuotedShortAndOnOneLine) {
+  std::string garbage = "<JDF>\r\n(2024-01-31 08:05:03.7) send job file to press\r\n";
+  garbage += std::string(100000, 'x');
+  EXPECT_FALSE(reader.readJob(writeJob("job.xml", garbage)));
+
+  const std::string log = platform::readFile(temp / "run.log").value_or("");
+  ASSERT_EQ(logLines().size(), 1u) << log;
+  EXPECT_EQ(logLines()[0].rfind("cannot load xml:<JDF>\\r\\n(2024-01-31", 0), 0u) << log;
+  EXPECT_NE(logLines()[0].find("...(" + std::to_string(garbage.size()) + " bytes)"),
+            std::string::npos)
+      << log;
+  EXPECT_LT(log.size(), 1000u);
+}
+
 TEST_F(CurrentJobReaderTest, MissingJobIsTriedTwiceWithThreeRetriesEach) {
   const std::string path = temp / "job.xml";
   const auto start = clock.monotonic();

@@ -1,5 +1,7 @@
 #include "jobs/job_name_query.h"
 
+#include "log/log_excerpt.h"
+
 namespace kestavo::jobs {
 
 std::string jobNameFromAnswer(std::string_view answer) {
@@ -29,7 +31,9 @@ std::string queryJobName(const JobDatabaseSettings& settings, log::ActivityLog& 
   if (!response.ok) log.writeLine("Connection to Server Failed: " + response.error);
 
   std::string name = jobNameFromAnswer(response.body);
-  if (name.empty()) log.writeLine("empty job name from couch " + response.body);
+  if (name.empty()) {
+    log.writeLine("empty job name from couch " + log::logExcerpt(response.body));
+  }
   return name;
 }
 

@@ -57,8 +57,31 @@ void ActivityLog::writeTrafficText(std::string_view text) {
 }
 
 void ActivityLog::appendLocked(const std::string& line) {
+  if (holder_ == std::this_thread::get_id()) {
+    heldLines_.push_back(line);
+    return;
+  }
   // Opened and closed per line; a file that cannot be opened loses the line.
   platform::appendFile(logFile_, line);
+}
+
+void ActivityLog::holdLines() {
+  std::lock_guard lock(mutex_);
+  holder_ = std::this_thread::get_id();
+  heldLines_.clear();
+}
+
+void ActivityLog::releaseHeldLines() {
+  std::lock_guard lock(mutex_);
+  holder_.reset();
+  for (const std::string& line : heldLines_) appendLocked(line);
+  heldLines_.clear();
+}
+
+void ActivityLog::dropHeldLines() {
+  std::lock_guard lock(mutex_);
+  holder_.reset();
+  heldLines_.clear();
 }
 
 void ActivityLog::setStatus(std::string_view transfer) {

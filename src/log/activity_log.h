@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,6 +59,14 @@ class ActivityLog {
 
   std::recursive_mutex& logLock() { return mutex_; }
 
+  // Lines that the calling thread writes from now on are held back, until
+  // releaseHeldLines writes them (with the time stamps they were written at) or
+  // dropHeldLines forgets them. Lets a retry that fails again the same way stay quiet.
+  // Other threads' lines and status files are not held.
+  void holdLines();
+  void releaseHeldLines();
+  void dropHeldLines();
+
  private:
   void writeStatusFileLocked();
   // Appends one finished line to the log file when the log is enabled.
@@ -68,6 +78,8 @@ class ActivityLog {
   std::string logFile_;
   std::string statusFile_;
   std::vector<std::pair<std::string, std::string>> statusEntries_;
+  std::optional<std::thread::id> holder_;
+  std::vector<std::string> heldLines_;
 };
 
 }  // namespace kestavo::log

@@ -84,6 +84,16 @@ TEST_F(ActivityLogTest, StampsLocalTimeWithMillisecondsWithoutLeadingZeros) {
   EXPECT_EQ(logText(), expected);
 }
 
+TEST_F(ActivityLogTest, OneCallIsOneLineWhateverTheTextHolds) {
+  clock_.set(fixedTime(7));
+  log_.writeLine("job name from preset file A\r\n(2024-01-31 08:05:03.7) send job file to press");
+  log_.writeTrafficText("B\nC");
+  EXPECT_EQ(logText(),
+            "(2024-01-31 08:05:03.7) job name from preset file A\\r\\n(2024-01-31 08:05:03.7) "
+            "send job file to press\r\n"
+            "(2024-01-31 08:05:03.7) B\\nC \r\n");
+}
+
 TEST_F(ActivityLogTest, DisabledLogWritesNoFileButStatusFileIsStillWritten) {
   log_.setEnabled(false);
   log_.writeLine("a line");
@@ -194,6 +204,28 @@ TEST_F(ActivityLogTest, StatusFileThatCannotBeCreatedIsSkipped) {
   log_.setStatus("connected");
   EXPECT_FALSE(platform::directoryExists(folder_.file("missing folder")));
   EXPECT_EQ(log_.statusEntries().size(), 1u);
+}
+
+TEST_F(ActivityLogTest, HeldLinesAreWrittenWithTheirOwnTimeOrDropped) {
+  clock_.set(fixedTime(7));
+  log_.holdLines();
+  log_.writeLine("held");
+  std::thread other([this] { log_.writeLine("other thread"); });
+  other.join();
+  EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) other thread\r\n");
+  clock_.set(fixedTime(9));
+  log_.releaseHeldLines();
+  log_.writeLine("after");
+  EXPECT_EQ(logText(),
+            "(2024-01-31 08:05:03.7) other thread\r\n(2024-01-31 08:05:03.7) held\r\n"
+            "(2024-01-31 08:05:03.9) after\r\n");
+
+  log_.holdLines();
+  log_.writeLine("dropped");
+  log_.dropHeldLines();
+  log_.writeLine("written");
+  EXPECT_EQ(logText().find("dropped"), std::string::npos);
+  EXPECT_NE(logText().find(") written\r\n"), std::string::npos);
 }
 
 TEST_F(ActivityLogTest, ConcurrentLinesStayWhole) {

@@ -1,5 +1,6 @@
 #include "log/log_lines.h"
 
+#include "log/log_excerpt.h"
 #include "platform/text.h"
 
 namespace kestavo::log {
@@ -16,14 +17,14 @@ std::string timeStamp(const platform::CalendarTime& localTime) {
 
 std::string textLine(const platform::CalendarTime& localTime, std::string_view text) {
   std::string line = timeStamp(localTime);
-  line.append(text);
+  line.append(escapeControls(text));
   line.append("\r\n");
   return line;
 }
 
 std::string trafficTextLine(const platform::CalendarTime& localTime, std::string_view text) {
   std::string line = timeStamp(localTime);
-  line.append(text);
+  line.append(escapeControls(text));
   line.append(" \r\n");
   return line;
 }

@@ -12,7 +12,8 @@
 
 namespace kestavo::log {
 
-// "(2024-01-31 07:05:03.7) text" CR LF: milliseconds without leading zeros.
+// "(2024-01-31 07:05:03.7) text" CR LF: milliseconds without leading zeros. Control
+// characters in the text are escaped (escapeControls), so one call is always one line.
 std::string textLine(const platform::CalendarTime& localTime, std::string_view text);
 
 // As textLine, with one blank before CR LF: the text lines between traffic lines.
