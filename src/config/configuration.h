@@ -142,6 +142,9 @@ class Configuration {
   int JOBDB_PORT = 5984;
   std::string JOBDB_USER = "solvane";
   std::string JOBDB_PASSWORD = "marbled";
+  // How long a job file must keep its size and write time before it is taken, in
+  // milliseconds; written only when it differs from this default, like the keys above.
+  int JOB_SETTLE_MS = 500;
 
   // Resets every setting to its default, then takes the values of the file at `path`
   // (a missing or unreadable file leaves the defaults). Remembers `path` for write().

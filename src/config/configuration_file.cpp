@@ -252,7 +252,10 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
   }
 }
 
-void readJobDatabaseKeys(std::string_view text, Configuration& configuration) {
+// Keys beyond the file's fixed table (the job database, the job settle time): read when
+// present, written only when they differ from their defaults, so that an ordinary file
+// keeps its exact layout.
+void readOptionalKeys(std::string_view text, Configuration& configuration) {
   if (std::string value = tagValue(text, "JOBDB_ADDRESS"); !value.empty()) {
     configuration.JOBDB_ADDRESS = value;
   }
@@ -265,9 +268,12 @@ void readJobDatabaseKeys(std::string_view text, Configuration& configuration) {
   if (std::string value = tagValue(text, "JOBDB_PASSWORD"); !value.empty()) {
     configuration.JOBDB_PASSWORD = value;
   }
+  if (std::string value = tagValue(text, "JOB_SETTLE_MS"); !value.empty()) {
+    configuration.JOB_SETTLE_MS = platform::atoiC(value);
+  }
 }
 
-void appendJobDatabaseKeys(const Configuration& configuration, std::string& out) {
+void appendOptionalKeys(const Configuration& configuration, std::string& out) {
   const Configuration defaults;
   if (configuration.JOBDB_ADDRESS != defaults.JOBDB_ADDRESS) {
     out += keyLine("JOBDB_ADDRESS", configuration.JOBDB_ADDRESS) + std::string(kLineEnd);
@@ -281,6 +287,10 @@ void appendJobDatabaseKeys(const Configuration& configuration, std::string& out)
   }
   if (configuration.JOBDB_PASSWORD != defaults.JOBDB_PASSWORD) {
     out += keyLine("JOBDB_PASSWORD", configuration.JOBDB_PASSWORD) + std::string(kLineEnd);
+  }
+  if (configuration.JOB_SETTLE_MS != defaults.JOB_SETTLE_MS) {
+    out += keyLine("JOB_SETTLE_MS", platform::cformat("%d", configuration.JOB_SETTLE_MS)) +
+           std::string(kLineEnd);
   }
 }
 
@@ -298,7 +308,7 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log) {
   }
   if (const std::string language = tagValue(text, "LANG"); !language.empty()) LANG = language;
   autostartInFile = !tagValue(text, "AUTOSTART").empty();
-  readJobDatabaseKeys(text, *this);
+  readOptionalKeys(text, *this);
 
   if (NO_UNITS > kMaxUnitMappingLines && log != nullptr) {
     log->writeLine(platform::cformat("too many units, unit mapping kept to %d:%d",
@@ -317,7 +327,7 @@ std::string Configuration::fileText() const {
     // A NO_UNITS of 0 gives no SET_UNITS lines and so no line end either.
     if (out.size() != before) out += kLineEnd;
   }
-  appendJobDatabaseKeys(*this, out);
+  appendOptionalKeys(*this, out);
   out += "</table>";
   return out;
 }

@@ -335,6 +335,17 @@ TEST_F(ConfigurationTest, JobDatabaseSettingsAreWrittenOnlyWhenChanged) {
   EXPECT_EQ(written.find("JOBDB_USER"), std::string::npos);
 }
 
+TEST_F(ConfigurationTest, JobSettleTimeIsWrittenOnlyWhenChanged) {
+  const Configuration defaults = readText(fileWithBody(""));
+  EXPECT_EQ(defaults.JOB_SETTLE_MS, 500);
+  EXPECT_EQ(defaults.fileText().find("JOB_SETTLE_MS"), std::string::npos);
+
+  const Configuration changed = readText(fileWithBody("<JOB_SETTLE_MS> 1500 </JOB_SETTLE_MS>"));
+  EXPECT_EQ(changed.JOB_SETTLE_MS, 1500);
+  EXPECT_NE(changed.fileText().find("\t<JOB_SETTLE_MS>1500</JOB_SETTLE_MS>\r\n</table>"),
+            std::string::npos);
+}
+
 TEST_F(ConfigurationTest, AutostartInFileTellsWhetherTheFileGaveAValue) {
   EXPECT_FALSE(readText(fileWithBody("")).autostartInFile);
   EXPECT_FALSE(readText(fileWithBody("<AUTOSTART></AUTOSTART>")).autostartInFile);

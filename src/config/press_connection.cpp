@@ -172,7 +172,10 @@ bool readPressConnection(std::string_view path, std::string_view documentsPath,
     configuration.MACHINE_NO = platform::atoiC(*number);
     mainWindow.MACHINE_NO = configuration.MACHINE_NO;
   }
-  if (auto units = elementText(press, "Units")) configuration.NO_UNITS = platform::atoiC(*units);
+  if (auto units = elementText(press, "Units")) {
+    configuration.NO_UNITS = platform::atoiC(*units);
+    connection.units = configuration.NO_UNITS;
+  }
   if (auto keys = elementText(press, "Keys")) configuration.NO_KEYS = platform::atoiC(*keys);
   if (auto width = elementText(press, "KeyWidth")) connection.keyWidth = *width;
   if (auto dual = elementText(press, "DualConsole")) {

@@ -18,6 +18,9 @@ namespace kestavo::config {
 // Fields are named after their elements.
 struct PressConnection {
   std::string pressName;
+  // The Units element: the press's printing units; 0 while the file names none. Kept
+  // apart from NO_UNITS, which Kestavo.cfg also sets for its own unit mapping.
+  int units = 0;
   std::string keyWidth;
   int dualConsole = 0;
   int perfector = 0;
