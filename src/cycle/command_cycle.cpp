@@ -1,9 +1,11 @@
 #include "cycle/command_cycle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "config/press_format_table.h"
+#include "cycle/preset_folder_snapshot.h"
 #include "jobs/inkkey_writer.h"
 #include "platform/file_name.h"
 #include "platform/text.h"
@@ -41,7 +43,12 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborators,
                            CommandFileSystem& files)
-    : context_(std::move(context)), links_(collaborators), files_(files), listings_(files), pressFiles_(files) {}
+    : context_(std::move(context)),
+      links_(collaborators),
+      files_(files),
+      listings_(files),
+      intake_(files, context_.clock),
+      pressFiles_(files) {}
 
 bool CommandCycle::formatIs(std::string_view name) const {
   return platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, name);
@@ -104,13 +111,46 @@ void CommandCycle::save(const std::string& pressFile) {
   }
 }
 
-void CommandCycle::sendJob(const std::string& jobFile) {
+JobOutcome CommandCycle::sendJob(const std::string& jobFile, JobAttempt attempt) {
   context_.state.jobInProgress = true;
-  if (links_.sender) {
-    links_.sender->sendJobToPress(jobFile);
-  } else {
-    unavailable("send job to press");
+  if (links_.sender) return links_.sender->sendJobToPress(jobFile, attempt);
+  unavailable("send job to press");
+  return JobOutcome::kNotDelivered;
+}
+
+bool CommandCycle::handleJob(Command command, const std::string& folder,
+                             const JobHandler& handle) {
+  const std::optional<platform::FileInfo> listed =
+      listings_.find(folder, commandFileName(command));
+  if (!listed) return false;
+  const int settleMs = std::max(context_.configuration.JOB_SETTLE_MS, 0);
+  const JobIntake::Decision decision =
+      intake_.consider(*listed, std::chrono::milliseconds(settleMs));
+  if (!decision.take) return false;
+
+  const std::string path = commandPath(folder, command);
+  // One log copy per job, however often it is tried.
+  if (decision.firstAttempt && !copyToLog(command, path)) return true;
+  // A job that may still be incomplete, or that fails again as it failed before, has
+  // nothing new to say.
+  context_.log.holdLines();
+  const JobOutcome outcome = handle(path, decision.attempt);
+  const bool quiet = outcome == JobOutcome::kUnreadable ||
+                     (outcome == JobOutcome::kNotDelivered && decision.attempt.repeat);
+  quiet ? context_.log.dropHeldLines() : context_.log.releaseHeldLines();
+  listings_.forget(folder);
+
+  // Done with, but still there as it was taken: the folder may be read-only. Said once,
+  // and the job is not sent again while it stays unchanged.
+  if (outcome == JobOutcome::kDone && sameFileState(listed, files_.info(listed->path)) &&
+      !files_.remove(listed->path)) {
+    context_.log.writeLine(std::string(notDeletedText(command)) +
+                           std::to_string(files_.lastError()));
+    intake_.undeletable(listed->path);
+    return true;
   }
+  intake_.finished(listed->path, outcome);
+  return true;
 }
 
 void CommandCycle::requestScreenSynchronize() {
@@ -151,16 +191,16 @@ bool CommandCycle::kbaPerforma() {
     if (!links_.switchBox) return unavailable("switch box");
     on ? links_.switchBox->switchOn() : links_.switchBox->switchOff();
   };
-  if (hasCommand(folders.presetFolder, Command::kJob)) {
-    const std::string job = commandPath(folders.presetFolder, Command::kJob);
-    if (!copyToLog(Command::kJob, job)) return true;
-    switchBox(true);
-    context_.state.jobInProgress = true;
-    wait(context_.configuration.SWITCHBOX_WAITTIME);
-    sendJob(job);
-    switchBox(false);
-    return true;
-  }
+  const bool jobHandled =
+      handleJob(Command::kJob, folders.presetFolder, [&](const std::string& job, JobAttempt attempt) {
+        switchBox(true);
+        context_.state.jobInProgress = true;
+        wait(context_.configuration.SWITCHBOX_WAITTIME);
+        const JobOutcome outcome = sendJob(job, attempt);
+        switchBox(false);
+        return outcome;
+      });
+  if (jobHandled) return true;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
   switchBox(true);
@@ -251,11 +291,10 @@ bool CommandCycle::harris() {
 
 bool CommandCycle::imer() {
   if (!formatIs(kImer)) return false;
-  const std::string& folder = context_.folders.toPressFolder;
-  if (!hasCommand(folder, Command::kNewInkKeys)) return false;
-  const std::string path = commandPath(folder, Command::kNewInkKeys);
-  if (copyToLog(Command::kNewInkKeys, path)) sendJob(path);
-  return true;
+  return handleJob(Command::kNewInkKeys, context_.folders.toPressFolder,
+                   [this](const std::string& path, JobAttempt attempt) {
+                     return sendJob(path, attempt);
+                   });
 }
 
 // The console sends its file when it finds the trigger file.
@@ -392,21 +431,19 @@ bool CommandCycle::jobCommands() {
   const std::string& folder = context_.folders.presetFolder;
   for (const JobCommand& job : kJobs) {
     if (job.command != Command::kJob && context_.jobState.dualConsole != 1) continue;
-    if (!hasCommand(folder, job.command)) continue;
-    const std::string path = commandPath(folder, job.command);
-    context_.jobState.frontCommand = job.front;
-    // The job is deleted by whoever reads it; without a log copy it stays for now.
-    if (!copyToLog(job.command, path)) return true;
-    if (formatIs(kMuellerMartini)) {
-      if (links_.jobReader) {
-        links_.jobReader->loadJobCommand(path);
-      } else {
-        unavailable("job reader");
-      }
-    } else {
-      sendJob(path);
-    }
-    return true;
+    // The job is deleted by whoever reads it, once its work is done.
+    const bool handled =
+        handleJob(job.command, folder, [&](const std::string& path, JobAttempt attempt) {
+          context_.jobState.frontCommand = job.front;
+          if (!formatIs(kMuellerMartini)) return sendJob(path, attempt);
+          if (!links_.jobReader) {
+            unavailable("job reader");
+            return JobOutcome::kNotDelivered;
+          }
+          links_.jobReader->loadJobCommand(path);
+          return JobOutcome::kDone;
+        });
+    if (handled) return true;
   }
   return false;
 }

@@ -19,6 +19,7 @@
 #include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "cycle/job_intake.h"
 #include "cycle/newest_file_watch.h"
 #include "cycle/press_file_places.h"
 #include "jobs/inkkey_job.h"
@@ -71,7 +72,12 @@ class CommandCycle {
 
   void save(const std::string& pressFile);
   void requestScreenSynchronize();
-  void sendJob(const std::string& jobFile);
+  JobOutcome sendJob(const std::string& jobFile, JobAttempt attempt);
+  // Hands the job command `command` in `folder` to `handle` once the job intake takes
+  // it, and settles what became of it. Answers whether a job was handled (the pass
+  // ends); a job still settling, or one done with but not removable, is passed over.
+  using JobHandler = std::function<JobOutcome(const std::string& path, JobAttempt attempt)>;
+  bool handleJob(Command command, const std::string& folder, const JobHandler& handle);
   void wait(int seconds);
   void unavailable(std::string_view what);
 
@@ -102,6 +108,7 @@ class CommandCycle {
   CycleCollaborators links_;
   CommandFileSystem& files_;
   PassListings listings_;
+  JobIntake intake_;
   NewestFileWatch pressFiles_;
   // Whether "scan.xml" was in the scan folder on the previous pass, for the steps that
   // react only when it appears.

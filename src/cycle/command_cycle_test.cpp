@@ -49,11 +49,20 @@ class Recorder : public JobSending,
  public:
   explicit Recorder(const jobs::JobState& state) : state_(state) {}
 
-  bool sendJobToPress(const std::string& jobFile) override {
-    calls.push_back("send " + name(jobFile) + (state_.frontCommand ? " front" : " back"));
-    // The sender removes the job command once it has read it.
-    platform::deleteFile(jobFile);
-    return true;
+  JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt) override {
+    std::string call = "send " + name(jobFile) + (state_.frontCommand ? " front" : " back");
+    if (attempt.judgeUnreadable) call += " judged";
+    if (attempt.repeat) call += " again";
+    calls.push_back(call);
+    if (nextOutcomes.empty()) {
+      // The sender removes the job command once its work is done.
+      platform::deleteFile(jobFile);
+      return JobOutcome::kDone;
+    }
+    const JobOutcome outcome = nextOutcomes.front();
+    nextOutcomes.erase(nextOutcomes.begin());
+    if (outcome != JobOutcome::kDone) context_log("sender failed " + name(jobFile));
+    return outcome;
   }
   void saveFromPress(const std::string& pressFile) override {
     calls.push_back("save " + name(pressFile));
@@ -97,8 +106,15 @@ class Recorder : public JobSending,
 
   std::vector<std::string> calls;
   std::function<void()> onSave;
+  // What the next sends answer, in order; a send beyond them delivers.
+  std::vector<JobOutcome> nextOutcomes;
+  // Where a failing send writes its own log line.
+  log::ActivityLog* log = nullptr;
 
  private:
+  void context_log(const std::string& line) {
+    if (log) log->writeLine(line);
+  }
   static std::string name(const std::string& path) {
     return path.substr(path.find_last_of("\\/") + 1);
   }
@@ -120,6 +136,16 @@ class LockedFiles : public CommandFileSystem {
   int lastError() override { return error_ ? std::exchange(error_, 0) : CommandFileSystem::lastError(); }
 
   std::set<std::string> locked;
+
+  // Solvane still writing: each look at the job's state finds it grown, `growths` times.
+  std::optional<platform::FileInfo> info(const std::string& path) override {
+    if (growths > 0 && path.ends_with("job.xml")) {
+      --growths;
+      platform::appendFile(path, "<more/>");
+    }
+    return CommandFileSystem::info(path);
+  }
+  int growths = 0;
 
  private:
   int error_ = 0;
@@ -209,10 +235,120 @@ TEST_F(CommandCycleTest, JobCommandsAreTakenOnePerPassFrontFirstAndSidesOnlyForD
       }
     }
     EXPECT_TRUE(state.jobInProgress);
-    platform::deleteFilesIn(folders.presetFolder);
+    platform::deleteFilesIn(folders.presetFolder, platform::ClearingRoots{root.path()});
   }
   // Unlooked-at side commands stay where Solvane put them.
   EXPECT_FALSE(platform::fileExists(folders.presetFolder + "/job.xml"));
+}
+
+// How many log copies of job.xml the data folder holds.
+std::size_t jobCopies(const std::string& dataFolder) {
+  std::size_t copies = 0;
+  for (const platform::FileInfo& file : platform::findFiles(dataFolder + "/Log/*_job.xml")) {
+    if (!file.isDirectory) ++copies;
+  }
+  return copies;
+}
+
+TEST_F(CommandCycleTest, AJobIsTakenOnlyOnceItHasStayedUnchangedForTheSettleTime) {
+  struct Case {
+    int settleMs;
+    int growths;  // how often the job is found changed while the pass waits
+    std::vector<bool> sentInPass;
+    std::chrono::milliseconds waited;
+  };
+  const Case cases[] = {
+      {500, 0, {true}, 500ms},
+      {500, 1, {false, true}, 1000ms},
+      {500, 2, {false, false, true}, 1500ms},
+      {2000, 0, {true}, 2000ms},
+      {0, 0, {true}, 0ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settleMs * 10 + c.growths);
+    configuration.JOB_SETTLE_MS = c.settleMs;
+    files.growths = c.growths;
+    const std::string job = drop(folders.presetFolder, "job.xml");
+    const auto start = clock.monotonic();
+    CommandCycle cycle = makeCycle();
+    for (const bool sent : c.sentInPass) {
+      cycle.runPass(302);
+      EXPECT_EQ(recorder.takeCalls().size(), sent ? 1u : 0u);
+      // Nothing is copied or sent before the job is whole.
+      EXPECT_EQ(platform::fileExists(job), !sent);
+    }
+    EXPECT_EQ(clock.monotonic() - start, c.waited);
+  }
+}
+
+TEST_F(CommandCycleTest, AnUnreadableJobIsKeptAndJudgedOnceItHasStayedUnchanged) {
+  recorder.log = &log;
+  const std::string job = drop(folders.presetFolder, "job.xml");
+  recorder.nextOutcomes = {JobOutcome::kUnreadable, JobOutcome::kUnreadable};
+  CommandCycle cycle = makeCycle();
+
+  cycle.runPass(302);  // found unreadable, perhaps still being written
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front"));
+  cycle.runPass(302);  // not yet looked at again
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+  EXPECT_TRUE(platform::fileExists(job));
+
+  // Solvane finishes the job: it is a new one.
+  ASSERT_TRUE(platform::appendFile(job, "<rest/>"));
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front"));
+
+  // It stays broken and unchanged: judged as it is.
+  clock.advance(499ms);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+  clock.advance(1ms);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front judged"));
+  EXPECT_FALSE(platform::fileExists(job));
+  // The looks at a job still being written say nothing; each version has its copy.
+  EXPECT_THAT(logTexts(), IsEmpty());
+  EXPECT_EQ(jobCopies(folders.appDataPath), 2u);
+}
+
+TEST_F(CommandCycleTest, AJobThatWasNotDeliveredIsTriedEveryPassAndReportedOnce) {
+  recorder.log = &log;
+  const std::string job = drop(folders.presetFolder, "job.xml");
+  recorder.nextOutcomes = {JobOutcome::kNotDelivered, JobOutcome::kNotDelivered,
+                           JobOutcome::kNotDelivered};
+  CommandCycle cycle = makeCycle();
+  for (const char* expected : {"send job.xml front", "send job.xml front again",
+                               "send job.xml front again", "send job.xml front again"}) {
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), ElementsAre(expected));
+  }
+  EXPECT_FALSE(platform::fileExists(job));
+  EXPECT_THAT(logTexts(), ElementsAre("sender failed job.xml"));
+  EXPECT_EQ(jobCopies(folders.appDataPath), 1u);
+}
+
+TEST_F(CommandCycleTest, AJobThatCannotBeRemovedIsSentOnceWhileItStaysUnchanged) {
+  const std::string job = drop(folders.presetFolder, "job.xml");
+  files.locked = {"job.xml"};
+  recorder.nextOutcomes = {JobOutcome::kDone};
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front"));
+  EXPECT_THAT(logTexts(), ElementsAre("job not deleted:" + std::to_string(EBUSY)));
+
+  // Later passes pass it over, and go on to the other commands.
+  drop(folders.pressTransferFolder, "console.csv");
+  drop(folders.commandFolder, "synchronize.xml");
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+  EXPECT_EQ(logTexts().size(), 3u);
+
+  // Solvane drops a new job under the same name.
+  ASSERT_TRUE(platform::writeFile(job, "<another job/>"));
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front"));
 }
 
 TEST_F(CommandCycleTest, MuellerMartiniJobsAreLoadedNotSent) {
@@ -227,9 +363,9 @@ TEST_F(CommandCycleTest, JobCommandIsCopiedToItsLogNameBeforeTheSenderRemovesIt)
   bool copiedFirst = false;
   struct CheckingSender : JobSending {
     std::function<void(const std::string&)> check;
-    bool sendJobToPress(const std::string& jobFile) override {
+    JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt) override {
       check(jobFile);
-      return true;
+      return JobOutcome::kDone;
     }
   } sender;
   sender.check = [&](const std::string& jobFile) {

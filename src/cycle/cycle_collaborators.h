@@ -10,11 +10,33 @@
 
 namespace kestavo::cycle {
 
-// Sends the job of a job command file to the press. False when the job was abandoned.
+// What became of a job command after one attempt to send it.
+enum class JobOutcome {
+  // Its work is done: it went to the press, or it was judged and given up (a job the
+  // press cannot take). It has been removed, or should have been.
+  kDone,
+  // The console file could not be written, or the link did not take the job: it stays
+  // where it is, to be sent again.
+  kNotDelivered,
+  // It could not be read or parsed and may still be incomplete: it stays, and is judged
+  // as it is once it has stayed unchanged for a while.
+  kUnreadable,
+};
+
+struct JobAttempt {
+  // An earlier attempt found this same, unchanged job unreadable: now it is judged as
+  // it is (given up) instead of being kept for another look.
+  bool judgeUnreadable = false;
+  // An earlier attempt of this same job was not delivered: the status and the send
+  // times already say so, and are left alone if it fails again.
+  bool repeat = false;
+};
+
+// Sends the job of a job command file to the press.
 class JobSending {
  public:
   virtual ~JobSending() = default;
-  virtual bool sendJobToPress(const std::string& jobFile) = 0;
+  virtual JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt) = 0;
 };
 
 // Reads a press file with the reader of the configured format and hands the result to

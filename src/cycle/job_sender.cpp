@@ -51,63 +51,84 @@ std::pair<std::string, std::string> splitAtLastSeparator(const std::string& path
 
 JobSender::JobSender(JobSenderContext context) : context_(std::move(context)) {}
 
-bool JobSender::sendJobToPress(const std::string& jobFile) {
+JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt attempt) {
   jobCommand_ = isJobCommand(jobFile);
-  putJobOnFtpServer(jobFile);
-  readAndRemoveJob(jobFile);
+  const bool onFtpServer = putJobOnFtpServer(jobFile);
+
+  jobBefore_ = platform::fileInfo(jobFile);
+  presetFiles_.reset();
+  if (jobCommand_) presetFiles_.emplace(context_.folders.presetFolder, context_.clearingRoots);
+  const bool read = context_.reader.readJob(jobFile);
+  // Still being written, or changed while it was read: a later look decides.
+  if (!read && (!attempt.judgeUnreadable ||
+                !sameFileState(jobBefore_, platform::fileInfo(jobFile)))) {
+    return JobOutcome::kUnreadable;
+  }
+  if (jobCommand_) emptyTempFolder();
 
   const std::string& format = context_.configuration.PRESS_FORMAT;
   if (isFormatIn(format, kFormatsThatSettle)) context_.clock.sleep(kSettleWait);
   context_.reader.readJobPreview(context_.currentJobPath);
   context_.reader.readCurrentKeys();
 
-  if (!unitsFitThePress()) return false;
-
+  // A job the press cannot take is given up; its copy stays in the log folder.
+  if (!unitsFitThePress()) {
+    removeJob(jobFile);
+    return JobOutcome::kDone;
+  }
   if (!settleJobName()) {
     rememberSendTimes(false);
-    return true;
+    removeJob(jobFile);
+    return JobOutcome::kDone;
   }
 
   const SendRoute* route = findSendRoute(format);
+  bool delivered = false;
   if (route == nullptr) {
     context_.log.writeLine("no send route for press format " + format);
-  } else if (dispatch(*route) && route->resultCounts) {
-    reportSent();
+  } else {
+    delivered = dispatch(*route);
+    if (route->action == SendAction::kNothing) delivered = onFtpServer;
   }
+  if (!delivered) {
+    // Nothing reached the console: a repeated failure moves no send time, so that the
+    // console's own files are still read back while the job waits.
+    if (attempt.repeat) return JobOutcome::kNotDelivered;
+    reportNotDelivered(jobFile);
+    rememberSendTimes(true);
+    return JobOutcome::kNotDelivered;
+  }
+  if (route->resultCounts) reportSent();
   rememberSendTimes(true);
-  return true;
+  removeJob(jobFile);
+  return JobOutcome::kDone;
 }
 
-void JobSender::putJobOnFtpServer(const std::string& jobFile) {
-  if (!platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, kFtpFormat)) return;
+bool JobSender::putJobOnFtpServer(const std::string& jobFile) {
+  if (!platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, kFtpFormat)) return true;
   FtpDelivery* ftp = context_.deliveries.ftp;
   if (ftp == nullptr) {
     context_.log.writeLine("no FTP link for press format " + std::string(kFtpFormat));
-    return;
+    return false;
   }
-  if (!ftp->isOpen()) return;
+  if (!ftp->isOpen()) return false;
   auto [folder, fileName] = splitAtLastSeparator(jobFile);
-  if (jobCommand_) {
-    ftp->uploadJob(folder, fileName);
-  } else {
-    ftp->putFile(jobFile, fileName);
-  }
+  if (jobCommand_) return ftp->uploadJob(folder, fileName);
+  return ftp->putFile(jobFile, fileName);
 }
 
-void JobSender::readAndRemoveJob(const std::string& jobFile) {
-  std::optional<PresetFolderSnapshot> presetFiles;
-  if (jobCommand_) presetFiles.emplace(context_.folders.presetFolder);
-
-  context_.reader.readJob(jobFile);
-
-  platform::deleteFile(jobFile);
-  if (!jobCommand_) return;
-  presetFiles->deleteUnchanged();
+void JobSender::emptyTempFolder() {
   const formats::FormatConversion* conversion =
       formats::findConversion(context_.configuration.PRESS_FORMAT);
   if (conversion != nullptr && conversion->emptiesTempFirst) {
-    platform::deleteFilesIn(context_.folders.appDataPath + "\\Temp");
+    platform::deleteFilesIn(context_.folders.appDataPath + "\\Temp", context_.clearingRoots);
   }
+}
+
+void JobSender::removeJob(const std::string& jobFile) {
+  if (sameFileState(jobBefore_, platform::fileInfo(jobFile))) platform::deleteFile(jobFile);
+  if (presetFiles_) presetFiles_->deleteUnchanged();
+  presetFiles_.reset();
 }
 
 bool JobSender::unitsFitThePress() {
@@ -144,12 +165,11 @@ bool JobSender::dispatch(const SendRoute& route) {
       // The format's own dispatch empties this folder and its job folders first.
       return writeConsoleFile(transferFolder + "\\PRESS");
     case SendAction::kCardLink:
-      sendToCards();
-      return false;
+      return sendToCards();
     case SendAction::kSerialBoard:
       return sendToSerialBoard();
     case SendAction::kNothing:
-      return false;
+      return true;
   }
   return false;
 }
@@ -171,12 +191,12 @@ bool JobSender::writeConsoleFile(const std::string& outputFolder) {
                                    context_.sendJob);
 }
 
-void JobSender::sendToCards() {
+bool JobSender::sendToCards() {
   CardDelivery* card = context_.deliveries.card;
   if (card == nullptr) {
     context_.log.writeLine("no card link for press format " +
                            context_.configuration.PRESS_FORMAT);
-    return;
+    return false;
   }
   CardSendFacts facts;
   facts.useTwoCards = platform::equalsIgnoreCase(context_.configuration.USE_2_CARDS, "ON");
@@ -187,11 +207,13 @@ void JobSender::sendToCards() {
   facts.jobCommand = jobCommand_;
 
   std::optional<int> previousCard;
+  bool allTaken = true;
   for (const CardSend& send : card->planJobSends(facts)) {
     if (previousCard == send.card) context_.clock.sleep(kSameCardPause);
-    card->sendJob(context_.sendJob, send);
+    allTaken = card->sendJob(context_.sendJob, send) && allTaken;
     previousCard = send.card;
   }
+  return allTaken;
 }
 
 bool JobSender::sendToSerialBoard() {
@@ -209,6 +231,12 @@ void JobSender::reportSent() {
   std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
   context_.log.setStatus("successful transfered");
   context_.log.writeLine("send job file to press");
+}
+
+void JobSender::reportNotDelivered(const std::string& jobFile) {
+  std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
+  context_.log.setStatus("not transfered");
+  context_.log.writeLine("job kept, not transfered:" + jobFile);
 }
 
 void JobSender::rememberSendTimes(bool dispatched) {

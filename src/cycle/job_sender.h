@@ -1,16 +1,23 @@
 // Sending the job that the command cycle picked up: read it, check it against the press,
 // turn it into the console's format and deliver it, then remember when it was sent so
 // that the console's echo of the job is not taken for a readback.
+//
+// The job file leaves its folder only once its work is done: when the console file has
+// been written whole or the link took the job, or when the job has been judged and given
+// up. A job that was not delivered stays for the next attempt.
 #ifndef KESTAVO_CYCLE_JOB_SENDER_H_
 #define KESTAVO_CYCLE_JOB_SENDER_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "config/configuration.h"
 #include "config/press_paths.h"
+#include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "cycle/preset_folder_snapshot.h"
 #include "cycle/press_deliveries.h"
 #include "cycle/send_routes.h"
 #include "jobs/current_job_reader.h"
@@ -18,6 +25,8 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::cycle {
 
@@ -39,32 +48,42 @@ struct JobSenderContext {
   PressDeliveries deliveries;
   // The console format of a "Diskora v2" image ("COL", "GRO", ...).
   std::string diskoraSubFormat;
+  // Where the send may empty folders (the preset folder, Temp).
+  platform::ClearingRoots clearingRoots;
 };
 
 class JobSender {
  public:
   explicit JobSender(JobSenderContext context);
 
-  // Sends the job command at `jobFile` (job.xml, job_f.xml, job_b.xml or newinkkeys.xml).
-  // False when the job was abandoned because the press has more units than the job;
-  // true otherwise, whether or not the console took it (the status file says that).
-  bool sendJobToPress(const std::string& jobFile);
+  // Sends the job command at `jobFile` (job.xml, job_f.xml, job_b.xml or newinkkeys.xml)
+  // and says what became of it (JobOutcome). A job that the press cannot take (more
+  // press units than job units, no job name) is given up and removed.
+  JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt = {});
 
  private:
-  void putJobOnFtpServer(const std::string& jobFile);
-  void readAndRemoveJob(const std::string& jobFile);
+  // Answers whether the FTP server took the job; true where no FTP server is used.
+  bool putJobOnFtpServer(const std::string& jobFile);
+  void emptyTempFolder();
   bool unitsFitThePress();
   bool settleJobName();
-  // Answers whether the hand-over succeeded in a way that counts for the status.
+  // Answers whether the job reached the console: its file written, or its link took it.
   bool dispatch(const SendRoute& route);
-  void sendToCards();
+  bool sendToCards();
   bool sendToSerialBoard();
   bool writeConsoleFile(const std::string& outputFolder);
   void reportSent();
+  void reportNotDelivered(const std::string& jobFile);
   void rememberSendTimes(bool dispatched);
+  // Removes the job file, and for a "job.xml" the other files the preset folder held
+  // when the job was read; a file rewritten since then is a new one and stays.
+  void removeJob(const std::string& jobFile);
 
   JobSenderContext context_;
   bool jobCommand_ = false;
+  // The job file and the preset folder's files as they were when the job was read.
+  std::optional<platform::FileInfo> jobBefore_;
+  std::optional<PresetFolderSnapshot> presetFiles_;
 };
 
 }  // namespace kestavo::cycle

@@ -81,6 +81,7 @@ class JobSenderTest : public testing::SendSaveFixture {
                              state,   sendJob,     reader,        cycleState,
                              folders, currentJobPath(), [this] { return databaseName; },
                              deliveries, ""};
+    context.clearingRoots.add(temp.path());
     return JobSender(context);
   }
 
@@ -90,7 +91,10 @@ class JobSenderTest : public testing::SendSaveFixture {
     return path;
   }
 
-  bool send(const std::string& jobFile) { return makeSender().sendJobToPress(jobFile); }
+  // A job that cannot be read is judged at once, unless the attempt says otherwise.
+  JobOutcome send(const std::string& jobFile, JobAttempt attempt = {true, false}) {
+    return makeSender().sendJobToPress(jobFile, attempt);
+  }
 
   std::string csvFile() const { return folders.pressTransferFolder + "/sendtarnconnect.CSV"; }
   bool statusSaysSent() const {
@@ -107,7 +111,7 @@ TEST_F(JobSenderTest, WritesTheConsoleFileReportsTheSendAndRemembersIt) {
   dropJob("leftover.txt", "old");
   platform::makeDirectory(folders.presetFolder + "/keep");
 
-  ASSERT_TRUE(send(job));
+  ASSERT_EQ(send(job), JobOutcome::kDone);
 
   const std::optional<std::string> csv = platform::readFile(csvFile());
   ASSERT_TRUE(csv.has_value());
@@ -127,15 +131,59 @@ TEST_F(JobSenderTest, WritesTheConsoleFileReportsTheSendAndRemembersIt) {
   EXPECT_TRUE(cycleState.ignoreNextChange);
 }
 
-TEST_F(JobSenderTest, AWriterThatFailsReportsNothing) {
+TEST_F(JobSenderTest, AJobWhoseConsoleFileCannotBeWrittenStaysAndSaysSo) {
+  log.setStatus("successful transfered");  // the job before
+  const std::string pressFolder = folders.pressTransferFolder;
   folders.pressTransferFolder = temp / "no-such-press-folder";
-  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+  const std::string job = dropJob("job.xml", testing::jobDocument(4));
+  const std::string other = dropJob("other.xml", "x");
 
+  ASSERT_EQ(send(job), JobOutcome::kNotDelivered);
   EXPECT_FALSE(statusSaysSent());
+  EXPECT_NE(platform::readFile(statusFile()).value_or("").find("Transfer=\"not transfered\""),
+            std::string::npos);
+  EXPECT_TRUE(logHas("job kept, not transfered:" + job));
   EXPECT_FALSE(logHas("send job file to press"));
-  EXPECT_TRUE(logHas("couldn't open file " + folders.pressTransferFolder +
-                     "//sendtarnconnect.CSV"));
+  EXPECT_TRUE(platform::fileExists(job));
+  EXPECT_TRUE(platform::fileExists(other));
   EXPECT_TRUE(cycleState.ignoreNextChange);
+
+  // Tried again, failing the same way: the send times stay as they were.
+  const std::size_t linesBefore = logLines().size();
+  platform::deleteFile(statusFile());
+  cycleState = CycleState{};
+  clock.advance(std::chrono::seconds(1));
+  ASSERT_EQ(send(job, {true, true}), JobOutcome::kNotDelivered);
+  EXPECT_EQ(cycleState.lastSendTime, CycleState::TimePoint{});
+  EXPECT_FALSE(platform::fileExists(statusFile()));
+  // Only the reader's and the writer's own lines, which the cycle holds back.
+  EXPECT_EQ(logLines().size(), linesBefore + 2);
+
+  // The folder is there again: the job goes out and leaves.
+  folders.pressTransferFolder = pressFolder;
+  ASSERT_EQ(send(job, {true, true}), JobOutcome::kDone);
+  EXPECT_TRUE(statusSaysSent());
+  EXPECT_FALSE(platform::fileExists(job));
+  EXPECT_FALSE(platform::fileExists(other));
+}
+
+TEST_F(JobSenderTest, AJobThatCannotBeReadIsKeptUntilItIsJudged) {
+  const std::string job = dropJob("job.xml", "<JDF><ResourcePool>");
+  EXPECT_EQ(send(job, {false, false}), JobOutcome::kUnreadable);
+  EXPECT_TRUE(platform::fileExists(job));
+  EXPECT_FALSE(platform::fileExists(csvFile()));
+  EXPECT_FALSE(cycleState.ignoreNextChange);
+
+  // Changed while it was read: still being written, even when judged.
+  clock.onSleep = [&] { platform::appendFile(job, "</ResourcePool>"); };
+  EXPECT_EQ(send(job, {true, false}), JobOutcome::kUnreadable);
+  EXPECT_TRUE(platform::fileExists(job));
+  clock.onSleep = nullptr;
+
+  // Unchanged and judged: given up as a job without units.
+  EXPECT_EQ(send(job, {true, false}), JobOutcome::kDone);
+  EXPECT_FALSE(platform::fileExists(job));
+  EXPECT_TRUE(logHas("diff no units:4 0"));
 }
 
 TEST_F(JobSenderTest, TheSendTimeFollowsAPressFileWrittenLaterThanNow) {
@@ -147,7 +195,7 @@ TEST_F(JobSenderTest, TheSendTimeFollowsAPressFileWrittenLaterThanNow) {
       pressFile, std::chrono::file_clock::from_sys(
                      std::chrono::time_point_cast<std::chrono::system_clock::duration>(later)));
 
-  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kDone);
 
   EXPECT_EQ(cycleState.lastReadbackFileTime, platform::fileInfo(pressFile)->writeTime);
   EXPECT_EQ(cycleState.lastSendTime, platform::fileInfo(pressFile)->writeTime);
@@ -182,7 +230,8 @@ TEST_F(JobSenderTest, AJobWithFewerUnitsThanThePressIsAbandonedUnlessInHotFolder
     const std::string job = c.jobUnits < 0 ? folders.presetFolder + "/job.xml"
                                            : dropJob("job.xml", testing::jobDocument(c.jobUnits));
 
-    EXPECT_EQ(send(job), c.sent);
+    // Sent or given up, the job's work is done.
+    EXPECT_EQ(send(job), JobOutcome::kDone);
     EXPECT_EQ(state.pressUnits, c.pressUnitsAfter);
     EXPECT_EQ(platform::fileExists(csvFile()), c.sent);
     bool unitLine = false;
@@ -221,7 +270,8 @@ TEST_F(JobSenderTest, TheJobNameComesFromTheDatabaseThenTheJobThenThePressFileNa
     card.plan = {{0, 0, 4}};
     deliveries.card = &card;
 
-    ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4, c.descriptiveName))));
+    ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4, c.descriptiveName))),
+              JobOutcome::kDone);
     EXPECT_EQ(state.jobName, c.jobName);
     const bool dispatched = std::string(c.jobName) != "";
     EXPECT_EQ(cycleState.ignoreNextChange, dispatched);
@@ -240,7 +290,7 @@ TEST_F(JobSenderTest, TwoSendsToTheSameCardArePausedTenSecondsApart) {
   card.plan = {{0, 0, 4}, {0, 1, 4}, {1, 1, 4}};
   deliveries.card = &card;
 
-  ASSERT_TRUE(send(dropJob("job_b.xml", testing::jobDocument(4))));
+  ASSERT_EQ(send(dropJob("job_b.xml", testing::jobDocument(4))), JobOutcome::kDone);
 
   ASSERT_EQ(card.sends.size(), 3u);
   EXPECT_EQ(card.sends[1].at - card.sends[0].at, seconds(10));
@@ -269,7 +319,8 @@ TEST_F(JobSenderTest, AMissingLinkIsLoggedAndNothingCountsAsSent) {
   for (const MissingLinkCase& c : cases) {
     SCOPED_TRACE(c.format);
     configuration.PRESS_FORMAT = c.format;
-    ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+    // Nothing took the job: it stays for another try.
+    ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kNotDelivered);
     EXPECT_TRUE(logHas(c.logLine));
     EXPECT_FALSE(statusSaysSent());
   }
@@ -281,7 +332,7 @@ TEST_F(JobSenderTest, TheSerialBoardGetsTheJobWithThePressSize) {
   RecordingBoard board;
   deliveries.serialBoard = &board;
 
-  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kDone);
 
   ASSERT_EQ(board.calls.size(), 1u);
   EXPECT_EQ(board.calls[0].units, 4u);
@@ -296,12 +347,12 @@ TEST_F(JobSenderTest, TheFtpMirrorGetsTheJobCommandBeforeItIsRead) {
   deliveries.ftp = &ftp;
 
   const std::string job = dropJob("job.xml", testing::jobDocument(4));
-  ASSERT_TRUE(send(job));
+  ASSERT_EQ(send(job), JobOutcome::kDone);
   const std::string newKeys = folders.presetFolder + "\\newinkkeys.xml";
   platform::writeFile(newKeys, testing::jobDocument(4));
-  ASSERT_TRUE(send(newKeys));
+  ASSERT_EQ(send(newKeys), JobOutcome::kDone);
   ftp.open = false;
-  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kNotDelivered);
 
   const std::vector<std::string> expected = {
       "upload " + folders.presetFolder + " | job.xml",
@@ -327,6 +378,12 @@ TEST_F(JobSenderTest, AJobCommandEmptiesThePresetFolderOtherCommandsOnlyGoThemse
       {"a front job on a Ryobi press", "job_f.xml", "Ryobi(*.ry4)", true, false},
       {"new ink keys", "newinkkeys.xml", "Hamada", true, true},
   };
+  // The Ryobi writer finds its template beside the program folder.
+  folders.appPath = temp / "Kestavo";
+  ASSERT_TRUE(platform::makeDirectory(folders.appPath));
+  ASSERT_TRUE(platform::makeDirectory(temp / "Templates"));
+  ASSERT_TRUE(platform::copyFile(std::string(KESTAVO_SOURCE_DIR) + "/Templates/ryobitemplate.ry4",
+                                 temp / "Templates/ryobitemplate.ry4"));
   for (const CleanUpCase& c : cases) {
     SCOPED_TRACE(c.description);
     configuration.PRESS_FORMAT = c.format;
@@ -335,7 +392,7 @@ TEST_F(JobSenderTest, AJobCommandEmptiesThePresetFolderOtherCommandsOnlyGoThemse
     platform::writeFile(tempFile, "x");
     const std::string job = dropJob(c.jobFile, testing::jobDocument(4));
 
-    ASSERT_TRUE(send(job));
+    ASSERT_EQ(send(job), JobOutcome::kDone);
     EXPECT_FALSE(platform::fileExists(job));
     EXPECT_EQ(platform::fileExists(other), c.otherPresetFileStays);
     EXPECT_EQ(platform::fileExists(tempFile), c.tempFileStays);
@@ -347,7 +404,7 @@ TEST_F(JobSenderTest, AJobDroppedWhileTheLastOneIsReadSurvives) {
   clock.onSleep = [&] {
     if (!platform::fileExists(next)) platform::writeFile(next, "next");
   };
-  ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kDone);
   EXPECT_TRUE(platform::fileExists(next));
 }
 
@@ -366,7 +423,8 @@ TEST_F(JobSenderTest, SomeFormatsWaitThreeSecondsBeforeThePreview) {
     const auto start = clock.monotonic();
     std::vector<std::chrono::steady_clock::time_point> wakeups;
     clock.onSleep = [&] { wakeups.push_back(clock.monotonic()); };
-    ASSERT_TRUE(send(dropJob("job.xml", testing::jobDocument(4))));
+    // Whether the format's writer is there to deliver it does not matter here.
+    send(dropJob("job.xml", testing::jobDocument(4)));
     bool sawThreeSeconds = false;
     auto previous = start;
     for (const auto& wakeup : wakeups) {

@@ -1,12 +1,18 @@
 #include "cycle/preset_folder_snapshot.h"
 
-#include <optional>
 #include <utility>
 
 namespace kestavo::cycle {
 
-PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder) {
-  if (folder.empty()) return;
+bool sameFileState(const std::optional<platform::FileInfo>& before,
+                   const std::optional<platform::FileInfo>& now) {
+  if (!before || !now) return before.has_value() == now.has_value();
+  return before->size == now->size && before->writeTime == now->writeTime;
+}
+
+PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder,
+                                           const platform::ClearingRoots& roots) {
+  if (!roots.allow(folder)) return;
   for (platform::FileInfo& entry : platform::findFiles(folder + "/*")) {
     if (!entry.isDirectory) files_.push_back(std::move(entry));
   }
@@ -14,9 +20,8 @@ PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder) {
 
 void PresetFolderSnapshot::deleteUnchanged() const {
   for (const platform::FileInfo& before : files_) {
-    const std::optional<platform::FileInfo> now = platform::fileInfo(before.path);
     // Rewritten since the listing: a new file under an old name.
-    if (!now || now->writeTime != before.writeTime || now->size != before.size) continue;
+    if (!sameFileState(before, platform::fileInfo(before.path))) continue;
     platform::deleteFile(before.path);
   }
 }

@@ -3,19 +3,26 @@
 #ifndef KESTAVO_CYCLE_PRESET_FOLDER_SNAPSHOT_H_
 #define KESTAVO_CYCLE_PRESET_FOLDER_SNAPSHOT_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::cycle {
 
-// After a job has been read, the preset folder is emptied; but Solvane may drop the
-// next job while this one is read, and that one must survive for the next tick. So only
+// Whether `now` is still the file `before` was: same size and write time.
+bool sameFileState(const std::optional<platform::FileInfo>& before,
+                   const std::optional<platform::FileInfo>& now);
+
+// After a job has been sent, the preset folder is emptied; but Solvane may drop the
+// next job while this one is sent, and that one must survive for the next tick. So only
 // the plain files listed before the read that are still unchanged are deleted.
 class PresetFolderSnapshot {
  public:
-  explicit PresetFolderSnapshot(const std::string& folder);
+  // Lists nothing when `roots` do not allow emptying `folder`.
+  PresetFolderSnapshot(const std::string& folder, const platform::ClearingRoots& roots);
   void deleteUnchanged() const;
 
  private:

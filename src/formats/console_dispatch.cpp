@@ -7,6 +7,7 @@
 #include "formats/hamada_csv.h"
 #include "formats/komori_pq4.h"
 #include "formats/mueller_martini.h"
+#include "formats/output_files.h"
 #include "formats/kba_col.h"
 #include "formats/mitsubishi.h"
 #include "formats/ryobi_ry4.h"
@@ -213,9 +214,10 @@ bool writeConsoleFile(const ConversionContext& context, std::string_view format,
     context.log.writeLine("no writer for press format " + std::string(format));
     return false;
   }
-  if (row->emptiesTempFirst) platform::clearFolder(context.appDataPath + "\\Temp");
+  const platform::ClearingRoots roots = clearingRoots(context);
+  if (row->emptiesTempFirst) platform::clearFolder(context.appDataPath + "\\Temp", roots);
   // Müller Martini's job folders go too, except the ones of the sibling programs.
-  if (row->clearsOutputFolderFirst) clearMuellerMartiniSendFolder(context.outputFolder);
+  if (row->clearsOutputFolderFirst) clearMuellerMartiniSendFolder(context.outputFolder, roots);
   return row->writer(context, sendJob);
 }
 

@@ -293,14 +293,16 @@ bool writeMuellerMartiniPreset(const ConversionContext& context, jobs::InkKeyJob
   return writeMuellerMartini(preset, sendJob);
 }
 
-void clearMuellerMartiniSendFolder(std::string_view folder) {
+void clearMuellerMartiniSendFolder(std::string_view folder,
+                                   const platform::ClearingRoots& roots) {
+  if (!roots.allow(folder)) return;
   for (const platform::FileInfo& entry : platform::findFiles(std::string(folder) + "/*")) {
     if (!entry.isDirectory) {
       platform::deleteFile(entry.path);
       continue;
     }
     if (platform::toLower(entry.name).find(kKeptSubfolderMark) != std::string::npos) continue;
-    platform::deleteFilesIn(entry.path);
+    platform::deleteFilesIn(entry.path, roots);
     platform::removeDirectory(entry.path);
   }
 }

@@ -11,6 +11,7 @@
 #include "formats/conversion_context.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::formats {
 
@@ -45,8 +46,9 @@ bool writeMuellerMartiniPreset(const ConversionContext& context, jobs::InkKeyJob
 // Empties the send folder before a job goes out: its files, and every sub-folder's own
 // files and the sub-folder itself, except sub-folders whose name holds ".olvar" (any
 // case), which belong to the sibling programs. A sub-folder that still holds folders
-// stays. Errors are ignored.
-void clearMuellerMartiniSendFolder(std::string_view folder);
+// stays. Errors are ignored. Nothing happens unless `roots` allow the folder.
+void clearMuellerMartiniSendFolder(std::string_view folder,
+                                   const platform::ClearingRoots& roots);
 
 // Where the console keeps its save file of a job: "<folder>\<job name>.mm\KonfigNT.<ext>".
 std::string muellerMartiniSaveFilePath(std::string_view folder, std::string_view jobName,

@@ -37,8 +37,15 @@ bool writeConsoleText(const ConversionContext& context, std::string_view path,
   return true;
 }
 
+platform::ClearingRoots clearingRoots(const ConversionContext& context) {
+  return platform::ClearingRoots{context.appDataPath, context.configuration.PATH_INPUTPRESSDIR,
+                                 context.configuration.PATH_INPUTPRESSPRESETDIR,
+                                 context.inputFolder};
+}
+
 void purgeOldFiles(const ConversionContext& context, std::string_view folder,
                    std::string_view extension, std::int64_t ageSeconds) {
+  if (!clearingRoots(context).allow(folder)) return;
   std::string pattern(folder);
   pattern += "\\*.";
   pattern += extension;

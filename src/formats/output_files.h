@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/conversion_context.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::formats {
 
@@ -29,7 +30,12 @@ bool writeConsoleText(const ConversionContext& context, std::string_view path,
                       std::string_view content,
                       std::string_view failureText = kCouldNotOpenFileText);
 
-// Deletes every plain file "<folder>\*.<extension>" created at least `ageSeconds` ago.
+// The folders a writer may delete files in: the data folder and the configured press
+// folders.
+platform::ClearingRoots clearingRoots(const ConversionContext& context);
+
+// Deletes every plain file "<folder>\*.<extension>" created at least `ageSeconds` ago;
+// nothing when `folder` is not below clearingRoots(context).
 void purgeOldFiles(const ConversionContext& context, std::string_view folder,
                    std::string_view extension, std::int64_t ageSeconds);
 

@@ -1,20 +1,67 @@
 #include "platform/folder_clearing.h"
 
+#include <filesystem>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/text.h"
 
 namespace kestavo::platform {
+namespace {
 
-void deleteFilesIn(std::string_view folder) {
+// An absolute, lexically normal, lower-cased form without a trailing separator ("/" for
+// the root); empty for empty text.
+std::string comparable(std::string_view path) {
+  const std::string normalized = normalizePath(path);
+  if (normalized.empty()) return {};
+  std::filesystem::path full(normalized);
+  if (full.is_relative()) full = std::filesystem::path(currentDirectory()) / full;
+  std::string text = full.lexically_normal().generic_string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return toLower(text);
+}
+
+bool isAtOrBelow(const std::string& folder, const std::string& root) {
+  if (folder.compare(0, root.size(), root) != 0) return false;
+  return folder.size() == root.size() || folder[root.size()] == '/';
+}
+
+void deleteFilesInAllowed(std::string_view folder) {
   for (const FileInfo& entry : findFiles(std::string(folder) + "/*")) {
     if (!entry.isDirectory) deleteFile(entry.path);
   }
 }
 
-void clearFolder(std::string_view folder, bool removeSubfolders,
+}  // namespace
+
+ClearingRoots::ClearingRoots(std::initializer_list<std::string_view> roots) {
+  for (const std::string_view root : roots) add(root);
+}
+
+void ClearingRoots::add(std::string_view root) {
+  std::string form = comparable(root);
+  if (form.empty() || form == "/") return;
+  roots_.push_back(std::move(form));
+}
+
+bool ClearingRoots::allow(std::string_view folder) const {
+  const std::string form = comparable(folder);
+  if (form.empty() || form == "/") return false;
+  for (const std::string& root : roots_) {
+    if (isAtOrBelow(form, root)) return true;
+  }
+  return false;
+}
+
+bool deleteFilesIn(std::string_view folder, const ClearingRoots& roots) {
+  if (!roots.allow(folder)) return false;
+  deleteFilesInAllowed(folder);
+  return true;
+}
+
+bool clearFolder(std::string_view folder, const ClearingRoots& roots, bool removeSubfolders,
                  std::string_view subfolderPattern) {
+  if (!roots.allow(folder)) return false;
   const std::string pattern = toLower(subfolderPattern);
   for (const FileInfo& entry : findFiles(std::string(folder) + "/*.*")) {
     if (!entry.isDirectory) {
@@ -23,9 +70,10 @@ void clearFolder(std::string_view folder, bool removeSubfolders,
     }
     if (!removeSubfolders) continue;
     if (!pattern.empty() && toLower(entry.path).find(pattern) == std::string::npos) continue;
-    deleteFilesIn(entry.path);
+    deleteFilesInAllowed(entry.path);
     removeDirectory(entry.path);
   }
+  return true;
 }
 
 }  // namespace kestavo::platform

@@ -1,21 +1,49 @@
 // Emptying folders that the program owns or shares with a console.
+//
+// Every bulk deletion names the folders it may work in (ClearingRoots): a folder that is
+// empty text, the root folder, or not at or below one of those roots is refused and
+// nothing in it is touched. A setting left empty or a path built on a missing folder
+// then cannot turn into "delete everything in /".
 #ifndef KESTAVO_PLATFORM_FOLDER_CLEARING_H_
 #define KESTAVO_PLATFORM_FOLDER_CLEARING_H_
 
+#include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestavo::platform {
+
+class ClearingRoots {
+ public:
+  ClearingRoots() = default;
+  ClearingRoots(std::initializer_list<std::string_view> roots);
+
+  // Adds a root; empty text and the root folder are ignored, so they never widen what
+  // may be cleared.
+  void add(std::string_view root);
+
+  // Whether `folder` may be cleared: not empty, not the root folder, and at or below one
+  // of the roots. Paths are compared after their separators are folded and "." and ".."
+  // are worked out, ignoring ASCII letter case as the file seam does.
+  bool allow(std::string_view folder) const;
+
+ private:
+  std::vector<std::string> roots_;
+};
 
 // Deletes every plain file directly in `folder`. Sub-folders are touched only when
 // `removeSubfolders` is set: then, with an empty `subfolderPattern`, each sub-folder's
 // own files are deleted and the sub-folder is removed; with a pattern, only sub-folders
 // whose full path, lower-cased, contains the lower-cased pattern are emptied and removed.
-// A sub-folder that still holds folders stays. Errors are ignored.
-void clearFolder(std::string_view folder, bool removeSubfolders = false,
-                 std::string_view subfolderPattern = {});
+// A sub-folder that still holds folders stays. Errors are ignored. False, with nothing
+// deleted, when `roots` do not allow the folder.
+bool clearFolder(std::string_view folder, const ClearingRoots& roots,
+                 bool removeSubfolders = false, std::string_view subfolderPattern = {});
 
 // Deletes every plain file directly in `folder`; sub-folders stay. Errors are ignored.
-void deleteFilesIn(std::string_view folder);
+// False, with nothing deleted, when `roots` do not allow the folder.
+bool deleteFilesIn(std::string_view folder, const ClearingRoots& roots);
 
 }  // namespace kestavo::platform
 

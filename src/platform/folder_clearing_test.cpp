@@ -21,10 +21,11 @@ class FolderClearing : public ::testing::Test {
   }
   TempFolderForTests temp;
   std::string root;
+  ClearingRoots roots{temp.path()};
 };
 
 TEST_F(FolderClearing, FilesOnlyLeavesEverySubfolder) {
-  clearFolder(root);
+  EXPECT_TRUE(clearFolder(root, roots));
   EXPECT_FALSE(fileExists(root + "/a.txt"));
   EXPECT_FALSE(fileExists(root + "/NODOT"));
   EXPECT_TRUE(fileExists(root + "/job.olvar/x"));
@@ -32,16 +33,50 @@ TEST_F(FolderClearing, FilesOnlyLeavesEverySubfolder) {
 }
 
 TEST_F(FolderClearing, PatternRemovesOnlyMatchingSubfolders) {
-  clearFolder(root, true, ".OLVAR");
+  EXPECT_TRUE(clearFolder(root, roots, true, ".OLVAR"));
   EXPECT_FALSE(fileExists(root + "/a.txt"));
   EXPECT_FALSE(directoryExists(root + "/job.olvar"));
   EXPECT_TRUE(fileExists(root + "/other/y"));
 }
 
 TEST_F(FolderClearing, NoPatternRemovesEverySubfolder) {
-  clearFolder(root, true);
+  EXPECT_TRUE(clearFolder(root, roots, true));
   EXPECT_FALSE(directoryExists(root + "/job.olvar"));
   EXPECT_FALSE(directoryExists(root + "/other"));
+}
+
+TEST_F(FolderClearing, RootsDecideWhatMayBeCleared) {
+  const ClearingRoots someRoots{"", "/", root + "\\Olvar\\press7", root + "/press/"};
+  struct Case {
+    std::string folder;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"", false},
+      {"/", false},
+      {"\\", false},
+      {"/Temp", false},
+      {root, false},
+      {root + "/Olvar/press7", true},
+      {root + "\\olvar\\PRESS7\\Kestavo\\Temp", true},
+      {root + "/Olvar/press70", false},
+      {root + "/Olvar/press7/../../other", false},
+      {root + "/press/./sub/..", true},
+      {root + "/press/../press2", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(someRoots.allow(c.folder), c.allowed) << c.folder;
+  EXPECT_FALSE(ClearingRoots{}.allow(root));
+}
+
+TEST_F(FolderClearing, ARefusedFolderKeepsEverything) {
+  const ClearingRoots elsewhere{root + "/other"};
+  EXPECT_FALSE(clearFolder(root, elsewhere, true));
+  EXPECT_FALSE(deleteFilesIn(root, elsewhere));
+  EXPECT_FALSE(deleteFilesIn("", roots));
+  EXPECT_TRUE(fileExists(root + "/a.txt"));
+  EXPECT_TRUE(fileExists(root + "/other/y"));
+  EXPECT_TRUE(deleteFilesIn(root + "/other", elsewhere));
+  EXPECT_FALSE(fileExists(root + "/other/y"));
 }
 
 }  // namespace

@@ -48,6 +48,15 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
 
 MainDialog::~MainDialog() { stopTicker(); }
 
+platform::ClearingRoots MainDialog::clearingRoots() const {
+  platform::ClearingRoots roots{folders_.documentsPath, folders_.appDataPath,
+                                config::pressFolderBase(folders_.appDataPath),
+                                configuration_.PATH_INPUTPRESSDIR,
+                                configuration_.PATH_INPUTPRESSPRESETDIR,
+                                pressConnection_.pressConsoleReadBackPath};
+  return roots;
+}
+
 bool MainDialog::formatIs(const char* name) const {
   return platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, name);
 }
@@ -66,8 +75,18 @@ void MainDialog::start() {
   config::readPressConnection(settingsFiles.pressConnectionXml, folders_.documentsPath,
                               configuration_, mainWindow_, pressConnection_, &log_);
   config::readCurrentJobSettings(settingsFiles.currentJobCfg, pressPaths_);
+  // Without a configured press folder, the folders that the main window's settings have
+  // just made beside the data folder are the press folders for everyone.
+  if (configuration_.PATH_INPUTPRESSDIR.empty()) {
+    configuration_.PATH_INPUTPRESSDIR = mainWindow_.PATH_INPUTPRESSDIR;
+  }
+  if (configuration_.PATH_INPUTPRESSPRESETDIR.empty()) {
+    configuration_.PATH_INPUTPRESSPRESETDIR = mainWindow_.PATH_INPUTPRESSPRESETDIR;
+  }
   jobState_.dualConsole = pressConnection_.dualConsole;
-  if (configuration_.NO_UNITS > 0) jobState_.pressUnits = configuration_.NO_UNITS;
+  // The press's own description names its units; NO_UNITS of Kestavo.cfg (8 unless
+  // set) only bounds the unit mapping.
+  if (pressConnection_.units > 0) jobState_.pressUnits = pressConnection_.units;
   if (configuration_.NO_KEYS > 0) jobState_.pressKeys = configuration_.NO_KEYS;
 
   const std::string logFolder = folders_.appDataPath + "/Log";
@@ -105,14 +124,17 @@ void MainDialog::start() {
 
   if (configuration_.DELETE_INPUT_PRESS_FOLDER) {
     // Only files go: sub-folders stay, which spares the Müller Martini ".olvar" folders.
-    platform::clearFolder(configuration_.PATH_INPUTPRESSDIR);
-    platform::clearFolder(configuration_.PATH_INPUTPRESSPRESETDIR);
+    const platform::ClearingRoots roots = clearingRoots();
+    for (const std::string& folder :
+         {configuration_.PATH_INPUTPRESSDIR, configuration_.PATH_INPUTPRESSPRESETDIR}) {
+      if (!platform::clearFolder(folder, roots)) log_.writeLine("folder not cleared:" + folder);
+    }
   }
 
   cycleState.lastSendTime = initialLastSendTime();
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, pressPaths_, pressConnection_, jobState_, sendJob, readbackJob,
-      previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_});
+      previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_, clearingRoots()});
 
   if (mainWindow_.autostart > 0) {
     setCycleTimer();

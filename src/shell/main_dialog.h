@@ -21,6 +21,7 @@
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "platform/folder_clearing.h"
 #include "shell/run_components.h"
 #include "shell/state_observer.h"
 #include "shell/working_folders.h"
@@ -82,6 +83,9 @@ class MainDialog {
 
  private:
   bool formatIs(const char* name) const;
+  // Where bulk deletions may run: the documents and data folders of the installation and
+  // the configured press folders.
+  platform::ClearingRoots clearingRoots() const;
   void setCycleTimer();
   void startTicker();
   void stopTicker();

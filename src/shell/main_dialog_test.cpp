@@ -152,5 +152,48 @@ TEST_F(MainDialogTest, SerialBoardConnectionText) {
   EXPECT_EQ(observer.connections.back(), "Not connected");
 }
 
+TEST_F(MainDialogTest, WithoutConfiguredPressFoldersTheDefaultFoldersAreUsedAndCleared) {
+  configuration.DELETE_INPUT_PRESS_FOLDER = true;
+  const std::string beside = temp.path() + "/Olvar/press7/beside.txt";
+  ASSERT_TRUE(platform::writeFile(beside, "x"));
+  const std::string old = temp.path() + "/Olvar/press7/DATA_PRESS_CONSOLE/old.CSV";
+  platform::makeDirectory(temp.path() + "/Olvar/press7/DATA_PRESS_CONSOLE");
+  ASSERT_TRUE(platform::writeFile(old, "x"));
+
+  auto dialog = dialogFor("Hamada");
+  const config::Configuration& used = dialog->configuration();
+  EXPECT_EQ(used.PATH_INPUTPRESSDIR, dialog->mainWindow().PATH_INPUTPRESSDIR);
+  EXPECT_EQ(used.PATH_INPUTPRESSPRESETDIR, dialog->mainWindow().PATH_INPUTPRESSPRESETDIR);
+  EXPECT_TRUE(platform::directoryExists(used.PATH_INPUTPRESSDIR));
+  EXPECT_TRUE(platform::directoryExists(used.PATH_INPUTPRESSPRESETDIR));
+  EXPECT_EQ(platform::resolvePath(used.PATH_INPUTPRESSDIR),
+            platform::resolvePath(temp.path() + "/Olvar/press7/DATA_PRESS_CONSOLE"));
+  EXPECT_FALSE(platform::fileExists(old));
+  EXPECT_TRUE(platform::fileExists(beside));
+}
+
+TEST_F(MainDialogTest, PressUnitsComeFromThePressDescriptionOnly) {
+  struct Case {
+    const char* pressConnection;  // nullptr: no file
+    int noUnits;                  // NO_UNITS of Kestavo.cfg
+    int pressUnits;
+  };
+  const Case cases[] = {
+      {nullptr, 8, 4},
+      {"<Press><Keys>20</Keys></Press>", 8, 4},
+      {"<Press><Units></Units></Press>", 3, 4},
+      {"<Press><Units>6</Units></Press>", 8, 6},
+  };
+  const std::string file = temp.path() + "/Olvar/press7/pressconnection.xml";
+  for (const Case& c : cases) {
+    platform::deleteFile(file);
+    if (c.pressConnection) ASSERT_TRUE(platform::writeFile(file, c.pressConnection));
+    configuration.NO_UNITS = c.noUnits;
+    auto dialog = dialogFor("Hamada");
+    EXPECT_EQ(dialog->jobState().pressUnits, c.pressUnits)
+        << (c.pressConnection ? c.pressConnection : "no file");
+  }
+}
+
 }  // namespace
 }  // namespace kestavo::shell

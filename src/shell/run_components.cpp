@@ -16,8 +16,9 @@ class RunComponents::Adapters : public cycle::JobSending,
  public:
   Adapters(RunComponents& owner) : owner_(owner) {}
 
-  bool sendJobToPress(const std::string& jobFile) override {
-    return owner_.sender_->sendJobToPress(jobFile);
+  cycle::JobOutcome sendJobToPress(const std::string& jobFile,
+                                   cycle::JobAttempt attempt) override {
+    return owner_.sender_->sendJobToPress(jobFile, attempt);
   }
   void saveFromPress(const std::string& pressFile) override {
     owner_.saver_->saveFromPress(pressFile);
@@ -75,7 +76,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
-      jobNameQuery, cycle::PressDeliveries{}, std::string()});
+      jobNameQuery, cycle::PressDeliveries{}, std::string(), state_.clearingRoots});
   saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,

@@ -21,6 +21,7 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/folder_clearing.h"
 #include "shell/working_folders.h"
 
 namespace kestavo::shell {
@@ -40,6 +41,8 @@ struct RunState {
   log::ActivityLog& log;
   platform::Clock& clock;
   std::mutex& dataLock;
+  // Where a send may empty folders (the preset folder, Temp).
+  platform::ClearingRoots clearingRoots;
 };
 
 class RunComponents {
