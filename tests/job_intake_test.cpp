@@ -1,0 +1,220 @@
+// How the installed program takes jobs from Solvane's preset folder when the folders
+// misbehave: a job still being written, a console folder that is not there, a preset
+// folder that cannot be written, no press folder configured at all.
+#include <signal.h>
+#include <sys/mount.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "installation.h"
+#include "program_runner.h"
+
+namespace kestavo::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* const kJob =
+    "<?xml version='1.0' encoding='utf-8'?>\r\n"
+    "<JDF DescriptiveName=\"Demo job\" Status=\"Ready\">\r\n"
+    " <ResourcePool>\r\n"
+    "  <InkZoneProfile>\r\n"
+    "   <InkZoneProfile Side=\"Front\">\r\n"
+    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \"/>\r\n"
+    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\"/>\r\n"
+    "   </InkZoneProfile>\r\n"
+    "  </InkZoneProfile>\r\n"
+    " </ResourcePool>\r\n"
+    "</JDF>\r\n";
+
+const char* const kConsoleFile =
+    "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n";
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A folder made read-only for everyone, root included, by a read-only bind mount of
+// itself; undone when it goes.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string folder) : folder_(std::move(folder)) {
+    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
+    mounted_ = true;
+    readOnly_ = ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                        nullptr) == 0;
+  }
+  ~ReadOnlyFolder() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  bool readOnly() const { return readOnly_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+  bool readOnly_ = false;
+};
+
+class JobIntake : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installation.installed());
+    docs = installation.documents();
+    preset = docs + "/press1/xml/preset";
+    readback = docs + "/press1/xml/keyin";
+    press = docs + "/press1/console";
+    commands = docs + "/commands";
+    for (const std::string& folder : {preset, readback, press, commands}) {
+      fs::create_directories(folder);
+    }
+    Installation::writeText(installation.installData() + "/config.cfg", "");
+    Installation::writeText(installation.installData() + "/pressconnection.xml",
+                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
+    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
+    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
+  }
+
+  // Starts the program with the default console format; `settings` add to or replace
+  // the defaults of the test, and an empty value leaves the key out.
+  void startProgram(std::map<std::string, std::string> settings = {}) {
+    std::map<std::string, std::string> all = {{"AUTOSTART", "1"},
+                                              {"LOG_ENABLED", "ON"},
+                                              {"PRESS_FORMAT", "Hamada"},
+                                              {"PATH_INPUTPRESSDIR", press},
+                                              {"SYNC_DELAY", "3"}};
+    for (const auto& [key, value] : settings) all[key] = value;
+    std::erase_if(all, [](const auto& entry) { return entry.second.empty(); });
+    installation.writeConfiguration(all);
+    program = std::make_unique<ProgramRunner>(installation.program(),
+                                              installation.programFolder(),
+                                              installation.environment());
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
+  }
+
+  void TearDown() override {
+    if (program) {
+      program->signal(SIGTERM);
+      EXPECT_EQ(program->waitForExit(), 0);
+    }
+  }
+
+  std::string logText() {
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
+      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
+    }
+    return text;
+  }
+  std::string status() { return Installation::readText(commands + "/statusKestavo.xml"); }
+
+  Installation installation;
+  std::unique_ptr<ProgramRunner> program;
+  std::string docs, preset, readback, press, commands;
+};
+
+TEST_F(JobIntake, AJobStillBeingWrittenIsTakenWholeOnceItIsStable) {
+  startProgram();
+  // Solvane writes the job in pieces over more than one cycle tick.
+  const std::string job = kJob;
+  const std::size_t piece = job.size() / 5 + 1;
+  for (std::size_t at = 0; at < job.size(); at += piece) {
+    std::ofstream(preset + "/job.xml", std::ios::binary | std::ios::app) << job.substr(at, piece);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  const std::string consoleFile = press + "/sendtarnconnect.CSV";
+  ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << logText();
+  EXPECT_EQ(Installation::readText(consoleFile), kConsoleFile);
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s));
+  EXPECT_EQ(logText().find("cannot load xml"), std::string::npos) << logText();
+}
+
+TEST_F(JobIntake, AJobWaitsForAMissingConsoleFolderAndThenGoesOut) {
+  const std::string missing = docs + "/press1/console-share";
+  startProgram({{"PATH_INPUTPRESSDIR", missing}});
+  Installation::writeText(commands + "/statusKestavo.xml", "successful transfered");
+  Installation::writeText(preset + "/job.xml", kJob);
+
+  ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 4s))
+      << logText();
+  std::this_thread::sleep_for(3s);  // several more passes
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+  const std::string log = logText();
+  EXPECT_EQ(occurrences(log, ") job kept, not transfered:"), 1u) << log;
+  EXPECT_EQ(occurrences(log, ") couldn't open file "), 1u) << log;
+
+  fs::create_directories(missing);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(missing + "/sendtarnconnect.CSV"); }, 4s))
+      << logText();
+  EXPECT_EQ(Installation::readText(missing + "/sendtarnconnect.CSV"), kConsoleFile);
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s));
+  EXPECT_TRUE(waitFor(
+      [&] { return status().find("successful transfered") != std::string::npos; }, 2s));
+}
+
+TEST_F(JobIntake, AJobInAReadOnlyPresetFolderIsSentOnceAndTheConsoleIsStillReadBack) {
+  Installation::writeText(preset + "/job.xml", kJob);
+  ReadOnlyFolder readOnly(preset);
+  if (!readOnly.readOnly()) GTEST_SKIP() << "no read-only bind mount here";
+  startProgram();
+
+  const std::string consoleFile = press + "/sendtarnconnect.CSV";
+  ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 4s)) << logText();
+  // Past the sync delay of the send: a job sent again would have restarted it.
+  std::this_thread::sleep_for(3500ms);
+  std::string log = logText();
+  EXPECT_EQ(occurrences(log, ") send job file to press"), 1u) << log;
+  EXPECT_EQ(occurrences(log, ") job not deleted:"), 1u) << log;
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+
+  // The printer's corrections come back to Solvane.
+  Installation::writeText(press + "/corrected.CSV",
+                          "0.0,1,2,3,4\r\nCYAN,15.0,20.0,0.0,40.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
+  EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.150 0.200 0.000 0.400"),
+            std::string::npos);
+  log = logText();
+  EXPECT_EQ(occurrences(log, ") send job file to press"), 1u) << log;
+}
+
+TEST_F(JobIntake, WithoutAPressFolderTheDefaultConsoleFolderIsUsed) {
+  startProgram({{"PATH_INPUTPRESSDIR", ""}, {"DELETE_INPUT_PRESS_FOLDER", "ON"}});
+  Installation::writeText(preset + "/job.xml", kJob);
+
+  const std::string consoleFile =
+      installation.installData() + "/DATA_PRESS_CONSOLE/sendtarnconnect.CSV";
+  ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 4s)) << logText();
+  EXPECT_EQ(Installation::readText(consoleFile), kConsoleFile);
+  EXPECT_FALSE(fs::exists("/sendtarnconnect.CSV"));
+  const std::string log = logText();
+  const std::size_t pressPath = log.find(") press path:");
+  ASSERT_NE(pressPath, std::string::npos) << log;
+  EXPECT_NE(log.compare(pressPath, 15, ") press path:\r\n"), 0) << log;
+}
+
+}  // namespace
+}  // namespace kestavo::tests
