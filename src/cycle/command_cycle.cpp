@@ -191,16 +191,15 @@ bool CommandCycle::kbaPerforma() {
     if (!links_.switchBox) return unavailable("switch box");
     on ? links_.switchBox->switchOn() : links_.switchBox->switchOff();
   };
-  const bool jobHandled =
-      handleJob(Command::kJob, folders.presetFolder, [&](const std::string& job, JobAttempt attempt) {
-        switchBox(true);
-        context_.state.jobInProgress = true;
-        wait(context_.configuration.SWITCHBOX_WAITTIME);
-        const JobOutcome outcome = sendJob(job, attempt);
-        switchBox(false);
-        return outcome;
-      });
-  if (jobHandled) return true;
+  auto sendThroughTheSwitchBox = [&](const std::string& job, JobAttempt attempt) {
+    switchBox(true);
+    context_.state.jobInProgress = true;
+    wait(context_.configuration.SWITCHBOX_WAITTIME);
+    const JobOutcome outcome = sendJob(job, attempt);
+    switchBox(false);
+    return outcome;
+  };
+  if (handleJob(Command::kJob, folders.presetFolder, sendThroughTheSwitchBox)) return true;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
   switchBox(true);
@@ -440,8 +439,8 @@ bool CommandCycle::jobCommands() {
             unavailable("job reader");
             return JobOutcome::kNotDelivered;
           }
-          links_.jobReader->loadJobCommand(path);
-          return JobOutcome::kDone;
+          return links_.jobReader->loadJobCommand(path) ? JobOutcome::kDone
+                                                         : JobOutcome::kNotDelivered;
         });
     if (handled) return true;
   }

@@ -61,7 +61,7 @@ class Recorder : public JobSending,
     }
     const JobOutcome outcome = nextOutcomes.front();
     nextOutcomes.erase(nextOutcomes.begin());
-    if (outcome != JobOutcome::kDone) context_log("sender failed " + name(jobFile));
+    if (outcome != JobOutcome::kDone) logLine("sender failed " + name(jobFile));
     return outcome;
   }
   void saveFromPress(const std::string& pressFile) override {
@@ -112,7 +112,7 @@ class Recorder : public JobSending,
   log::ActivityLog* log = nullptr;
 
  private:
-  void context_log(const std::string& line) {
+  void logLine(const std::string& line) {
     if (log) log->writeLine(line);
   }
   static std::string name(const std::string& path) {

@@ -269,21 +269,26 @@ bool CurrentJobReader::loadJobCommand(const std::string& path) {
     }
   }
 
+  const std::optional<platform::FileInfo> job = platform::fileInfo(path);
   readJob(path);
-  platform::deleteFile(path);
-  for (const platform::FileInfo& before : presetFiles) {
-    const std::optional<platform::FileInfo> now = platform::fileInfo(before.path);
-    // Rewritten since the listing: it is a new file under an old name.
-    if (!now || now->writeTime != before.writeTime || now->size != before.size) continue;
-    platform::deleteFile(before.path);
-  }
-
   readJobPreview(solvaneFiles_.currentJob);
   readCurrentKeys();
 
+  // The job stays until the console's preset files are written.
   if (platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, kMullerMartiniFormat) &&
-      presetWriter_) {
-    presetWriter_(configuration_.PATH_INPUTPRESSPRESETDIR + "\\PRESET");
+      presetWriter_ && !presetWriter_(configuration_.PATH_INPUTPRESSPRESETDIR + "\\PRESET")) {
+    log_.writeLine("job kept, not transfered:" + path);
+    return false;
+  }
+
+  // A file rewritten since it was listed is a new file under an old name, and stays.
+  auto unchanged = [](const platform::FileInfo& before) {
+    const std::optional<platform::FileInfo> now = platform::fileInfo(before.path);
+    return now && now->writeTime == before.writeTime && now->size == before.size;
+  };
+  if (!job || unchanged(*job)) platform::deleteFile(path);
+  for (const platform::FileInfo& before : presetFiles) {
+    if (unchanged(before)) platform::deleteFile(before.path);
   }
   return true;
 }

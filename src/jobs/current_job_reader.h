@@ -54,9 +54,10 @@ class CurrentJobReader {
   // Reads Solvane's current keys into currentKeysJob.
   void readCurrentKeys();
 
-  // Handles a job command: reads the job, removes it and the other files of the preset
-  // folder, refreshes the preview and current keys and, for Müller Martini presses,
-  // writes the preset files.
+  // Handles a job command: reads the job, refreshes the preview and current keys, for
+  // Müller Martini presses writes the preset files, and then removes the job and the
+  // other files of the preset folder. False, with the job left where it is, when the
+  // preset files could not be written.
   bool loadJobCommand(const std::string& path);
 
  private:

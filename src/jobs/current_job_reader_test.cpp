@@ -85,6 +85,7 @@ class CurrentJobReaderTest : public ::testing::Test {
   InkKeyJob currentKeysJob;
   std::string couchName = "Couch 7";
   Texts presetWrites;
+  bool presetWriterSucceeds = true;
   CurrentJobReader reader{log,
                           clock,
                           configuration,
@@ -94,7 +95,7 @@ class CurrentJobReaderTest : public ::testing::Test {
                           [this] { return couchName; },
                           [this](const std::string& folder) {
                             presetWrites.push_back(folder);
-                            return true;
+                            return presetWriterSucceeds;
                           }};
 };
 
@@ -386,6 +387,15 @@ TEST_F(LoadJobCommandTest, MullerMartiniWritesThePresetFolder) {
   configuration.PRESS_FORMAT = "m\xC3\xBCller martini";
   EXPECT_TRUE(reader.loadJobCommand(preset + "/job.xml"));
   EXPECT_EQ(presetWrites, (Texts{temp / "console" + "\\PRESET"}));
+}
+
+TEST_F(LoadJobCommandTest, AJobWhosePresetFilesCannotBeWrittenStays) {
+  configuration.PRESS_FORMAT = "m\xC3\xBCller martini";
+  presetWriterSucceeds = false;
+  EXPECT_FALSE(reader.loadJobCommand(preset + "/job.xml"));
+  EXPECT_TRUE(platform::fileExists(preset + "/job.xml"));
+  EXPECT_TRUE(platform::fileExists(preset + "/old.tmp"));
+  EXPECT_EQ(logLines().back(), "job kept, not transfered:" + preset + "/job.xml");
 }
 
 }  // namespace
