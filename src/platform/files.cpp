@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
 #include "platform/file_error.h"
+#include "platform/file_system.h"
 
 namespace kestavo::platform {
 namespace {
@@ -94,12 +96,15 @@ int lastError() { return lastErrorCode; }
 
 File::~File() { close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), gate_(std::move(other.gate_)) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = other.fd_;
+    gate_ = std::move(other.gate_);
     other.fd_ = -1;
   }
   return *this;
@@ -131,7 +136,26 @@ std::optional<File> File::open(std::string_view path, OpenMode mode) {
 
 bool File::write(std::string_view data) {
   if (fd_ < 0) return detail::fail(EBADF);
+  if (gate_) {
+    const WriteVerdict verdict = gate_(data.size());
+    if (verdict.error != 0) {
+      writeAll(fd_, data.substr(0, std::min(verdict.allowedBytes, data.size())));
+      return detail::fail(verdict.error);
+    }
+  }
   return writeAll(fd_, data);
+}
+
+void File::addWriteGate(WriteGate gate) {
+  if (!gate_) {
+    gate_ = std::move(gate);
+    return;
+  }
+  gate_ = [first = std::move(gate), then = std::move(gate_)](std::size_t bytes) {
+    const WriteVerdict verdict = first(bytes);
+    if (verdict.error != 0) return verdict;
+    return then(bytes);
+  };
 }
 
 std::optional<std::string> File::read(std::size_t maxBytes) {
@@ -163,6 +187,20 @@ std::optional<std::uint64_t> File::size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool File::sync() {
+  if (fd_ < 0) return detail::fail(EBADF);
+  int result;
+  do {
+    result = ::fsync(fd_);
+  } while (result < 0 && errno == EINTR);
+  return result == 0 || detail::fail(errno);
+}
+
+bool File::setPermissions(unsigned mode) {
+  if (fd_ < 0) return detail::fail(EBADF);
+  return ::fchmod(fd_, static_cast<mode_t>(mode)) == 0 || detail::fail(errno);
+}
+
 void File::close() {
   closeQuietly(fd_);
   fd_ = -1;
@@ -182,15 +220,12 @@ std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes)
   return content;
 }
 
-bool writeFile(std::string_view path, std::string_view data) {
-  auto file = File::open(path, OpenMode::kOpenAlways);
-  if (!file) return false;
-  return file->write(data) && file->setLength(data.size());
+bool writeFile(std::string_view path, std::string_view data, FileAccess access) {
+  return realFileSystem().writeFile(path, data, access);
 }
 
 bool appendFile(std::string_view path, std::string_view data) {
-  auto file = File::open(path, OpenMode::kAppend);
-  return file && file->write(data);
+  return realFileSystem().appendFile(path, data);
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool overwrite) {
@@ -286,6 +321,24 @@ bool moveFile(std::string_view from, std::string_view to) {
   struct stat targetInfo;
   if (::lstat(target.c_str(), &targetInfo) == 0) return detail::fail(EEXIST);
   return ::rename(source.c_str(), target.c_str()) == 0 || detail::fail(errno);
+}
+
+bool replaceFile(std::string_view from, std::string_view to) {
+  const std::string source = resolvePath(from);
+  const std::string target = resolvePath(to);
+  if (source.empty() || target.empty()) return detail::fail(ENOENT);
+  if (::rename(source.c_str(), target.c_str()) != 0) return detail::fail(errno);
+  // The new name is only as durable as the folder entry that holds it.
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".")
+                             : slash == 0                ? std::string("/")
+                                                         : target.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    closeQuietly(fd);
+  }
+  return true;
 }
 
 bool deleteFile(std::string_view path) {

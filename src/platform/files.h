@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -69,6 +70,21 @@ enum class OpenMode {
   kAppend,         // kOpenAlways, writes go to the end
 };
 
+// Who may read a file written whole.
+enum class FileAccess {
+  kAsBefore,   // an existing file keeps its permissions; a new one gets the usual ones
+  kOwnerOnly,  // read and write for the owner only, before the first byte is written
+};
+
+// What a write gate lets through: `allowedBytes` of the data reach the file, and when
+// `error` is not 0 the write then fails with it (a device that fills up mid-write).
+struct WriteVerdict {
+  std::size_t allowedBytes = 0;
+  int error = 0;
+};
+// Asked before each write with the number of bytes about to be written.
+using WriteGate = std::function<WriteVerdict(std::size_t bytes)>;
+
 // An open file; closes itself. Moves, does not copy.
 class File {
  public:
@@ -87,11 +103,20 @@ class File {
   std::optional<std::string> read(std::size_t maxBytes);
   bool setLength(std::uint64_t length);
   std::optional<std::uint64_t> size() const;
+  // Waits until what was written is on the disk.
+  bool sync();
+  // Permission bits, as chmod takes them.
+  bool setPermissions(unsigned mode);
   void close();
+
+  // Every later write asks `gate` first; a gate already set is asked after it. How a test
+  // file system makes writes fail the way a full or broken disk would.
+  void addWriteGate(WriteGate gate);
 
  private:
   explicit File(int fd) : fd_(fd) {}
   int fd_ = -1;
+  WriteGate gate_;
 };
 
 // Whole file, or its first `maxBytes` bytes.
@@ -100,7 +125,8 @@ std::optional<std::string> readFile(std::string_view path,
 
 // Opens without truncation (creating when missing), writes `data` from the start and
 // cuts the file to its length: how console files and settings files are written.
-bool writeFile(std::string_view path, std::string_view data);
+bool writeFile(std::string_view path, std::string_view data,
+               FileAccess access = FileAccess::kAsBefore);
 
 // Appends, creating the file when missing.
 bool appendFile(std::string_view path, std::string_view data);
@@ -108,6 +134,10 @@ bool appendFile(std::string_view path, std::string_view data);
 bool copyFile(std::string_view from, std::string_view to, bool overwrite = true);
 // Fails when `to` exists.
 bool moveFile(std::string_view from, std::string_view to);
+// Renames `from` to `to` in one step, replacing a file already named `to` (in any letter
+// case): a reader sees the old file or the new one, never a mix. Both in one folder.
+// A link named `to` is replaced itself, never followed. Fails when `to` is a folder.
+bool replaceFile(std::string_view from, std::string_view to);
 bool deleteFile(std::string_view path);
 // One level only; a missing parent is a failure, an existing folder is a failure too
 // (callers that only want the folder to exist ignore the result).

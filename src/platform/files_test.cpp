@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,21 @@ TEST_F(FilesTest, LastErrorBelongsToTheCallingThread) {
   std::thread other([this] { EXPECT_FALSE(makeDirectory(dir.path())); });
   other.join();
   EXPECT_EQ(lastError(), ENOENT);
+}
+
+TEST_F(FilesTest, ReplacingTakesTheEntryOfAnyCaseAndNeverWritesThroughALink) {
+  ASSERT_TRUE(writeFile(dir / "INKKEYS.XML", "old"));
+  ASSERT_TRUE(writeFile(dir / "new.tmp", "new"));
+  ASSERT_TRUE(replaceFile(dir / "new.tmp", dir / "inkkeys.xml"));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"INKKEYS.XML"});
+  EXPECT_EQ(readFile(dir / "INKKEYS.XML"), "new");
+
+  ASSERT_TRUE(writeFile(dir / "private.txt", "secret"));
+  ASSERT_EQ(::symlink((dir / "private.txt").c_str(), (dir / "link.txt").c_str()), 0);
+  ASSERT_TRUE(writeFile(dir / "new.tmp", "public"));
+  ASSERT_TRUE(replaceFile(dir / "new.tmp", dir / "link.txt"));
+  EXPECT_EQ(readFile(dir / "private.txt"), "secret");
+  EXPECT_EQ(readFile(dir / "link.txt"), "public");
 }
 
 }  // namespace

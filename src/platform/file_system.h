@@ -1,0 +1,65 @@
+// The file operations of the seam (files.h) as one interface, so that a component can be
+// handed the file system it works on: the real one in production, a wrapper that makes
+// chosen operations fail (fault_injecting_file_system.h) in tests.
+//
+// Paths, results and errors mean exactly what they mean for the free functions of
+// files.h. Operations built from others (writing or appending a whole file, the newest
+// file, existence checks) are written once here on top of the primitive ones, so a
+// wrapper that changes a primitive changes what they do too.
+#ifndef KESTAVO_PLATFORM_FILE_SYSTEM_H_
+#define KESTAVO_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kestavo::platform {
+
+inline constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Primitive operations.
+  virtual std::vector<FileInfo> findFiles(std::string_view pattern) = 0;
+  virtual std::optional<FileInfo> fileInfo(std::string_view path) = 0;
+  virtual std::optional<File> openFile(std::string_view path, OpenMode mode) = 0;
+  virtual std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) = 0;
+  virtual bool copyFile(std::string_view from, std::string_view to, bool overwrite) = 0;
+  // Fails when `to` exists.
+  virtual bool moveFile(std::string_view from, std::string_view to) = 0;
+  // Replaces `to` in one step (see platform::replaceFile).
+  virtual bool replaceFile(std::string_view from, std::string_view to) = 0;
+  virtual bool deleteFile(std::string_view path) = 0;
+  virtual bool makeDirectory(std::string_view path) = 0;
+  virtual bool removeDirectory(std::string_view path) = 0;
+  virtual bool restrictToOwner(std::string_view path) = 0;
+  // errno of the last failed operation of this thread.
+  virtual int lastError() = 0;
+
+  // Built on the primitives.
+  virtual std::optional<FileInfo> newestFile(std::string_view pattern);
+  virtual bool writeFile(std::string_view path, std::string_view data, FileAccess access);
+  virtual bool appendFile(std::string_view path, std::string_view data);
+
+  bool fileExists(std::string_view path);
+  bool directoryExists(std::string_view path);
+  std::optional<std::string> readFile(std::string_view path) { return readFile(path, kWholeFile); }
+  bool copyFile(std::string_view from, std::string_view to) { return copyFile(from, to, true); }
+  bool writeFile(std::string_view path, std::string_view data) {
+    return writeFile(path, data, FileAccess::kAsBefore);
+  }
+};
+
+// The machine's own file system: the free functions of files.h.
+FileSystem& realFileSystem();
+
+}  // namespace kestavo::platform
+
+#endif  // KESTAVO_PLATFORM_FILE_SYSTEM_H_
