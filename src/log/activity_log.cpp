@@ -1,5 +1,6 @@
 #include "log/activity_log.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "log/log_lines.h"
@@ -56,13 +57,31 @@ void ActivityLog::writeTrafficText(std::string_view text) {
   appendLocked(trafficTextLine(clock_.localTime(), text));
 }
 
+void ActivityLog::alert(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  if (enabled_ && !logFile_.empty()) appendLocked(textLine(clock_.localTime(), text));
+  if (alertStream_ == nullptr) return;
+  std::fprintf(alertStream_, "kestavo: %.*s\n", static_cast<int>(text.size()), text.data());
+  std::fflush(alertStream_);
+}
+
+void ActivityLog::setAlertStream(std::FILE* stream) {
+  std::lock_guard lock(mutex_);
+  alertStream_ = stream;
+}
+
 void ActivityLog::appendLocked(const std::string& line) {
   if (holder_ == std::this_thread::get_id()) {
     heldLines_.push_back(line);
     return;
   }
   // Opened and closed per line; a file that cannot be opened loses the line.
-  platform::appendFile(logFile_, line);
+  if (platform::appendFile(logFile_, line) || platform::lastError() != ENOENT) return;
+  // The log folder was removed while running (the data folder itself is not made).
+  const std::string path = platform::normalizePath(logFile_);
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return;
+  if (platform::makeDirectory(path.substr(0, slash))) platform::appendFile(logFile_, line);
 }
 
 void ActivityLog::holdLines() {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,8 +39,13 @@ class ActivityLog {
   // The status file, "<PATH_COMMANDSDIR>\statusKestavo.xml".
   void setStatusFile(std::string statusFile);
 
-  // "(%Y-%m-%d %H:%M:%S.<ms>) <text>" CR LF.
+  // "(%Y-%m-%d %H:%M:%S.<ms>) <text>" CR LF. A log folder removed while running is made
+  // again (one level) for the line.
   void writeLine(std::string_view text);
+  // A problem the operator must see even where the log cannot be written: the log line,
+  // and "kestavo: <text>" on the alert stream (standard error unless set).
+  void alert(std::string_view text);
+  void setAlertStream(std::FILE* stream);
   // One traffic line of a press link: direction 0 received, 1 sent; `backCard` adds "2".
   void writeTraffic(const std::uint8_t* bytes, std::size_t count, int direction, bool backCard);
   // A text line among a press link's traffic: "(%Y-%m-%d %H:%M:%S.<ms>) <text> " CR LF,
@@ -77,6 +83,7 @@ class ActivityLog {
   bool enabled_ = false;
   std::string logFile_;
   std::string statusFile_;
+  std::FILE* alertStream_ = stderr;
   std::vector<std::pair<std::string, std::string>> statusEntries_;
   std::optional<std::thread::id> holder_;
   std::vector<std::string> heldLines_;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -113,11 +114,31 @@ TEST_F(ActivityLogTest, EmptyLogFileNameWritesNothing) {
 }
 
 TEST_F(ActivityLogTest, LineThatCannotBeWrittenIsDropped) {
-  log_.setLogFile(folder_.path() + "/missing folder/run.log");
+  log_.setLogFile(folder_.path() + "/missing data folder/Log/run.log");
   log_.writeLine("lost");
+  EXPECT_FALSE(platform::directoryExists(folder_.file("missing data folder")));
   log_.setLogFile(folder_.path() + "//Log//20240131_080503.log");
   log_.writeLine("kept");
   EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) kept\r\n");
+}
+
+TEST_F(ActivityLogTest, LogFolderRemovedWhileRunningIsMadeAgain) {
+  log_.writeLine("before");
+  fs::remove_all(folder_.file("Log"));
+  log_.writeLine("after");
+  EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) after\r\n");
+}
+
+TEST_F(ActivityLogTest, AlertGoesToTheLogAndToTheAlertStream) {
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  log_.setAlertStream(stream);
+  log_.alert("job.xml not copied to log:28");
+  std::rewind(stream);
+  char buffer[128] = {};
+  EXPECT_STREQ(std::fgets(buffer, sizeof buffer, stream), "kestavo: job.xml not copied to log:28\n");
+  std::fclose(stream);
+  EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) job.xml not copied to log:28\r\n");
 }
 
 TEST_F(ActivityLogTest, TrafficLinesShowDirectionCardAndEveryByte) {
