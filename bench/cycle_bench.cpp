@@ -1,22 +1,26 @@
 // One idle pass of the command cycle: no command waiting and nothing new from the press,
 // with the press folder holding many old console files. This is what every tick of the
-// cycle timer costs while the press is printing.
+// cycle timer costs while the press is printing: on a local folder, whose watch vouches
+// for the last listing, and on a folder that must be listed on every pass (a network
+// share, shown here by refusing the watch).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "config/configuration.h"
 #include "cycle/command_cycle.h"
+#include "cycle/newest_press_file.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folder_watch.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace {
 
 using namespace kestavo;
 
-void BM_IdlePass(benchmark::State& benchState) {
+void idlePass(benchmark::State& benchState, bool watched) {
   const int pressFiles = static_cast<int>(benchState.range(0));
   platform::TempFolderForTests root;
   for (const char* folder : {"preset", "commands", "scan", "readback", "press", "data"}) {
@@ -40,14 +44,22 @@ void BM_IdlePass(benchmark::State& benchState) {
   jobs::JobState jobState;
   cycle::CycleState state;
   jobs::InkKeyJob sendJob, readbackJob;
-  cycle::CommandCycle commandCycle(
-      {configuration, folders, {}, jobState, state, sendJob, readbackJob, log, clock, nullptr, {}},
-      {});
+  cycle::NewestFileWatch::WatchStarter startWatch = &platform::FolderWatch::start;
+  if (!watched) startWatch = [](std::string_view) { return nullptr; };
+  cycle::NewestPressFile newestPressFile(
+      {configuration, folders, {}, jobState, sendJob, {}, ""},
+      cycle::CommandFileSystem::real(), startWatch);
+  cycle::CommandCycle commandCycle({configuration, folders, {}, jobState, state, sendJob,
+                                    readbackJob, log, clock, nullptr, {}, &newestPressFile},
+                                   {});
   commandCycle.runPass(302);  // remembers the press files that were there at start
 
   for (auto _ : benchState) commandCycle.runPass(302);
   benchState.counters["press files"] = pressFiles;
 }
-BENCHMARK(BM_IdlePass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_IdlePass(benchmark::State& benchState) { idlePass(benchState, true); }
+void BM_IdlePassListingEveryTime(benchmark::State& benchState) { idlePass(benchState, false); }
+BENCHMARK(BM_IdlePass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdlePassListingEveryTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "cycle/command_cycle.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <memory>
 #include <utility>
 
 #include "config/press_format_table.h"
 #include "cycle/preset_folder_snapshot.h"
 #include "jobs/inkkey_writer.h"
-#include "platform/file_name.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -26,14 +27,6 @@ constexpr char kPerretta[] = "Perretta(*.fs2200)";
 constexpr char kSerialBoard[] = "SerBoard Strip";
 constexpr char kMuellerMartini[] = "Müller Martini";
 constexpr char kTarnMix[] = "TarnMix";
-constexpr char kBoma[] = "Boma DWD(*.dwd)";
-constexpr char kManugraf[] = "Manugraf (*.ink)";
-
-// Where a console file is looked for: a folder and a name pattern in it.
-struct PressFileLookup {
-  std::string folder;
-  std::string namePattern;
-};
 
 std::string joined(const std::string& folder, std::string_view name) {
   return folder + "\\" + std::string(name);
@@ -48,7 +41,16 @@ CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborator
       files_(files),
       listings_(files),
       intake_(files, context_.clock),
-      pressFiles_(files) {}
+      pressFiles_(context_.pressFiles) {
+  if (pressFiles_ == nullptr) {
+    ownPressFiles_ = std::make_unique<NewestPressFile>(
+        NewestPressFileContext{context_.configuration, context_.folders, context_.places,
+                               context_.jobState, context_.sendJob, context_.jobNameQuery,
+                               std::string()},
+        files_);
+    pressFiles_ = ownPressFiles_.get();
+  }
+}
 
 bool CommandCycle::formatIs(std::string_view name) const {
   return platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, name);
@@ -67,14 +69,35 @@ bool CommandCycle::hasCommand(const std::string& folder, Command command) {
 }
 
 bool CommandCycle::copyToLog(Command command, const std::string& path) {
-  const std::string copy =
-      logCopyPath(command, context_.folders.appDataPath, context_.clock.localTime());
-  if (files_.copy(path, copy)) return true;
-  // Without its copy the command would be gone for good once deleted: it stays where it
-  // is and is handled when the copy can be made.
-  context_.log.writeLine(std::string(commandFileName(command)) + " not copied to log:" +
-                         std::to_string(files_.lastError()));
+  const std::string& appData = context_.folders.appDataPath;
+  const std::string copy = logCopyPath(command, appData, context_.clock.localTime());
+  bool copied = files_.copy(path, copy);
+  int error = copied ? 0 : files_.lastError();
+  if (!copied && error == ENOENT && !appData.empty() && !files_.info(appData + "\\Log") &&
+      files_.makeDirectory(appData + "\\Log")) {
+    // The log folder was removed while running.
+    copied = files_.copy(path, copy);
+    if (!copied) error = files_.lastError();
+  }
+  if (copied) {
+    commandCopy_ = copy;
+    toldCopyFailure_.clear();
+    return true;
+  }
+  // Without its copy the command could be lost: it stays where it is and is handled
+  // when the copy can be made. Told once, where the operator looks even when the log
+  // folder is what fails.
+  const std::string failure =
+      std::string(commandFileName(command)) + " not copied to log:" + std::to_string(error);
+  if (failure == toldCopyFailure_) return false;
+  toldCopyFailure_ = failure;
+  context_.log.alert(failure + " (" + copy + "); the command stays in its folder");
+  context_.log.setStatus("not transfered", failure);
   return false;
+}
+
+bool CommandCycle::copyCommandToLog(Command command, const std::string& folder) {
+  return copyToLog(command, commandPath(folder, command));
 }
 
 bool CommandCycle::deleteCommand(Command command, const std::string& path) {
@@ -86,16 +109,20 @@ bool CommandCycle::deleteCommand(Command command, const std::string& path) {
   return false;
 }
 
-bool CommandCycle::takeCommand(Command command, const std::string& folder) {
-  const std::string path = commandPath(folder, command);
-  if (!copyToLog(command, path)) return false;
-  // A command that cannot be deleted is still handled now; it is found and handled
-  // again on the next tick.
-  deleteCommand(command, path);
-  return true;
+bool CommandCycle::removeHandled(Command command, const std::string& folder) {
+  return deleteCommand(command, commandPath(folder, command));
+}
+
+void CommandCycle::setAside(Command command, const std::string& folder,
+                            std::string_view missing) {
+  context_.log.writeLine(std::string(commandFileName(command)) + " not handled: " +
+                         std::string(missing) + " not available in this build, copy kept as " +
+                         commandCopy_);
+  removeHandled(command, folder);
 }
 
 void CommandCycle::unavailable(std::string_view what) {
+  if (!toldUnavailable_.emplace(what).second) return;
   context_.log.writeLine(std::string(what) + " not available");
 }
 
@@ -153,14 +180,14 @@ bool CommandCycle::handleJob(Command command, const std::string& folder,
   return true;
 }
 
-void CommandCycle::requestScreenSynchronize() {
+void CommandCycle::answerByScreenControl(const std::string& commandFolder) {
   const auto& configuration = context_.configuration;
-  const bool transferName = configuration.COL_GRO_STATIC_NAME && !configuration.ACC_STATIC_NAME;
-  if (links_.screenControl) {
-    links_.screenControl->requestSynchronize(transferName ? "transfer" : "");
-  } else {
-    unavailable("screen control");
+  if (!links_.screenControl) {
+    return setAside(Command::kSynchronize, commandFolder, "screen control");
   }
+  const bool transferName = configuration.COL_GRO_STATIC_NAME && !configuration.ACC_STATIC_NAME;
+  links_.screenControl->requestSynchronize(transferName ? "transfer" : "");
+  removeHandled(Command::kSynchronize, commandFolder);
 }
 
 void CommandCycle::runPass(int /*argument*/) {
@@ -179,8 +206,9 @@ void CommandCycle::runPass(int /*argument*/) {
   if (epgRequest() || komoriPq0() || perrettaRequest()) return;
   if (cardCommands() || serialBoard() || jobCommands() || ftpOrCardOnly()) return;
   if (synchronizeCommand()) return;
-  if (pressFileArrived()) return;
-  directReadback();
+  // Only where the press left no file at all is a synchronize command answered from
+  // the sent job; a file that is there answers it when the console writes it.
+  if (pressFileArrived() == PressFile::kNone) directReadback();
 }
 
 // The switch box routes the console line to Kestavo around each transfer.
@@ -201,7 +229,7 @@ bool CommandCycle::kbaPerforma() {
   };
   if (handleJob(Command::kJob, folders.presetFolder, sendThroughTheSwitchBox)) return true;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   switchBox(true);
   context_.log.writeLine("save from press after synch");
   wait(context_.configuration.SWITCHBOX_WAITTIME);
@@ -211,6 +239,7 @@ bool CommandCycle::kbaPerforma() {
     save(file->path);
   }
   switchBox(false);
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -218,7 +247,7 @@ bool CommandCycle::gmi() {
   if (!formatIs(kGmiXml)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   files_.remove(folders.readbackFolder + jobs::kInkKeysFile);
   context_.log.writeLine("save from press after synch");
   wait(2);
@@ -227,6 +256,7 @@ bool CommandCycle::gmi() {
     save(file->path);
     files_.remove(file->path);
   }
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -234,16 +264,16 @@ bool CommandCycle::kbaXml() {
   if (!formatIs(kKbaXml)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   context_.log.writeLine("save from press after synch");
   const auto& configuration = context_.configuration;
   if (configuration.PELLAM_CONTROL || configuration.PELLAM_CONTROL_V1) {
-    requestScreenSynchronize();
+    answerByScreenControl(folders.commandFolder);
     return true;
   }
   wait(configuration.KBAXML_SYNC_DELAY);
-  pressFiles_.forget();
-  if (auto file = newestPressFile()) save(file->path);
+  if (auto file = pressFiles_->find()) save(file->path);
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -265,26 +295,28 @@ bool CommandCycle::harris() {
     if (scanAppeared_) context_.log.writeLine("Scan file will arrive after synchronize");
     return false;
   }
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   context_.log.writeLine("save from press after synch");
-  if (links_.jobReader) links_.jobReader->refreshPreview();
-  context_.readbackJob.clear();
   if (!links_.harrisReader) {
-    unavailable("press data reader");
+    setAside(Command::kSynchronize, folders.commandFolder, "press data reader");
     return true;
   }
+  if (links_.jobReader) links_.jobReader->refreshPreview();
+  context_.readbackJob.clear();
   links_.harrisReader->readPressData();
-  if (context_.readbackJob.keys.empty()) return true;
-  if (links_.readbackWriter) {
-    links_.readbackWriter->writeInkKeys(folders.readbackFolder + jobs::kInkKeysFile);
-  } else {
-    unavailable("ink-key writer");
+  if (!context_.readbackJob.keys.empty()) {
+    if (links_.readbackWriter) {
+      links_.readbackWriter->writeInkKeys(folders.readbackFolder + jobs::kInkKeysFile);
+    } else {
+      unavailable("ink-key writer");
+    }
+    const std::string scan = commandPath(folders.scanFolder, Command::kScan);
+    if (files_.exists(scan) &&
+        files_.move(scan, commandPath(folders.scanResultFolder, Command::kScan))) {
+      context_.state.scanPending = false;
+    }
   }
-  const std::string scan = commandPath(folders.scanFolder, Command::kScan);
-  if (files_.exists(scan) && files_.move(scan, commandPath(folders.scanResultFolder,
-                                                           Command::kScan))) {
-    context_.state.scanPending = false;
-  }
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -302,9 +334,10 @@ bool CommandCycle::epgRequest() {
   const CycleFolders& folders = context_.folders;
   const bool synchronize = hasCommand(folders.commandFolder, Command::kSynchronize);
   if (!scanAppeared_ && !synchronize) return false;
-  if (synchronize && !takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (synchronize && !copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   const std::string trigger = folders.pressTransferFolder + "\\Trig_c";
   if (!files_.exists(trigger)) files_.write(trigger, "transfer.epg");
+  if (synchronize) removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -314,26 +347,29 @@ bool CommandCycle::komoriPq0() {
   if (!formatIs(kKomoriPq0)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   const std::string& program = context_.configuration.PATH_RECEIVECOMMANDPATH;
-  if (program.empty()) return true;
-  if (!links_.programStarter) {
-    unavailable("program start");
-    return true;
+  if (!program.empty()) {
+    if (!links_.programStarter) {
+      setAside(Command::kSynchronize, folders.commandFolder, "program start");
+      return true;
+    }
+    std::unique_lock<std::mutex> lock;
+    if (context_.dataLock) lock = std::unique_lock<std::mutex>(*context_.dataLock);
+    links_.programStarter->open(program);
   }
-  std::unique_lock<std::mutex> lock;
-  if (context_.dataLock) lock = std::unique_lock<std::mutex>(*context_.dataLock);
-  links_.programStarter->open(program);
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
+// "scan.xml" is not taken here: it waits for the keys it asks for.
 bool CommandCycle::perrettaRequest() {
   if (!formatIs(kPerretta) || !scanAppeared_) return false;
-  if (links_.screenControl) {
-    links_.screenControl->requestPerrettaSynchronize(
+  if (links_.perrettaScreenControl) {
+    links_.perrettaScreenControl->requestPerrettaSynchronize(
         context_.configuration.COL_GRO_STATIC_NAME ? "transfer" : "");
   } else {
-    unavailable("screen control");
+    unavailable("Perretta screen-control command for scan.xml");
   }
   return true;
 }
@@ -344,14 +380,12 @@ bool CommandCycle::cardCommands() {
   if (hasCommand(folders.commandFolder, Command::kFormatDiskora)) {
     const std::string path = commandPath(folders.commandFolder, Command::kFormatDiskora);
     if (!copyToLog(Command::kFormatDiskora, path)) return true;
-    const std::string copy = logCopyPath(Command::kFormatDiskora, folders.appDataPath,
-                                         context_.clock.localTime());
-    deleteCommand(Command::kFormatDiskora, path);
-    if (links_.cardLink) {
-      links_.cardLink->formatMedium(copy);
-    } else {
-      unavailable("card link");
+    if (!links_.cardLink) {
+      setAside(Command::kFormatDiskora, folders.commandFolder, "card link");
+      return true;
     }
+    links_.cardLink->formatMedium(commandCopy_);
+    deleteCommand(Command::kFormatDiskora, path);
     return true;
   }
   struct SideCommand {
@@ -365,10 +399,10 @@ bool CommandCycle::cardCommands() {
     if (side.command != Command::kSynchronize && context_.jobState.dualConsole != 1) continue;
     if (!hasCommand(folders.commandFolder, side.command)) continue;
     context_.jobState.transferSide = side.transferSide;
-    if (!takeCommand(side.command, folders.commandFolder)) return true;
+    if (!copyCommandToLog(side.command, folders.commandFolder)) return true;
     context_.log.writeLine("send req data after synchronize");
     if (!links_.cardLink) {
-      unavailable("card link");
+      setAside(side.command, folders.commandFolder, "card link");
       return true;
     }
     const bool twoCards = platform::equalsIgnoreCase(context_.configuration.USE_2_CARDS, "ON");
@@ -379,6 +413,7 @@ bool CommandCycle::cardCommands() {
         links_.cardLink->reconnect(card);
       }
     }
+    removeHandled(side.command, folders.commandFolder);
     return true;
   }
   return false;
@@ -388,10 +423,10 @@ bool CommandCycle::serialBoard() {
   if (!formatIs(kSerialBoard)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   context_.log.writeLine("receive from serbord after synchronize");
   if (!links_.serialBoard) {
-    unavailable("serial board");
+    setAside(Command::kSynchronize, folders.commandFolder, "serial board");
     return true;
   }
   auto show = [this](std::string_view text) {
@@ -417,8 +452,10 @@ bool CommandCycle::serialBoard() {
       show("Not connected");
       break;
   }
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
+
 
 bool CommandCycle::jobCommands() {
   struct JobCommand {
@@ -456,6 +493,7 @@ bool CommandCycle::ftpOrCardOnly() {
   return true;
 }
 
+
 bool CommandCycle::synchronizeCommand() {
   const auto& configuration = context_.configuration;
   // Those installations answer a synchronize command from the press file or from the
@@ -463,10 +501,10 @@ bool CommandCycle::synchronizeCommand() {
   if (configuration.RIDEZA_INSTALLATION) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!takeCommand(Command::kSynchronize, folders.commandFolder)) return true;
+  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   context_.log.writeLine("save from press after synch");
   if (configuration.PELLAM_CONTROL || configuration.PELLAM_CONTROL_V1) {
-    requestScreenSynchronize();
+    answerByScreenControl(folders.commandFolder);
     return true;
   }
   if (auto file = listings_.newest(folders.pressTransferFolder, "*." + extension())) {
@@ -474,54 +512,24 @@ bool CommandCycle::synchronizeCommand() {
     context_.state.lastSendTime = file->writeTime;
     save(file->path);
   }
+  removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
-std::string CommandCycle::muellerMartiniJobName() {
-  std::string& jobName = context_.jobState.jobName;
-  if (jobName.empty() && context_.jobNameQuery) jobName = context_.jobNameQuery();
-  if (jobName.empty()) jobName = context_.sendJob.name;
-  return jobName;
-}
-
-std::optional<platform::FileInfo> CommandCycle::newestPressFile() {
-  const CycleFolders& folders = context_.folders;
-  const PressFilePlaces& places = context_.places;
-  const std::string ext = extension();
-  PressFileLookup lookup{folders.pressReadbackFolder(), "*." + ext};
-  if (formatIs(kPerretta)) {
-    lookup = {folders.pressTransferFolder, places.perrettaFileStem + "." + ext};
-  } else if (formatIs(kMuellerMartini)) {
-    const std::string jobName = muellerMartiniJobName();
-    if (jobName.empty()) return std::nullopt;
-    lookup = {places.muellerMartiniFolder + "\\" + platform::safeFileNameComponent(jobName) + ".mm",
-              "KonfigNT." + ext};
-  } else if (formatIs(kKbaXml)) {
-    lookup = {places.kbaRepro ? places.kbaFolder + "\\repro" : places.kbaFolder, "*.xml"};
-  } else if (formatIs(kBoma)) {
-    lookup = {folders.pressTransferFolder,
-              context_.configuration.COL_GRO_STATIC_NAME ? "transfer." + ext : "*." + ext};
-  } else if (formatIs(kManugraf) && context_.configuration.MACHINE_NO != 0) {
-    lookup = {folders.pressTransferFolder + "\\" +
-                  std::to_string(context_.configuration.MACHINE_NO),
-              "*." + ext};
-  }
-  return pressFiles_.newest(lookup.folder, lookup.namePattern);
-}
-
-bool CommandCycle::pressFileArrived() {
+CommandCycle::PressFile CommandCycle::pressFileArrived() {
   CycleState& state = context_.state;
-  const auto file = newestPressFile();
+  const auto file = pressFiles_->find();
   const bool firstLook = !state.readbackFileTimeKnown;
   state.readbackFileTimeKnown = true;
-  if (!file) return false;
+  if (!file) return PressFile::kNone;
   const CycleState::TimePoint written = file->writeTime;
   // What the press folder held at start was there before this run.
   if (firstLook) {
     state.lastReadbackFileTime = written;
-    return false;
+    return PressFile::kNotTaken;
   }
-  if (written == state.lastReadbackFileTime) return false;
+  if (written == state.lastReadbackFileTime) return PressFile::kNotTaken;
+  const CycleState::TimePoint seenBefore = state.lastReadbackFileTime;
   state.lastReadbackFileTime = written;
 
   const auto& configuration = context_.configuration;
@@ -531,25 +539,33 @@ bool CommandCycle::pressFileArrived() {
   const std::string& commandFolder = context_.folders.commandFolder;
   const bool synchronize = configuration.RIDEZA_INSTALLATION &&
                            hasCommand(commandFolder, Command::kSynchronize);
+  const std::string command = commandPath(commandFolder, Command::kSynchronize);
   if (!echo || !context_.folders.separateReadbackFolder.empty()) {
-    // The readback answers a waiting synchronize command as well.
-    if (synchronize && !takeCommand(Command::kSynchronize, commandFolder)) return true;
+    // The readback answers a waiting synchronize command as well, when that can be
+    // copied; otherwise the command waits for the next readback.
+    const bool answers = synchronize && copyToLog(Command::kSynchronize, command);
     context_.log.writeLine("save from press");
     state.lastSendTime = written;
     save(file->path);
-    return true;
+    if (answers) deleteCommand(Command::kSynchronize, command);
+    return PressFile::kTaken;
   }
   if (state.ignoreNextChange) {
     state.ignoreNextChange = false;
     state.lastSendTime = written;
-    return false;
+    return PressFile::kNotTaken;
   }
-  if (!synchronize) return false;
-  if (!takeCommand(Command::kSynchronize, commandFolder)) return true;
+  if (!synchronize) return PressFile::kNotTaken;
+  if (!copyToLog(Command::kSynchronize, command)) {
+    // The file answers the command once it can be copied.
+    state.lastReadbackFileTime = seenBefore;
+    return PressFile::kTaken;
+  }
   context_.log.writeLine("save from press after synch");
   state.lastSendTime = written;
   save(file->path);
-  return true;
+  deleteCommand(Command::kSynchronize, command);
+  return PressFile::kTaken;
 }
 
 // Those installations answer a synchronize command that no press file answered with
@@ -558,12 +574,10 @@ void CommandCycle::directReadback() {
   if (!context_.configuration.RIDEZA_INSTALLATION) return;
   const std::string& folder = context_.folders.commandFolder;
   if (!hasCommand(folder, Command::kSynchronize)) return;
-  if (!takeCommand(Command::kSynchronize, folder)) return;
-  if (links_.readbackWriter) {
-    links_.readbackWriter->writeInkKeys(context_.folders.readbackFolder + jobs::kInkKeysFile);
-  } else {
-    unavailable("ink-key writer");
-  }
+  if (!copyCommandToLog(Command::kSynchronize, folder)) return;
+  if (!links_.readbackWriter) return setAside(Command::kSynchronize, folder, "ink-key writer");
+  links_.readbackWriter->writeInkKeys(context_.folders.readbackFolder + jobs::kInkKeysFile);
+  removeHandled(Command::kSynchronize, folder);
 }
 
 }  // namespace kestavo::cycle

@@ -9,8 +9,10 @@
 #define KESTAVO_CYCLE_COMMAND_CYCLE_H_
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -20,7 +22,7 @@
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
 #include "cycle/job_intake.h"
-#include "cycle/newest_file_watch.h"
+#include "cycle/newest_press_file.h"
 #include "cycle/press_file_places.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
@@ -44,6 +46,9 @@ struct CycleContext {
   std::mutex* dataLock = nullptr;
   // The job name the sibling system's job database knows; may be empty.
   std::function<std::string()> jobNameQuery;
+  // Shared with the send, so that both take the newest press file from one place; when
+  // null the cycle keeps its own.
+  NewestPressFile* pressFiles = nullptr;
 };
 
 class CommandCycle {
@@ -59,19 +64,29 @@ class CommandCycle {
   bool formatIs(std::string_view name) const;
   std::string extension() const;
 
-  // Copies a command to its log name; false (logged) when the copy could not be made,
-  // in which case the command must stay where it is.
+  // A command is copied to its log name before it is handled and removed only once its
+  // work is done, so that a command cut short (the program killed, the machine off) is
+  // still there at the next start.
+  //
+  // Copies a command to its log name, making a missing log folder again; false when the
+  // copy cannot be made: then the command stays where it is and must not be handled
+  // now. The failure is told once (log, standard error, status file) until a copy
+  // succeeds.
   bool copyToLog(Command command, const std::string& path);
-  // Deletes a command; logs "<name> not deleted:<code>" and answers false on failure.
+  bool copyCommandToLog(Command command, const std::string& folder);
+  // Removes a handled command; logs "<name> not deleted:<code>" and answers false on
+  // failure (the command is then found and handled again on the next tick).
   bool deleteCommand(Command command, const std::string& path);
-  // Copy, then delete. False when the copy failed: the command is left for the next
-  // tick and must not be handled now.
-  bool takeCommand(Command command, const std::string& folder);
+  bool removeHandled(Command command, const std::string& folder);
+  // A command whose handler this build lacks: its log copy is kept, a line names the
+  // copy and what is missing, and the command is removed.
+  void setAside(Command command, const std::string& folder, std::string_view missing);
   std::string commandPath(const std::string& folder, Command command) const;
   bool hasCommand(const std::string& folder, Command command);
 
   void save(const std::string& pressFile);
-  void requestScreenSynchronize();
+  // Steps that answer a synchronize command through the screen-control program.
+  void answerByScreenControl(const std::string& commandFolder);
   JobOutcome sendJob(const std::string& jobFile, JobAttempt attempt);
   // Hands the job command `command` in `folder` to `handle` once the job intake takes
   // it, and settles what became of it. Answers whether a job was handled (the pass
@@ -79,6 +94,7 @@ class CommandCycle {
   using JobHandler = std::function<JobOutcome(const std::string& path, JobAttempt attempt)>;
   bool handleJob(Command command, const std::string& folder, const JobHandler& handle);
   void wait(int seconds);
+  // Logged once per missing piece, not on every tick.
   void unavailable(std::string_view what);
 
   // The steps, in their order of precedence; each answers whether the pass ends.
@@ -96,20 +112,23 @@ class CommandCycle {
   bool jobCommands();
   bool ftpOrCardOnly();
   bool synchronizeCommand();
-  // Answers whether a press file was taken over.
-  bool pressFileArrived();
+  // Whether the press left a readback file at all, and whether this pass took it.
+  enum class PressFile { kNone, kNotTaken, kTaken };
+  PressFile pressFileArrived();
   void directReadback();
-
-  // The newest press readback file in the format's own place.
-  std::optional<platform::FileInfo> newestPressFile();
-  std::string muellerMartiniJobName();
 
   CycleContext context_;
   CycleCollaborators links_;
   CommandFileSystem& files_;
   PassListings listings_;
   JobIntake intake_;
-  NewestFileWatch pressFiles_;
+  std::unique_ptr<NewestPressFile> ownPressFiles_;
+  NewestPressFile* pressFiles_;
+  // The log copy of the command being handled.
+  std::string commandCopy_;
+  // The copy failure last told, so that it is told once.
+  std::string toldCopyFailure_;
+  std::set<std::string, std::less<>> toldUnavailable_;
   // Whether "scan.xml" was in the scan folder on the previous pass, for the steps that
   // react only when it appears.
   bool scanWasPresent_ = false;

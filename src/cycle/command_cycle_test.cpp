@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,15 +46,19 @@ class Recorder : public JobSending,
                  public JobReading,
                  public ReadbackWriting,
                  public CardLinkControl,
-                 public ScreenControl {
+                 public ScreenControl,
+                 public ProgramStarting,
+                 public PressDataReading,
+                 public SerialBoardReceiving {
  public:
-  explicit Recorder(const jobs::JobState& state) : state_(state) {}
+  explicit Recorder(jobs::JobState& state, jobs::InkKeyJob& readbackJob)
+      : state_(state), readbackJob_(readbackJob) {}
 
   JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt) override {
     std::string call = "send " + name(jobFile) + (state_.frontCommand ? " front" : " back");
     if (attempt.judgeUnreadable) call += " judged";
     if (attempt.repeat) call += " again";
-    calls.push_back(call);
+    record(call);
     if (nextOutcomes.empty()) {
       // The sender removes the job command once its work is done.
       platform::deleteFile(jobFile);
@@ -65,31 +70,38 @@ class Recorder : public JobSending,
     return outcome;
   }
   void saveFromPress(const std::string& pressFile) override {
-    calls.push_back("save " + name(pressFile));
+    record("save " + name(pressFile));
     if (onSave) onSave();
   }
   bool loadJobCommand(const std::string& jobFile) override {
-    calls.push_back("load " + name(jobFile) + (state_.frontCommand ? " front" : " back"));
+    record("load " + name(jobFile) + (state_.frontCommand ? " front" : " back"));
     platform::deleteFile(jobFile);
     return true;
   }
-  void refreshPreview() override { calls.push_back("preview"); }
-  void writeInkKeys(const std::string& path) override { calls.push_back("inkkeys " + name(path)); }
-  void stopRequest() override { calls.push_back("stop request"); }
-  void startScanRequest() override { calls.push_back("scan request"); }
-  void formatMedium(const std::string&) override { calls.push_back("format medium"); }
+  void refreshPreview() override { record("preview"); }
+  void writeInkKeys(const std::string& path) override { record("inkkeys " + name(path)); }
+  void stopRequest() override { record("stop request"); }
+  void startScanRequest() override { record("scan request"); }
+  void formatMedium(const std::string&) override { record("format medium"); }
   bool startDataRequest(int card) override {
-    calls.push_back("data request " + std::to_string(card) + " side " +
-                    std::to_string(state_.transferSide));
+    record("data request " + std::to_string(card) + " side " +
+           std::to_string(state_.transferSide));
     return true;
   }
-  void reconnect(int card) override { calls.push_back("reconnect " + std::to_string(card)); }
+  void reconnect(int card) override { record("reconnect " + std::to_string(card)); }
   void requestSynchronize(std::string_view jobName) override {
-    calls.push_back("screen synchronize " + std::string(jobName));
+    record("screen synchronize " + std::string(jobName));
   }
-  void requestPerrettaSynchronize(std::string_view jobName) override {
-    calls.push_back("perretta synchronize " + std::string(jobName));
+  void open(const std::string& program) override { record("open " + program); }
+  void readPressData() override {
+    record("read press data");
+    readbackJob_.keys.push_back("50");
   }
+  Result receive(int units, int keys) override {
+    record("receive " + std::to_string(units) + "x" + std::to_string(keys));
+    return Result::kData;
+  }
+  void convertIntoReadbackJob() override { record("convert"); }
 
   CycleCollaborators collaborators() {
     CycleCollaborators all;
@@ -110,20 +122,37 @@ class Recorder : public JobSending,
   std::vector<JobOutcome> nextOutcomes;
   // Where a failing send writes its own log line.
   log::ActivityLog* log = nullptr;
+  // When set, each call notes whether this file is still there at that moment.
+  std::string watchedFile;
 
  private:
   void logLine(const std::string& line) {
     if (log) log->writeLine(line);
   }
+  void record(std::string call) {
+    if (!watchedFile.empty()) {
+      call += platform::fileExists(watchedFile) ? " [there]" : " [gone]";
+    }
+    calls.push_back(std::move(call));
+  }
   static std::string name(const std::string& path) {
     return path.substr(path.find_last_of("\\/") + 1);
   }
-  const jobs::JobState& state_;
+  jobs::JobState& state_;
+  jobs::InkKeyJob& readbackJob_;
 };
 
-// Deletion of the named files fails as it does for a file another program holds open.
+// Deletion of the named files fails as it does for a file another program holds open;
+// copies fail with `copyError` while it is set, as on a full disk.
 class LockedFiles : public CommandFileSystem {
  public:
+  bool copy(const std::string& from, const std::string& to) override {
+    if (copyError != 0) {
+      error_ = copyError;
+      return false;
+    }
+    return CommandFileSystem::copy(from, to);
+  }
   bool remove(const std::string& path) override {
     for (const std::string& name : locked) {
       if (path.ends_with(name)) {
@@ -136,6 +165,7 @@ class LockedFiles : public CommandFileSystem {
   int lastError() override { return error_ ? std::exchange(error_, 0) : CommandFileSystem::lastError(); }
 
   std::set<std::string> locked;
+  int copyError = 0;
 
   // Solvane still writing: each look at the job's state finds it grown, `growths` times.
   std::optional<platform::FileInfo> info(const std::string& path) override {
@@ -207,7 +237,7 @@ class CommandCycleTest : public ::testing::Test {
   jobs::JobState jobState;
   CycleState state;
   jobs::InkKeyJob sendJob, readbackJob;
-  Recorder recorder{jobState};
+  Recorder recorder{jobState, readbackJob};
   LockedFiles files;
 };
 
@@ -405,22 +435,24 @@ TEST_F(CommandCycleTest, SynchronizeCommandsSetTheSideAndRequestTheConsoleData) 
                                       "send req data after synchronize"));
 }
 
-TEST_F(CommandCycleTest, SynchronizeReadsBackTheNewestPressFileAfterTheCommandIsCopiedAndGone) {
+TEST_F(CommandCycleTest, SynchronizeReadsBackTheNewestPressFileAndIsRemovedOnlyAfterwards) {
   drop(folders.pressTransferFolder, "old.csv");
   setWriteTime(folders.pressTransferFolder + "/old.csv", kStart - 1h);
   drop(folders.pressTransferFolder, "new.csv");
   setWriteTime(folders.pressTransferFolder + "/new.csv", kStart - 10min);
   drop(folders.pressTransferFolder, "newest.txt");  // not the format's extension
   drop(folders.commandFolder, "synchronize.xml");
-  bool commandCopiedAndGone = false;
+  // Cut short while saving, the command would still be there for the next start.
+  bool commandCopiedAndStillThere = false;
   recorder.onSave = [&] {
-    commandCopiedAndGone =
-        !platform::fileExists(folders.commandFolder + "/synchronize.xml") &&
+    commandCopiedAndStillThere =
+        platform::fileExists(folders.commandFolder + "/synchronize.xml") &&
         platform::fileExists(root / "data/Log/" + std::string(kStamp) + "_synchronize.xml");
   };
   makeCycle().runPass(302);
   EXPECT_THAT(recorder.calls, ElementsAre("save new.csv"));
-  EXPECT_TRUE(commandCopiedAndGone);
+  EXPECT_TRUE(commandCopiedAndStillThere);
+  EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
   EXPECT_EQ(state.lastSendTime, kStart - 10min);
   EXPECT_THAT(logTexts(), ElementsAre("save from press after synch", "save from press"));
 }
@@ -451,17 +483,47 @@ TEST_F(CommandCycleTest, SeveralCommandsAreHandledOnePerPassInOrderOfPrecedence)
   }
 }
 
-TEST_F(CommandCycleTest, CommandWhoseLogCopyCannotBeMadeStaysAndIsHandledOnceItCan) {
+TEST_F(CommandCycleTest, LogFolderRemovedWhileRunningIsMadeAgainForTheCommandCopy) {
   platform::removeDirectory(root / "data/Log");
   drop(folders.pressTransferFolder, "console.csv");
   drop(folders.commandFolder, "synchronize.xml");
-  CommandCycle cycle = makeCycle();
-  cycle.runPass(302);
-  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
-  EXPECT_TRUE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
-  EXPECT_THAT(logTexts(), ElementsAre("synchronize.xml not copied to log:" + std::to_string(ENOENT)));
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  EXPECT_TRUE(platform::fileExists(root / "data/Log/" + std::string(kStamp) + "_synchronize.xml"));
+  EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+}
 
-  platform::makeDirectory(root / "data/Log");
+TEST_F(CommandCycleTest, CommandWhoseLogCopyCannotBeMadeStaysIsToldOnceAndIsHandledOnceItCan) {
+  std::FILE* alerts = std::tmpfile();
+  ASSERT_NE(alerts, nullptr);
+  log.setAlertStream(alerts);
+  log.setStatusFile(folders.commandFolder + "/statusKestavo.xml");
+  drop(folders.pressTransferFolder, "console.csv");
+  drop(folders.commandFolder, "synchronize.xml");
+  files.copyError = ENOSPC;
+  CommandCycle cycle = makeCycle();
+  for (int pass = 0; pass < 2; ++pass) {
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+    EXPECT_TRUE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+  }
+  const std::string failure = "synchronize.xml not copied to log:" + std::to_string(ENOSPC);
+  const std::string told = failure + " (" + root.path() + "/data\\Log\\" + kStamp +
+                           "_synchronize.xml); the command stays in its folder";
+  EXPECT_THAT(logTexts(), ElementsAre(told));
+  std::rewind(alerts);
+  char line[512] = {};
+  EXPECT_EQ(std::fgets(line, sizeof line, alerts), line);
+  EXPECT_EQ(std::string(line), "kestavo: " + told + "\n");
+  EXPECT_EQ(std::fgets(line, sizeof line, alerts), nullptr);
+  std::fclose(alerts);
+  log.setAlertStream(nullptr);
+  const std::string status =
+      platform::readFile(folders.commandFolder + "/statusKestavo.xml").value_or("");
+  EXPECT_NE(status.find("Transfer=\"not transfered\""), std::string::npos) << status;
+  EXPECT_NE(status.find("Error=\"" + failure + "\""), std::string::npos) << status;
+
+  files.copyError = 0;
   cycle.runPass(302);
   EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
   EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
@@ -477,8 +539,9 @@ TEST_F(CommandCycleTest, UndeletableSynchronizeIsLoggedWithItsCodeAndHandledAgai
     cycle.runPass(302);
     EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
   }
-  EXPECT_THAT(logTexts(), ElementsAre(notDeleted, "save from press after synch", "save from press",
-                                      notDeleted, "save from press after synch", "save from press"));
+  EXPECT_THAT(logTexts(),
+              ElementsAre("save from press after synch", "save from press", notDeleted,
+                          "save from press after synch", "save from press", notDeleted));
   files.locked.clear();
   cycle.runPass(302);
   EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
@@ -584,6 +647,140 @@ TEST_F(CommandCycleTest, MissingSenderIsLogged) {
   drop(folders.presetFolder, "job.xml");
   CommandCycle(context(), CycleCollaborators{}, files).runPass(302);
   EXPECT_THAT(logTexts(), ElementsAre("send job to press not available"));
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
+
+namespace kestavo::cycle {
+namespace {
+
+// Every step that answers a synchronize command, with its handler present: the command
+// is still in its folder while the work runs, and gone afterwards.
+TEST_F(CommandCycleTest, SynchronizeIsRemovedOnlyOnceItsWorkIsDone) {
+  struct Case {
+    const char* format;
+    std::function<void(CycleCollaborators&)> prepare;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"Hamada", [this](CycleCollaborators&) { drop(folders.pressTransferFolder, "console.csv"); },
+       {"save console.csv [there]"}},
+      {"Hamada",
+       [this](CycleCollaborators&) {
+         configuration.PELLAM_CONTROL = true;
+         drop(folders.pressTransferFolder, "console.csv");
+       },
+       {"screen synchronize  [there]"}},
+      {"GMI (*.xml)",
+       [this](CycleCollaborators&) {
+         platform::makeDirectory(folders.pressTransferFolder + "/store");
+         drop(folders.pressTransferFolder + "/store", "console.xml");
+       },
+       {"save console.xml [there]"}},
+      {"Komori (*.pq0)",
+       [this](CycleCollaborators& links) {
+         configuration.PATH_RECEIVECOMMANDPATH = "receive.exe";
+         links.programStarter = &recorder;
+       },
+       {"open receive.exe [there]"}},
+      {"Harris REC2(*.00Y)", [this](CycleCollaborators& links) { links.harrisReader = &recorder; },
+       {"preview [there]", "read press data [there]", "inkkeys inkkeys.xml [there]"}},
+      {"SerBoard Strip", [this](CycleCollaborators& links) { links.serialBoard = &recorder; },
+       {"receive 4x16 [there]", "preview [there]", "convert [there]",
+        "inkkeys inkkeys.xml [there]"}},
+      {"TarnCard,TarnStrip, Diskora", [](CycleCollaborators&) {},
+       {"stop request [there]", "data request 0 side -1 [there]"}},
+      {"Hamada", [this](CycleCollaborators&) { configuration.RIDEZA_INSTALLATION = true; },
+       {"inkkeys inkkeys.xml [there]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    configuration = config::Configuration();
+    configuration.PRESS_FORMAT = c.format;
+    platform::deleteFilesIn(folders.pressTransferFolder, platform::ClearingRoots{root.path()});
+    CycleCollaborators links = recorder.collaborators();
+    c.prepare(links);
+    const std::string command = drop(folders.commandFolder, "synchronize.xml");
+    recorder.watchedFile = command;
+    CommandCycle(context(), links, files).runPass(302);
+    EXPECT_EQ(recorder.takeCalls(), c.calls);
+    EXPECT_FALSE(platform::fileExists(command));
+  }
+}
+
+// A build without the piece that handles a command keeps the command's log copy and
+// says so, once per command; what is missing without a command is said once.
+TEST_F(CommandCycleTest, CommandWhoseHandlerIsMissingKeepsItsCopyAndSaysSo) {
+  struct Case {
+    const char* format;
+    std::function<void(CycleCollaborators&)> prepare;
+    std::vector<std::string> lines;
+  };
+  const std::string copy =
+      logCopyPath(Command::kSynchronize, folders.appDataPath, clock.localTime());
+  auto notHandled = [&copy](const std::string& missing) {
+    return "synchronize.xml not handled: " + missing +
+           " not available in this build, copy kept as " + copy;
+  };
+  const Case cases[] = {
+      {"Komori (*.pq0)",
+       [this](CycleCollaborators&) { configuration.PATH_RECEIVECOMMANDPATH = "receive.exe"; },
+       {notHandled("program start")}},
+      {"Harris REC2(*.00Y)", [](CycleCollaborators&) {},
+       {"save from press after synch", notHandled("press data reader")}},
+      {"SerBoard Strip", [](CycleCollaborators&) {},
+       {"receive from serbord after synchronize", notHandled("serial board")}},
+      {"Hamada",
+       [this](CycleCollaborators& links) {
+         configuration.PELLAM_CONTROL = true;
+         links.screenControl = nullptr;
+       },
+       {"save from press after synch", notHandled("screen control")}},
+      {"TarnCard,TarnStrip, Diskora", [](CycleCollaborators& links) { links.cardLink = nullptr; },
+       {"send req data after synchronize", notHandled("card link")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    configuration = config::Configuration();
+    configuration.PRESS_FORMAT = c.format;
+    platform::deleteFile(root / "run.log");
+    CycleCollaborators links = recorder.collaborators();
+    c.prepare(links);
+    const std::string command = drop(folders.commandFolder, "synchronize.xml");
+    CommandCycle cycle(context(), links, files);
+    cycle.runPass(302);
+    cycle.runPass(302);
+    EXPECT_EQ(logTexts(), c.lines);
+    EXPECT_FALSE(platform::fileExists(command));
+    EXPECT_EQ(platform::readFile(copy), "<command/>");
+    platform::deleteFile(copy);
+  }
+
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  platform::deleteFile(root / "run.log");
+  drop(folders.scanFolder, "scan.xml");
+  CommandCycle cycle(context(), CycleCollaborators{}, files);
+  for (int pass = 0; pass < 3; ++pass) cycle.runPass(302);
+  EXPECT_THAT(logTexts(), ElementsAre("card link not available"));
+}
+
+// The answer from the sent job stands in only for a press that left no file at all.
+TEST_F(CommandCycleTest, SynchronizeWaitsForAPressFileThatIsThereOnRidezaInstallations) {
+  configuration.RIDEZA_INSTALLATION = true;
+  const std::string pressFile = drop(folders.pressTransferFolder, "console.csv");
+  setWriteTime(pressFile, kStart - 1h);
+  const std::string command = drop(folders.commandFolder, "synchronize.xml");
+  CommandCycle cycle = makeCycle();
+  for (int pass = 0; pass < 2; ++pass) {
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+    EXPECT_TRUE(platform::fileExists(command));
+  }
+  setWriteTime(pressFile, kStart + 1min);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+  EXPECT_FALSE(platform::fileExists(command));
 }
 
 }  // namespace

@@ -75,6 +75,10 @@ bool CommandFileSystem::write(const std::string& path, std::string_view text) {
   return platform::writeFile(path, text);
 }
 
+bool CommandFileSystem::makeDirectory(const std::string& path) {
+  return platform::makeDirectory(path);
+}
+
 int CommandFileSystem::lastError() { return platform::lastError(); }
 
 CommandFileSystem& CommandFileSystem::real() {

@@ -49,6 +49,8 @@ class CommandFileSystem {
   virtual bool exists(const std::string& path);
   virtual std::optional<platform::FileInfo> info(const std::string& path);
   virtual bool write(const std::string& path, std::string_view text);
+  // One level; false when it cannot be made or is there already.
+  virtual bool makeDirectory(const std::string& path);
   // The system error code of the last failed operation.
   virtual int lastError();
 

@@ -122,7 +122,13 @@ class ScreenControl {
   virtual ~ScreenControl() = default;
   // The "Synchronize" command; `jobName` may be empty.
   virtual void requestSynchronize(std::string_view jobName) = 0;
-  // The Perretta press file and the "Synchronize" command naming it.
+};
+
+// The Perretta press file and the screen-control "Synchronize" command naming it: a
+// separate collaborator, because it needs the Perretta console writer.
+class PerrettaScreenControl {
+ public:
+  virtual ~PerrettaScreenControl() = default;
   virtual void requestPerrettaSynchronize(std::string_view jobName) = 0;
 };
 
@@ -140,7 +146,9 @@ class ConnectionDisplay {
   virtual void showConnectionText(std::string_view text) = 0;
 };
 
-// Every collaborator; null where the installation has none.
+// Every collaborator; null where this build or the installation has none. A command
+// whose handler is null is not dropped silently: its log copy is kept and a line says
+// so.
 struct CycleCollaborators {
   JobSending* sender = nullptr;
   PressSaving* saver = nullptr;
@@ -152,6 +160,7 @@ struct CycleCollaborators {
   FtpReadback* ftp = nullptr;
   SwitchBox* switchBox = nullptr;
   ScreenControl* screenControl = nullptr;
+  PerrettaScreenControl* perrettaScreenControl = nullptr;
   ProgramStarting* programStarter = nullptr;
   ConnectionDisplay* connectionDisplay = nullptr;
 };

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "config/press_format_table.h"
+#include "config/press_connection.h"
 #include "cycle/preset_folder_snapshot.h"
+#include "cycle/press_file_places.h"
 #include "formats/console_dispatch.h"
 #include "formats/conversion_context.h"
 #include "platform/files.h"
@@ -49,7 +50,16 @@ std::pair<std::string, std::string> splitAtLastSeparator(const std::string& path
 
 }  // namespace
 
-JobSender::JobSender(JobSenderContext context) : context_(std::move(context)) {}
+JobSender::JobSender(JobSenderContext context)
+    : context_(std::move(context)), pressFiles_(context_.pressFiles) {
+  if (pressFiles_ == nullptr) {
+    ownPressFiles_ = std::make_unique<NewestPressFile>(NewestPressFileContext{
+        context_.configuration, context_.folders,
+        pressFilePlaces(context_.configuration, config::PressConnection{}), context_.state,
+        context_.sendJob, context_.jobNameQuery, context_.diskoraSubFormat});
+    pressFiles_ = ownPressFiles_.get();
+  }
+}
 
 JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt attempt) {
   jobCommand_ = isJobCommand(jobFile);
@@ -246,12 +256,9 @@ void JobSender::rememberSendTimes(bool dispatched) {
     cycle.lastSendTime = now;
     return;
   }
-  std::optional<platform::FileInfo> newest;
-  const std::string extension = config::formatExtension(context_.configuration.PRESS_FORMAT,
-                                                        context_.diskoraSubFormat);
-  if (!extension.empty()) {
-    newest = platform::newestFile(context_.folders.pressReadbackFolder() + "\\*." + extension);
-  }
+  // The file this send wrote, or the console's file before it: either way not an
+  // answer to this job.
+  const std::optional<platform::FileInfo> newest = pressFiles_->find();
   if (newest) {
     cycle.lastReadbackFileTime = newest->writeTime;
     cycle.readbackFileTimeKnown = true;

@@ -9,6 +9,7 @@
 #define KESTAVO_CYCLE_JOB_SENDER_H_
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "cycle/newest_press_file.h"
 #include "cycle/preset_folder_snapshot.h"
 #include "cycle/press_deliveries.h"
 #include "cycle/send_routes.h"
@@ -50,6 +52,10 @@ struct JobSenderContext {
   std::string diskoraSubFormat;
   // Where the send may empty folders (the preset folder, Temp).
   platform::ClearingRoots clearingRoots;
+  // Shared with the command cycle: the newest press file a send remembers as seen must
+  // be the one the cycle compares it with. When null the send keeps its own, with the
+  // places the settings give without a press connection file.
+  NewestPressFile* pressFiles = nullptr;
 };
 
 class JobSender {
@@ -80,6 +86,8 @@ class JobSender {
   void removeJob(const std::string& jobFile);
 
   JobSenderContext context_;
+  std::unique_ptr<NewestPressFile> ownPressFiles_;
+  NewestPressFile* pressFiles_;
   bool jobCommand_ = false;
   // The job file and the preset folder's files as they were when the job was read.
   std::optional<platform::FileInfo> jobBefore_;

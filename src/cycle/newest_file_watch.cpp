@@ -4,33 +4,27 @@ namespace kestavo::cycle {
 
 std::optional<platform::FileInfo> NewestFileWatch::newest(const std::string& folder,
                                                           const std::string& namePattern) {
-  if (!stillValid(folder, namePattern)) look(folder, namePattern);
+  if (!listingStillTrue(folder, namePattern)) look(folder, namePattern);
   return newest_;
 }
 
-bool NewestFileWatch::stillValid(const std::string& folder, const std::string& namePattern) {
+bool NewestFileWatch::listingStillTrue(const std::string& folder,
+                                       const std::string& namePattern) {
+  if (folder != folder_) watch_.reset();
   if (!known_ || folder != folder_ || namePattern != namePattern_) return false;
-  if (++passesSinceLook_ >= kPassesPerFullLook) return false;
-  const auto folderInfo = files_.info(folder);
-  const std::optional<platform::FileTime> folderTime =
-      folderInfo ? std::optional(folderInfo->writeTime) : std::nullopt;
-  if (folderTime != folderTime_) return false;
-  if (!newest_) return true;
-  const auto current = files_.info(newest_->path);
-  return current && !current->isDirectory && current->writeTime == newest_->writeTime &&
-         current->size == newest_->size;
+  // Asked on every pass, so that the events of a pass are not left for a later one.
+  return watch_ != nullptr && !watch_->changed();
 }
 
 void NewestFileWatch::look(const std::string& folder, const std::string& namePattern) {
   known_ = true;
   folder_ = folder;
   namePattern_ = namePattern;
-  passesSinceLook_ = 0;
-  // Taken before the listing, so that a change while listing shows on the next pass.
-  const auto folderInfo = files_.info(folder);
-  folderTime_ = folderInfo ? std::optional(folderInfo->writeTime) : std::nullopt;
   newest_.reset();
   if (folder.empty()) return;
+  // Started before the listing, so that whatever happens while listing shows as a
+  // change on the next question.
+  if (watch_ == nullptr || !watch_->following()) watch_ = startWatch_(folder);
   for (platform::FileInfo& entry : files_.list(folder + "\\" + namePattern)) {
     if (entry.isDirectory) continue;
     if (!newest_ || entry.writeTime > newest_->writeTime) newest_ = std::move(entry);

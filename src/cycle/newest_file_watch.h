@@ -1,44 +1,51 @@
-// The newest file of a folder, found again on every tick without listing the folder each
-// time: a press folder may hold thousands of old console files, and a listing costs a
-// status call per file.
+// The newest file of a folder, as a fresh listing would give it, on every tick: a press
+// folder may hold thousands of old console files, and a listing costs a status call per
+// file.
 //
-// The folder is listed again when its own write time changes (a file was created,
-// removed or renamed), when the newest file known changes or disappears, and in any case
-// after a number of passes, which catches an older file rewritten in place.
+// The last listing is reused only while a watch on the folder, started before that
+// listing was taken, has seen nothing happen in it since. Any change of an entry (a file
+// created, written, touched, renamed or removed, an older file rewritten in place), the
+// folder path naming another folder, or a folder the watch cannot vouch for (a network
+// share, a folder with links to files elsewhere) lists the folder again. Where no watch
+// can be had the folder is listed on every question.
 #ifndef KESTAVO_CYCLE_NEWEST_FILE_WATCH_H_
 #define KESTAVO_CYCLE_NEWEST_FILE_WATCH_H_
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cycle/command_files.h"
 #include "platform/files.h"
+#include "platform/folder_watch.h"
 
 namespace kestavo::cycle {
 
 class NewestFileWatch {
  public:
-  static constexpr int kPassesPerFullLook = 30;
+  using WatchStarter = std::function<std::unique_ptr<platform::FolderWatch>(std::string_view)>;
 
-  explicit NewestFileWatch(CommandFileSystem& files) : files_(files) {}
+  explicit NewestFileWatch(CommandFileSystem& files,
+                           WatchStarter startWatch = &platform::FolderWatch::start)
+      : files_(files), startWatch_(std::move(startWatch)) {}
 
   // The plain file in `folder` matching `namePattern` with the latest write time.
   std::optional<platform::FileInfo> newest(const std::string& folder,
                                            const std::string& namePattern);
-  // The next question lists the folder.
-  void forget() { known_ = false; }
 
  private:
-  bool stillValid(const std::string& folder, const std::string& namePattern);
+  bool listingStillTrue(const std::string& folder, const std::string& namePattern);
   void look(const std::string& folder, const std::string& namePattern);
 
   CommandFileSystem& files_;
+  WatchStarter startWatch_;
+  std::unique_ptr<platform::FolderWatch> watch_;
   bool known_ = false;
   std::string folder_;
   std::string namePattern_;
-  std::optional<platform::FileTime> folderTime_;
   std::optional<platform::FileInfo> newest_;
-  int passesSinceLook_ = 0;
 };
 
 }  // namespace kestavo::cycle

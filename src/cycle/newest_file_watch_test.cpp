@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,7 +26,7 @@ void setWriteTime(const std::string& path, platform::FileTime time) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-// Counts the listings, to show which changes are found without one.
+// Counts the listings, to show which questions are answered without one.
 class CountingFiles : public CommandFileSystem {
  public:
   std::vector<platform::FileInfo> list(const std::string& pattern) override {
@@ -34,54 +36,117 @@ class CountingFiles : public CommandFileSystem {
   int listings = 0;
 };
 
+struct Change {
+  const char* what;
+  // Acts on the folder holding a.csv (oldest), b.csv and c.csv (newest); answers the
+  // newest name a fresh listing gives afterwards.
+  std::function<std::string(const std::string& folder)> apply;
+};
+
+const Change kChanges[] = {
+    {"older file rewritten in place, same size",
+     [](const std::string& f) {
+       auto file = platform::File::open(f + "/a.csv", platform::OpenMode::kOpenAlways);
+       file->write("VALUES");
+       file->close();
+       setWriteTime(f + "/a.csv", kBase + 5h);
+       return std::string("a.csv");
+     }},
+    {"older file touched",
+     [](const std::string& f) {
+       setWriteTime(f + "/b.csv", kBase + 5h);
+       return std::string("b.csv");
+     }},
+    {"new file",
+     [](const std::string& f) {
+       platform::writeFile(f + "/d.csv", "values");
+       setWriteTime(f + "/d.csv", kBase + 5h);
+       return std::string("d.csv");
+     }},
+    {"newest removed",
+     [](const std::string& f) {
+       platform::deleteFile(f + "/c.csv");
+       return std::string("b.csv");
+     }},
+    {"newest renamed to another extension",
+     [](const std::string& f) {
+       platform::moveFile(f + "/c.csv", f + "/c.bak");
+       return std::string("b.csv");
+     }},
+    {"newest set back in time",
+     [](const std::string& f) {
+       setWriteTime(f + "/c.csv", kBase - 5h);
+       return std::string("b.csv");
+     }},
+};
+
 class NewestFileWatchTest : public ::testing::Test {
  protected:
-  std::string write(const std::string& name, platform::FileTime time) {
-    const std::string path = folder / name;
-    EXPECT_TRUE(platform::writeFile(path, "values"));
-    setWriteTime(path, time);
-    return path;
+  void fill() {
+    for (const auto& [name, age] : {std::pair{"a.csv", 0h}, {"b.csv", 1h}, {"c.csv", 2h}}) {
+      const std::string path = folder / name;
+      ASSERT_TRUE(platform::writeFile(path, "values"));
+      setWriteTime(path, kBase + age);
+    }
   }
-  std::string newestName() {
+  std::string newestName(NewestFileWatch& watch) {
     const auto found = watch.newest(folder.path(), "*.csv");
     return found ? found->name : "";
   }
 
   platform::TempFolderForTests folder;
   CountingFiles files;
-  NewestFileWatch watch{files};
 };
 
-TEST_F(NewestFileWatchTest, UnchangedFolderIsNotListedAgain) {
-  write("a.csv", kBase);
-  write("b.csv", kBase + 1h);
-  EXPECT_EQ(newestName(), "b.csv");
-  EXPECT_EQ(newestName(), "b.csv");
-  EXPECT_EQ(files.listings, 1);
+TEST_F(NewestFileWatchTest, EveryChangeIsFoundOnTheNextQuestion) {
+  for (const Change& change : kChanges) {
+    SCOPED_TRACE(change.what);
+    for (const auto& entry : platform::findFiles(folder / "*")) platform::deleteFile(entry.path);
+    fill();
+    NewestFileWatch watch(files);
+    ASSERT_EQ(newestName(watch), "c.csv");
+    ASSERT_EQ(newestName(watch), "c.csv");
+    const std::string expected = change.apply(folder.path());
+    EXPECT_EQ(newestName(watch), expected);
+    EXPECT_EQ(newestName(watch), expected);
+  }
 }
 
-TEST_F(NewestFileWatchTest, ChangesAreFoundAtOnceOrWithinTheFullLookInterval) {
-  write("a.csv", kBase);
-  const std::string b = write("b.csv", kBase + 1h);
-  ASSERT_EQ(newestName(), "b.csv");
+TEST_F(NewestFileWatchTest, UnchangedFolderIsListedOnce) {
+  fill();
+  NewestFileWatch watch(files);
+  for (int pass = 0; pass < 5; ++pass) EXPECT_EQ(newestName(watch), "c.csv");
+  EXPECT_EQ(files.listings, 1);
+  platform::writeFile(folder / "unrelated.txt", "x");
+  EXPECT_EQ(newestName(watch), "c.csv");
+  EXPECT_EQ(files.listings, 2);
+}
 
-  // The console rewrites its newest file.
-  setWriteTime(b, kBase + 2h);
-  EXPECT_EQ(watch.newest(folder.path(), "*.csv")->writeTime, kBase + 2h);
+TEST_F(NewestFileWatchTest, FolderReplacedUnderTheSamePathIsListedAnew) {
+  platform::TempFolderForTests root;
+  const std::string press = root / "press";
+  platform::makeDirectory(press);
+  platform::writeFile(press + "/old.csv", "values");
+  NewestFileWatch watch(files);
+  ASSERT_EQ(watch.newest(press, "*.csv")->name, "old.csv");
+  ASSERT_EQ(std::rename(press.c_str(), (root / "press-before").c_str()), 0);
+  platform::makeDirectory(press);
+  platform::writeFile(press + "/new.csv", "values");
+  EXPECT_EQ(watch.newest(press, "*.csv")->name, "new.csv");
+  platform::writeFile(press + "/newer.csv", "values");
+  setWriteTime(press + "/newer.csv", std::chrono::system_clock::now() + 1h);
+  EXPECT_EQ(watch.newest(press, "*.csv")->name, "newer.csv");
+}
 
-  // A new file: the folder itself changes.
-  write("c.csv", kBase + 3h);
-  EXPECT_EQ(newestName(), "c.csv");
-
-  // An old file rewritten in place changes neither the folder nor the newest file.
-  setWriteTime(folder / "a.csv", kBase + 4h);
-  int passes = 1;
-  while (newestName() != "a.csv" && passes <= NewestFileWatch::kPassesPerFullLook) ++passes;
-  EXPECT_LE(passes, NewestFileWatch::kPassesPerFullLook);
-
-  // The newest file removed.
-  platform::deleteFile(folder / "a.csv");
-  EXPECT_EQ(newestName(), "c.csv");
+// A network share, where nothing tells this machine about changes.
+TEST_F(NewestFileWatchTest, WithoutAWatchEveryQuestionListsTheFolder) {
+  fill();
+  NewestFileWatch watch(files, [](std::string_view) { return nullptr; });
+  EXPECT_EQ(newestName(watch), "c.csv");
+  EXPECT_EQ(newestName(watch), "c.csv");
+  EXPECT_EQ(files.listings, 2);
+  setWriteTime(folder / "a.csv", kBase + 5h);
+  EXPECT_EQ(newestName(watch), "a.csv");
 }
 
 }  // namespace

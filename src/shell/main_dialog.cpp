@@ -134,7 +134,8 @@ void MainDialog::start() {
   cycleState.lastSendTime = initialLastSendTime();
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, pressPaths_, pressConnection_, jobState_, sendJob, readbackJob,
-      previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_, clearingRoots()});
+      previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_, clearingRoots(),
+      observer_});
 
   if (mainWindow_.autostart > 0) {
     setCycleTimer();

@@ -5,6 +5,7 @@
 #include "formats/conversion_context.h"
 #include "formats/mueller_martini.h"
 #include "jobs/job_name_query.h"
+#include "jobs/sibling_notifications.h"
 
 namespace kestavo::shell {
 
@@ -12,7 +13,9 @@ namespace kestavo::shell {
 class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::PressSaving,
                                 public cycle::JobReading,
-                                public cycle::ReadbackWriting {
+                                public cycle::ReadbackWriting,
+                                public cycle::ScreenControl,
+                                public cycle::ConnectionDisplay {
  public:
   Adapters(RunComponents& owner) : owner_(owner) {}
 
@@ -43,6 +46,19 @@ class RunComponents::Adapters : public cycle::JobSending,
     std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
     owner_.inkKeyWriter_->writeInkKeys(owner_.state_.readbackJob, fileName);
   }
+  void requestSynchronize(std::string_view jobName) override {
+    const RunState& state = owner_.state_;
+    const std::string& folder = state.configuration.PATH_PELLAM_COMMANDSDIR;
+    // An empty folder would put the command at the root of the file system.
+    if (folder.empty()) {
+      state.log.writeLine("screen control command folder not configured");
+      return;
+    }
+    jobs::notifyScreenControl(folder, jobName, "Synchronize", state.clock);
+  }
+  void showConnectionText(std::string_view text) override {
+    owner_.state_.observer.connectionText(text);
+  }
 
  private:
   RunComponents& owner_;
@@ -56,6 +72,12 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       cycle::cycleFolders(configuration, state_.pressConnection, state_.folders.appPath,
                           state_.folders.appDataPath);
   auto jobNameQuery = [this] { return queryJobName(); };
+  const cycle::PressFilePlaces places =
+      cycle::pressFilePlaces(configuration, state_.pressConnection);
+  // One look at the press files for the cycle and the send alike.
+  pressFiles_ = std::make_unique<cycle::NewestPressFile>(cycle::NewestPressFileContext{
+      configuration, folders, places, state_.jobState, state_.sendJob, jobNameQuery,
+      std::string()});
 
   // Müller Martini consoles get the preset files of a job as soon as it is taken over.
   auto presetWriter = [this, folders](const std::string& folder) {
@@ -76,7 +98,8 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
-      jobNameQuery, cycle::PressDeliveries{}, std::string(), state_.clearingRoots});
+      jobNameQuery, cycle::PressDeliveries{}, std::string(), state_.clearingRoots,
+      pressFiles_.get()});
   saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,
@@ -89,12 +112,16 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.saver = adapters_.get();
   collaborators.jobReader = adapters_.get();
   collaborators.readbackWriter = adapters_.get();
+  collaborators.screenControl = adapters_.get();
+  collaborators.connectionDisplay = adapters_.get();
+  // Not in this build yet, and so left null: the Perretta screen-control command (it
+  // needs the Perretta writer), the receive program start of Komori pq0 presses, the
+  // Harris reader and the press links. The cycle keeps the log copy of a command
+  // meant for them and says so.
   cycle_ = std::make_unique<cycle::CommandCycle>(
-      cycle::CycleContext{configuration, folders,
-                          cycle::pressFilePlaces(configuration, state_.pressConnection),
-                          state_.jobState, state_.cycleState, state_.sendJob,
-                          state_.readbackJob, state_.log, state_.clock, &state_.dataLock,
-                          jobNameQuery},
+      cycle::CycleContext{configuration, folders, places, state_.jobState, state_.cycleState,
+                          state_.sendJob, state_.readbackJob, state_.log, state_.clock,
+                          &state_.dataLock, jobNameQuery, pressFiles_.get()},
       collaborators);
 }
 

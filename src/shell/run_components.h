@@ -14,6 +14,7 @@
 #include "cycle/command_cycle.h"
 #include "cycle/cycle_state.h"
 #include "cycle/job_sender.h"
+#include "cycle/newest_press_file.h"
 #include "cycle/press_saver.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
@@ -22,6 +23,7 @@
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/folder_clearing.h"
+#include "shell/state_observer.h"
 #include "shell/working_folders.h"
 
 namespace kestavo::shell {
@@ -43,6 +45,7 @@ struct RunState {
   std::mutex& dataLock;
   // Where a send may empty folders (the preset folder, Temp).
   platform::ClearingRoots clearingRoots;
+  StateObserver& observer;
 };
 
 class RunComponents {
@@ -64,6 +67,7 @@ class RunComponents {
   jobs::SolvaneJobFiles solvaneFiles_;
   std::unique_ptr<jobs::CurrentJobReader> reader_;
   std::unique_ptr<jobs::InkKeyWriter> inkKeyWriter_;
+  std::unique_ptr<cycle::NewestPressFile> pressFiles_;
   std::unique_ptr<cycle::JobSender> sender_;
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;

@@ -1,0 +1,116 @@
+// The command cycle and a real send working on one press folder: what the send
+// remembers as seen and what the cycle finds newest must be the same facts, so that a
+// file is taken as a readback exactly when the console wrote something new.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cycle/command_cycle.h"
+#include "cycle/job_sender.h"
+#include "cycle/newest_press_file.h"
+#include "cycle/send_save_test_support.h"
+#include "platform/files.h"
+
+namespace kestavo::cycle {
+namespace {
+
+using namespace std::chrono_literals;
+
+void setWriteTime(const std::string& path, platform::FileTime time) {
+  const auto since = time.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = seconds.count();
+  times[0].tv_nsec = times[1].tv_nsec =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// The console rewrites a file in place: same name, same folder entry.
+void rewriteInPlace(const std::string& path, const std::string& text) {
+  auto file = platform::File::open(path, platform::OpenMode::kOpenAlways);
+  ASSERT_TRUE(file.has_value());
+  ASSERT_TRUE(file->write(text));
+  ASSERT_TRUE(file->setLength(text.size()));
+}
+
+class ReadbackLoopTest : public testing::SendSaveFixture, public JobSending, public PressSaving {
+ protected:
+  JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt) override {
+    return sender.sendJobToPress(jobFile, attempt);
+  }
+  void saveFromPress(const std::string& pressFile) override {
+    saves.push_back(pressFile.substr(pressFile.find_last_of("\\/") + 1));
+  }
+
+  std::string pressFile(const std::string& name) const {
+    return folders.pressTransferFolder + "/" + name;
+  }
+  std::vector<std::string> pass() {
+    saves.clear();
+    cycle.runPass(302);
+    return saves;
+  }
+
+  NewestPressFile pressFiles{NewestPressFileContext{configuration, folders, PressFilePlaces{},
+                                                    state, sendJob, {}, ""}};
+  JobSender sender{[this] {
+    JobSenderContext context{log,     clock,   configuration,    pressPaths, state,
+                             sendJob, reader,  cycleState,       folders,    currentJobPath(),
+                             {},      {},      "",               {},         &pressFiles};
+    context.clearingRoots.add(temp.path());
+    return context;
+  }()};
+  CommandCycle cycle{CycleContext{configuration, folders, {}, state, cycleState, sendJob,
+                                  readbackJob, log, clock, nullptr, {}, &pressFiles},
+                     [this] {
+                       CycleCollaborators links;
+                       links.sender = this;
+                       links.saver = this;
+                       return links;
+                     }()};
+  std::vector<std::string> saves;
+};
+
+TEST_F(ReadbackLoopTest, ASendNeverBringsBackAnOldConsoleFileAndLaterRewritesAreTaken) {
+  configuration.SYNC_DELAY = 3;
+  const auto now = std::chrono::system_clock::now();
+  // An earlier send's file, the console's file read back before, and an old one.
+  const std::string sent = pressFile("sendtarnconnect.CSV");
+  const std::string console = pressFile("console.CSV");
+  const std::string older = pressFile("older.CSV");
+  for (const auto& [path, age] : {std::pair{older, 3min}, {sent, 2min}, {console, 1min}}) {
+    ASSERT_TRUE(platform::writeFile(path, "0.0,1,2\r\nCYAN,10.0,20.0\r\n"));
+    setWriteTime(path, now - age);
+  }
+  clock.set(now);
+  EXPECT_TRUE(pass().empty());  // what was there at start is not a readback
+
+  // The send rewrites its file in place; the console's file, older now, is old news.
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(4));
+  EXPECT_TRUE(pass().empty());
+  ASSERT_FALSE(platform::fileExists(folders.presetFolder + "/job.xml"));
+  for (int passes = 0; passes < 3; ++passes) EXPECT_TRUE(pass().empty());
+
+  // The console corrects an older file in place, past the sync delay.
+  rewriteInPlace(older, "0.0,1,2\r\nCYAN,15.0,20.0\r\n");
+  setWriteTime(older, cycleState.lastSendTime + 5s);
+  clock.set(cycleState.lastSendTime + 5s);
+  EXPECT_EQ(pass(), std::vector<std::string>{"older.CSV"});
+  EXPECT_TRUE(pass().empty());
+
+  // Within the sync delay of a send, a rewrite is the console's echo, not a readback.
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(4));
+  EXPECT_TRUE(pass().empty());
+  rewriteInPlace(console, "0.0,1,2\r\nCYAN,10.0,20.0\r\n");
+  setWriteTime(console, cycleState.lastSendTime + 1s);
+  EXPECT_TRUE(pass().empty());
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
