@@ -137,7 +137,11 @@ class XmlParser {
         dataEnd = scanTo(pos, '<');
         if (isBlank(node.value)) {
           if (dataEnd == kNone) return fail(pos, 2, itMustBeClosed(node));
-          copyValue(text_.substr(pos, dataEnd - pos), node.value);
+          std::string_view stretch = text_.substr(pos, dataEnd - pos);
+          if (!node.children_.empty() && at(dataEnd + 1) == '/') {
+            stretch = withoutPrintedLayout(stretch);
+          }
+          copyValue(stretch, node.value);
         }
         if (dataEnd == kNone) break;
         pos = dataEnd;
@@ -307,6 +311,37 @@ class XmlParser {
     fail(pos, 3,
          formatted("'<%s> ... </%s>' is not wel-formed.", node.name.c_str(), endText.c_str()));
     return {true, false, 0};
+  }
+
+  // The printer puts the value of an element with children on a line of its own after
+  // them: a line break and one tab more than the element's depth d before the value, a
+  // line break and d tabs before the end tag ("\r\n\t\tvalue\r\n\t" at depth 1). The
+  // tabs before the end tag tell d, so exactly that layout is taken off and the value
+  // comes back as it was printed, whatever its own white space. A stretch without this
+  // form stays as it is.
+  static std::string_view withoutPrintedLayout(std::string_view stretch) {
+    const std::size_t lastBreak = stretch.rfind('\n');
+    if (lastBreak == kNone) return stretch;
+    const std::size_t depth = stretch.size() - lastBreak - 1;
+    if (stretch.find_first_not_of('\t', lastBreak + 1) != kNone) return stretch;
+    std::size_t valueEnd = lastBreak;
+    if (valueEnd > 0 && stretch[valueEnd - 1] == '\r') --valueEnd;
+
+    std::size_t valueBegin = 0;
+    if (stretch.substr(0, 2) == "\r\n") {
+      valueBegin = 2;
+    } else if (stretch.substr(0, 1) == "\n") {
+      valueBegin = 1;
+    } else {
+      return stretch;
+    }
+    const std::size_t indent = depth + 1;
+    if (valueBegin + indent > valueEnd) return stretch;
+    for (std::size_t i = valueBegin; i < valueBegin + indent; ++i) {
+      if (stretch[i] != '\t') return stretch;
+    }
+    valueBegin += indent;
+    return stretch.substr(valueBegin, valueEnd - valueBegin);
   }
 
   // Indentation between children is layout, not a value: without this, every print and

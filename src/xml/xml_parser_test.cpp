@@ -175,6 +175,13 @@ TEST(XmlParse, PrintedTreesLoadBackTheSame) {
       "<a><b><c><d>deep</d></c></b><!-- note --><![CDATA[raw <text>]]><e x='1'/></a>",
       "<Status Value=\"1\"/>",
       "<a>  spaced  </a>",
+      // Values that the printer puts on their own line after the children.
+      "<a><b/>value</a>",
+      "<a>t<b/></a>",
+      "<r><a><b>x</b>tail</a><c><d/><e/>  two  words\t</c></r>",
+      "<r><s><a><b/>\r\n\t\tindented\r\n</a></s></r>",
+      "<a><b/>&lt;x&gt; &amp; y</a>",
+      "<a><!--c--><![CDATA[d]]>after</a>",
   };
   for (const char* document : documents) {
     XmlParseOptions options;
@@ -186,6 +193,39 @@ TEST(XmlParse, PrintedTreesLoadBackTheSame) {
     EXPECT_EQ(describeTree(second), describeTree(first)) << printed;
     EXPECT_EQ(second.print(), printed);
   }
+}
+
+TEST(XmlParse, RoundTripsNeitherGrowNorShrinkAValueBesideChildren) {
+  XmlNode built("a");
+  built.addChild("b");
+  built.value = "value";
+  XmlNode* inner = built.addChild("c", "\r\n\tits own layout\t");
+  inner->addChild("d");
+
+  XmlPrintOptions deeper;
+  deeper.indentLevel = 3;
+  XmlPrintOptions flat;
+  flat.newLines = false;
+  const XmlPrintOptions* const printOptionsList[] = {&XmlPrintOptions::defaults(), &deeper,
+                                                     &flat};
+  for (const XmlPrintOptions* printOptions : printOptionsList) {
+    XmlNode node;
+    node.copyFrom(built);
+    for (int round = 0; round < 3; ++round) {
+      const std::string printed = node.print(*printOptions);
+      XmlParseOptions options;
+      ASSERT_TRUE(node.load(printed, options)) << printed;
+      EXPECT_EQ(describeTree(node), describeTree(built)) << "round " << round << printed;
+    }
+  }
+
+  XmlNode document("", "", kDocument);
+  document.appendChild(std::make_unique<XmlNode>("xml", "", kProcessingInstruction));
+  document.addChild("JDF")->copyFrom(built);
+  XmlNode reloaded("", "", kDocument);
+  XmlParseOptions options;
+  ASSERT_TRUE(reloaded.load(document.print(), options));
+  EXPECT_EQ(describeTree(reloaded), describeTree(document));
 }
 
 }  // namespace
