@@ -42,13 +42,20 @@ std::string kbaColourKey(std::string_view colour, int& spotCounter) {
 
 int codeTableNumber(std::string_view codeTable, std::string_view key) {
   if (key.empty()) return 0;
-  const std::size_t keyAt = codeTable.find(key);
-  if (keyAt == std::string_view::npos) return 0;
-  const std::size_t colon = codeTable.find(':', keyAt + key.size());
-  if (colon == std::string_view::npos) return 0;
-  const std::size_t semicolon = codeTable.find(';', colon + 1);
-  if (semicolon == std::string_view::npos) return 0;
-  return platform::atoiC(codeTable.substr(colon + 1, semicolon - colon - 1));
+  // Entries are "<key>:<number>;"; a key is only found whole, so "SPOTCOLOR 1" never
+  // takes the number of a "SPOTCOLOR 10" listed before it.
+  std::size_t entryStart = 0;
+  while (entryStart < codeTable.size()) {
+    std::size_t entryEnd = codeTable.find(';', entryStart);
+    if (entryEnd == std::string_view::npos) return 0;  // an entry must end in ";"
+    const std::string_view entry = codeTable.substr(entryStart, entryEnd - entryStart);
+    const std::size_t colon = entry.find(':');
+    if (colon != std::string_view::npos && platform::trim(entry.substr(0, colon)) == key) {
+      return platform::atoiC(entry.substr(colon + 1));
+    }
+    entryStart = entryEnd + 1;
+  }
+  return 0;
 }
 
 int kbaColourCode(std::string_view colour, std::string_view codeTable, int& spotCounter) {

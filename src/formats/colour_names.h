@@ -20,7 +20,8 @@ std::string threeLetterColour(std::string_view colour);
 std::string kbaColourKey(std::string_view colour, int& spotCounter);
 
 // The number after "<key>:" up to the next ";" in a code table such as
-// "BLK:3;CYN:1;..."; 0 when the key or a delimiter is missing.
+// "BLK:3;CYN:1;...". The key must be an entry's whole key (blanks around it aside);
+// 0 when no entry has it or its entry lacks ":" or the closing ";".
 int codeTableNumber(std::string_view codeTable, std::string_view key);
 
 // kbaColourKey looked up in `codeTable`.

@@ -55,10 +55,21 @@ TEST(KbaColourCodeTest, SpotColoursAreCountedInTheOrderMet) {
 TEST(CodeTableNumberTest, MissingKeyOrDelimiterGivesZero) {
   const std::pair<const char*, int> cases[] = {
       {"BLK:3;", 3}, {"CYN:1;BLK:12;", 12}, {"BLK 3;", 0}, {"BLK:3", 0}, {"CYN:1;", 0},
-      {"", 0},
+      {"", 0},       {" BLK :7;", 7},       {"XBLK:4;BLK:2;", 2}, {"BLKX:4;", 0},
   };
   for (const auto& [table, expected] : cases) {
     EXPECT_EQ(codeTableNumber(table, "BLK"), expected) << table;
+  }
+}
+
+TEST(CodeTableNumberTest, KeysMatchWholeNotAsThePrefixOfALongerKey) {
+  const std::string table = "SPOTCOLOR 10:14;SPOTCOLOR 11:15;SPOTCOLOR 1:5;SPOTCOLOR 2:6;";
+  const std::pair<const char*, int> cases[] = {
+      {"SPOTCOLOR 1", 5}, {"SPOTCOLOR 10", 14}, {"SPOTCOLOR 11", 15}, {"SPOTCOLOR 2", 6},
+      {"SPOTCOLOR 3", 0}, {"SPOTCOLOR", 0},
+  };
+  for (const auto& [key, expected] : cases) {
+    EXPECT_EQ(codeTableNumber(table, key), expected) << key;
   }
 }
 
