@@ -34,31 +34,48 @@ std::string consoleColourName(std::string_view separation) {
   return platform::toUpper(name);
 }
 
-// The first piece with a character other than '0'..'9' and '.' is the one that joins
-// the header's last key number and the first colour; its leading number is the count.
-std::optional<int> keyCountOf(const std::vector<std::string>& pieces) {
-  for (const std::string& piece : pieces) {
-    const bool plainNumber = std::all_of(piece.begin(), piece.end(), [](char c) {
-      return c == '.' || (c >= '0' && c <= '9');
-    });
-    if (!plainNumber) return platform::atoiC(piece);
+// The file's lines without their line ends ("\r\n" or "\n").
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = end + 1;
   }
-  return std::nullopt;
+  return lines;
 }
 
-// A colour piece is "<last value of the line before>\r\n<colour>"; the colour is what
-// follows the line end. A piece without a line end (the one after the last line) has
-// only its number, which is dropped.
-std::string colourOf(std::string_view piece) {
-  const std::size_t lineEnd = piece.find_first_of("\r\n");
-  if (lineEnd != std::string_view::npos) return platform::trim(piece.substr(lineEnd));
-  std::size_t numberEnd = 0;
-  while (numberEnd < piece.size() &&
-         (piece[numberEnd] == '.' || piece[numberEnd] == '-' || piece[numberEnd] == '+' ||
-          std::isdigit(static_cast<unsigned char>(piece[numberEnd])))) {
-    ++numberEnd;
+// Digits with at most a sign and a decimal point, as the header's "0.0" and key numbers.
+bool isPlainNumber(std::string_view piece) {
+  bool digit = false;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const char c = piece[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digit = true;
+    } else if (c != '.' && !(i == 0 && (c == '-' || c == '+'))) {
+      return false;
+    }
   }
-  return platform::trim(piece.substr(numberEnd));
+  return digit;
+}
+
+// The key text of one unit line's values: as they stand in the file, separated by ",",
+// the last one as a whole number ("%2.0f").
+std::string keyTextOf(const std::vector<std::string>& pieces) {
+  std::string keyText;
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    if (i + 1 < pieces.size()) {
+      keyText += pieces[i];
+      keyText += ',';
+    } else {
+      keyText += platform::cformat("%2.0f", platform::atofC(pieces[i]));
+    }
+  }
+  return keyText;
 }
 
 // Average of the non-zero values of a key text.
@@ -112,35 +129,30 @@ bool writeHamadaCsv(const ConversionContext& context, jobs::InkKeyJob& sendJob) 
   return writeConsoleText(context, hamadaCsvPath(context, sendJob), text);
 }
 
-void readHamadaCsvText(std::string_view text, int pressKeys, jobs::InkKeyJob& readbackJob) {
-  const std::vector<std::string> pieces = splitTrimmed(text, ",");
-  const int keyCount = keyCountOf(pieces).value_or(pressKeys);
-  if (keyCount < 1) return;
-  const std::size_t k = static_cast<std::size_t>(keyCount);
-  std::size_t colourIndex = k;
-  std::size_t endIndex = 2 * k;
+void readHamadaCsvText(std::string_view text, jobs::InkKeyJob& readbackJob) {
+  const std::vector<std::string_view> lines = linesOf(text);
+  // Without the header that numbers the keys this is not the console's file.
+  if (lines.empty() || !isPlainNumber(platform::trim(lines[0].substr(0, lines[0].find(','))))) {
+    return;
+  }
+  // Each line after the header is one unit, however many values it holds: a unit of
+  // more values than the press has keys must not spill into the next unit.
   std::size_t units = 0;
-  std::string keyText;
-  std::size_t index = k;
-  while (index < pieces.size() && units < kMaxReadUnits) {
-    const std::string& piece = pieces[index];
-    if (index == colourIndex) {
-      readbackJob.separation.push_back(colourOf(piece));
-      readbackJob.side.push_back("front");
-      ++index;
-    } else if (index == endIndex) {
-      keyText += platform::cformat("%2.0f", platform::atofC(piece));
-      readbackJob.inkSweep.push_back(ductorOf(keyText));
-      readbackJob.keys.push_back(keyText);
-      ++units;
-      colourIndex += k;
-      endIndex += k;
-      keyText.clear();
-    } else {
-      keyText += piece;
-      keyText += ',';
-      ++index;
-    }
+  for (std::size_t line = 1; line < lines.size() && units < kMaxReadUnits; ++line) {
+    if (platform::trim(lines[line]).empty()) continue;
+    const std::vector<std::string> pieces = splitTrimmed(lines[line], ",");
+    const std::string keyText = keyTextOf(pieces);
+    readbackJob.separation.push_back(pieces[0]);
+    readbackJob.side.push_back("front");
+    readbackJob.keys.push_back(keyText);
+    readbackJob.inkSweep.push_back(ductorOf(keyText));
+    ++units;
+  }
+  // The console's readers have always seen one further, empty colour after the last
+  // unit; it carries no key row, so nothing is written for it.
+  if (units > 0 && units < kMaxReadUnits) {
+    readbackJob.separation.emplace_back();
+    readbackJob.side.push_back("front");
   }
 }
 
@@ -152,7 +164,7 @@ void readHamadaCsv(const ConversionContext& context, std::string_view pressFile,
     return;
   }
   const std::size_t rowsBefore = readbackJob.keys.size();
-  readHamadaCsvText(*text, context.jobState.pressKeys, readbackJob);
+  readHamadaCsvText(*text, readbackJob);
   if (readbackJob.keys.size() == rowsBefore) {
     context.log.writeLine("no ink keys in press file " + std::string(pressFile));
   }

@@ -22,15 +22,17 @@ std::string hamadaCsvPath(const ConversionContext& context, const jobs::InkKeyJo
 // Writes the file; false, with a log line, when it could not be written.
 bool writeHamadaCsv(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 
-// Appends to `readbackJob`, for at most 12 units, colour, side "front", key row in
-// percent and ductor value. Reads nothing, with a log line, from a file that is missing
-// or does not hold the layout. As the console expects, the piece after the last unit
-// also yields one entry of `separation` and `side`, with an empty colour and no key row.
+// Appends to `readbackJob`, for each line after the header (at most 12), colour, side
+// "front", key row in percent (every value of the line, the last one as a whole number)
+// and ductor value (the average of the non-zero values). Reads nothing, with a log line,
+// from a file that is missing or does not start with the header. After the last unit
+// one further entry of `separation` and `side` follows, with an empty colour and no key
+// row, unless 12 units were read.
 void readHamadaCsv(const ConversionContext& context, std::string_view pressFile,
                    jobs::InkKeyJob& readbackJob);
 
 // The reading of a file text, for those that hold the text already.
-void readHamadaCsvText(std::string_view text, int pressKeys, jobs::InkKeyJob& readbackJob);
+void readHamadaCsvText(std::string_view text, jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats
 

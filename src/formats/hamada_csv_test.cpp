@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/test_support.h"
+#include "platform/text.h"
 
 namespace kestavo::formats {
 namespace {
@@ -140,6 +141,35 @@ TEST_F(HamadaCsvTest, ColourNameKeepsDigitsEqualToTheKeyCount) {
   EXPECT_EQ(readback.keys, (std::vector<std::string>{"2.0,22", "1.0, 2"}));
 }
 
+TEST_F(HamadaCsvTest, EveryLineIsOneUnitWhateverItsLength) {
+  // The writer puts every value of a unit on its line, 20 values on a 16-key press too.
+  jobState.pressKeys = 16;
+  std::string twenty;
+  for (int key = 1; key <= 20; ++key) {
+    twenty += platform::cformat(key > 1 ? " 0.%02d" : "0.%02d", key);
+  }
+  jobs::InkKeyJob job = jobOf("job", {{"Cyan", twenty}, {"Black", "0.5"}, {"Gold", "0.3 0.4"}});
+  ASSERT_TRUE(writeHamadaCsv(context(), job));
+  jobs::InkKeyJob readback;
+  readHamadaCsv(context(), folder / "Out/job.CSV", readback);
+  EXPECT_EQ(readback.separation, (std::vector<std::string>{"CYAN", "BLACK", "GOLD", ""}));
+  ASSERT_EQ(readback.keys.size(), 3u);
+  EXPECT_EQ(readback.keys[0],
+            "1.0,2.0,3.0,4.0,5.0,6.0,7.0,8.0,9.0,10.0,11.0,12.0,13.0,14.0,15.0,16.0,17.0,18.0,"
+            "19.0,20");
+  EXPECT_EQ(readback.keys[1], "50");
+  EXPECT_EQ(readback.keys[2], "30.0,40");
+  EXPECT_EQ(readback.inkSweep, (std::vector<double>{10.5, 50, 35}));
+
+  // Lines of a console file that end in "\n" alone, and blank lines, read the same.
+  jobs::InkKeyJob fromLf;
+  readHamadaCsv(context(), press("lf.CSV", "0.0,1,2\nCYAN,1.0,2.0,3.0\n\nBLACK,4.0\n"),
+                fromLf);
+  EXPECT_EQ(fromLf.separation, (std::vector<std::string>{"CYAN", "BLACK", ""}));
+  EXPECT_EQ(fromLf.keys, (std::vector<std::string>{"1.0,2.0, 3", " 4"}));
+  EXPECT_TRUE(logTexts().empty());
+}
+
 TEST_F(HamadaCsvTest, ReadsNoMoreThanTwelveUnits) {
   std::string text = "0.0,1\r\n";
   for (int unit = 1; unit <= 14; ++unit) text += "CYAN," + std::to_string(unit) + ".0\r\n";
@@ -152,10 +182,10 @@ TEST_F(HamadaCsvTest, ReadsNoMoreThanTwelveUnits) {
 
 TEST_F(HamadaCsvTest, MissingOrUnreadableFilesReadNothingWithALogLine) {
   const std::pair<const char*, std::string> files[] = {
-      {"garbage.CSV", "hello world"},
-      {"truncated.CSV", "0.0,1,2,3,4\r\nCYAN,10.0"},
+      {"garbage.CSV", "hello world\r\nCYAN,10.0\r\n"},
+      {"header only.CSV", "0.0,1,2,3,4\r\n"},
       {"negative.CSV", "0.0,-3x,1,2,3,4,5"},
-      {"huge.CSV", "0.0,2147483647\r\nCYAN,1"},
+      {"no header.CSV", "CYAN,10.0,20.0\r\nBLACK,1.0,2.0\r\n"},
       {"binary.CSV", std::string("\0\xff,\x01,,\r\n\0", 9)},
       {"empty.CSV", ""},
   };
