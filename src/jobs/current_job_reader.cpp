@@ -146,11 +146,14 @@ void CurrentJobReader::readSides(const xml::XmlNode& root,
       const std::string name = attributeText(*separation, "Separation");
       if (name.empty()) continue;
       const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name);
-      job.appendUnit(side.side, name, rightTrimmed(attributeText(*separation, "ZoneSettingsX")),
-                     numberAttribute(*separation, "mr:InkSweep"),
+      // Read one after the other, so that their log lines keep the document's order.
+      std::string zones = zoneSettingsOf(*separation, name);
+      const double sweep = numberOf(*separation, "mr:InkSweep", name);
+      const double target = condition ? numberOf(*condition, "TargetDensityPerUnit", name) : 0.0;
+      job.appendUnit(side.side, name, std::move(zones), sweep,
                      condition ? rightTrimmed(attributeText(*condition, "Density")) : "",
                      condition ? rightTrimmed(attributeText(*condition, "MeasuredDensity")) : "",
-                     condition ? numberAttribute(*condition, "TargetDensityPerUnit") : 0.0,
+                     target,
                      condition ? updateFlag(attributeText(*condition, "UpdateUnit")) : true);
     }
 
@@ -173,11 +176,12 @@ void CurrentJobReader::readFlatDocument(const xml::XmlNode& root) {
   for (const xml::XmlNode* separation : separations) {
     const std::string name = attributeText(*separation, "Separation");
     if (name.empty()) continue;
-    job.appendUnit("front", name, rightTrimmed(attributeText(*separation, "ZoneSettingsX")),
-                   numberAttribute(*separation, "mr:InkSweep"),
+    std::string zones = zoneSettingsOf(*separation, name);
+    const double sweep = numberOf(*separation, "mr:InkSweep", name);
+    const double target = numberOf(*separation, "TargetDensityPerUnit", name);
+    job.appendUnit("front", name, std::move(zones), sweep,
                    rightTrimmed(attributeText(*separation, "Density")),
-                   rightTrimmed(attributeText(*separation, "MeasuredDensity")),
-                   numberAttribute(*separation, "TargetDensityPerUnit"),
+                   rightTrimmed(attributeText(*separation, "MeasuredDensity")), target,
                    updateFlag(attributeText(*separation, "UpdateUnit")));
   }
   state_.frontUnitCount = static_cast<int>(separations.size());
@@ -195,8 +199,9 @@ std::vector<const xml::XmlNode*> CurrentJobReader::readSidesForDisplay(const xml
     for (const xml::XmlNode* separation : *side.separations) {
       const std::string name = attributeText(*separation, "Separation");
       if (name.empty()) continue;
-      job.appendUnit(side.side, name, rightTrimmed(attributeText(*separation, "ZoneSettingsX")),
-                     numberAttribute(*separation, "mr:InkSweep"), "", "", 0.0, true);
+      std::string zones = zoneSettingsOf(*separation, name);
+      const double sweep = numberOf(*separation, "mr:InkSweep", name);
+      job.appendUnit(side.side, name, std::move(zones), sweep, "", "", 0.0, true);
       std::string keyStatus;
       if (withKeyStatus) {
         if (const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name)) {
@@ -208,6 +213,29 @@ std::vector<const xml::XmlNode*> CurrentJobReader::readSidesForDisplay(const xml
     }
   }
   return named;
+}
+
+std::string CurrentJobReader::zoneSettingsOf(const xml::XmlNode& partition,
+                                             const std::string& separation) {
+  int replaced = 0;
+  std::string zones =
+      finiteZoneSettings(rightTrimmed(attributeText(partition, "ZoneSettingsX")), replaced);
+  if (replaced > 0) logNonFinite("ZoneSettingsX", separation);
+  return zones;
+}
+
+double CurrentJobReader::numberOf(const xml::XmlNode& node, std::string_view attributeName,
+                                  const std::string& separation) {
+  bool nonFinite = false;
+  const double value = numberAttribute(node, attributeName, &nonFinite);
+  if (nonFinite) logNonFinite(attributeName, separation);
+  return value;
+}
+
+void CurrentJobReader::logNonFinite(std::string_view attributeName,
+                                    const std::string& separation) {
+  log_.writeLine("not a finite number taken as 0: " + std::string(attributeName) + " of " +
+                 log::logExcerpt(separation));
 }
 
 void CurrentJobReader::applyDisplayColors(const std::vector<const xml::XmlNode*>& separations) {

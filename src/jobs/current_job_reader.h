@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/configuration.h"
@@ -71,6 +72,13 @@ class CurrentJobReader {
   std::vector<const xml::XmlNode*> readSidesForDisplay(const xml::XmlNode& root,
                                                       InkKeyJob& job, bool withKeyStatus);
   void applyDisplayColors(const std::vector<const xml::XmlNode*>& separations);
+  // The zone settings and the numbers of a partition as the writers may use them: a
+  // value that is not finite ("nan", "inf") becomes 0, with a log line naming the
+  // attribute and the separation.
+  std::string zoneSettingsOf(const xml::XmlNode& partition, const std::string& separation);
+  double numberOf(const xml::XmlNode& node, std::string_view attributeName,
+                  const std::string& separation);
+  void logNonFinite(std::string_view attributeName, const std::string& separation);
 
   log::ActivityLog& log_;
   platform::Clock& clock_;

@@ -172,6 +172,43 @@ TEST_F(CurrentJobReaderTest, FlatDocumentReadsDensitiesFromTheSeparations) {
   EXPECT_EQ(sendJob.status, "MakeReady");
 }
 
+TEST_F(CurrentJobReaderTest, NumbersThatAreNotFiniteAreReadAsZeroWithALogLine) {
+  constexpr const char* kJob = R"(<JDF DescriptiveName="Job 8">
+ <InkZoneProfile>
+  <InkZoneProfile Side="Front">
+   <InkZoneProfile Separation="Cyan" ZoneSettingsX="0.1 nan 0.3  inf 1e999 " mr:InkSweep="NaN"/>
+   <InkZoneProfile Separation="Black" ZoneSettingsX="-INF,0.5 0.25" mr:InkSweep="inf"/>
+   <InkZoneProfile Separation="Gold" ZoneSettingsX="0.2 abc" mr:InkSweep="7.5"/>
+  </InkZoneProfile>
+ </InkZoneProfile>
+ <PrintCondition Side="Front">
+  <PrintCondition Separation="Black" TargetDensityPerUnit="-nan"/>
+ </PrintCondition>
+</JDF>)";
+  ASSERT_TRUE(reader.readJob(writeJob("job.xml", kJob)));
+  EXPECT_EQ(sendJob.keys, (Texts{"0.1 0 0.3  0 0", "0,0.5 0.25", "0.2 abc"}));
+  EXPECT_EQ(sendJob.inkSweep, (std::vector<double>{0.0, 0.0, 7.5}));
+  EXPECT_EQ(sendJob.targetDensity, (std::vector<double>{0.0, 0.0, 0.0}));
+  const Texts expected = {"not a finite number taken as 0: ZoneSettingsX of Cyan",
+                          "not a finite number taken as 0: mr:InkSweep of Cyan",
+                          "not a finite number taken as 0: ZoneSettingsX of Black",
+                          "not a finite number taken as 0: mr:InkSweep of Black",
+                          "not a finite number taken as 0: TargetDensityPerUnit of Black"};
+  Texts logged = logLines();
+  ASSERT_FALSE(logged.empty());
+  logged.erase(logged.begin());  // the job names
+  EXPECT_EQ(logged, expected);
+
+  // Solvane's current job and current keys are read the same way.
+  writeJob("currentjob.xml", kJob);
+  writeJob("currentkeys.xml", kJob);
+  ASSERT_TRUE(reader.readJobPreview(temp / "currentjob.xml"));
+  reader.readCurrentKeys();
+  EXPECT_EQ(previewJob.keys, sendJob.keys);
+  EXPECT_EQ(previewJob.inkSweep, sendJob.inkSweep);
+  EXPECT_EQ(currentKeysJob.keys, sendJob.keys);
+}
+
 TEST_F(CurrentJobReaderTest, UpdateUnitIsFalseOnlyForTheWordFalse) {
   const struct {
     const char* attribute;

@@ -66,9 +66,38 @@ const xml::XmlNode* separationPrintCondition(const xml::XmlNode* sidePrintCondit
                                                          separation);
 }
 
-double numberAttribute(const xml::XmlNode& node, std::string_view attributeName) {
+double numberAttribute(const xml::XmlNode& node, std::string_view attributeName,
+                       bool* nonFinite) {
   const double value = platform::atofC(attributeText(node, attributeName));
-  return std::isfinite(value) ? value : 0.0;
+  const bool finite = std::isfinite(value);
+  if (nonFinite != nullptr) *nonFinite = !finite;
+  return finite ? value : 0.0;
+}
+
+std::string finiteZoneSettings(std::string_view zoneSettings, int& replaced) {
+  const auto isSeparator = [](char c) {
+    return c == ',' || std::isspace(static_cast<unsigned char>(c));
+  };
+  std::string finite;
+  finite.reserve(zoneSettings.size());
+  std::size_t at = 0;
+  while (at < zoneSettings.size()) {
+    if (isSeparator(zoneSettings[at])) {
+      finite += zoneSettings[at++];
+      continue;
+    }
+    std::size_t end = at;
+    while (end < zoneSettings.size() && !isSeparator(zoneSettings[end])) ++end;
+    const std::string_view value = zoneSettings.substr(at, end - at);
+    if (std::isfinite(platform::atofC(value))) {
+      finite += value;
+    } else {
+      finite += '0';
+      ++replaced;
+    }
+    at = end;
+  }
+  return finite;
 }
 
 bool updateFlag(std::string_view updateUnit) {

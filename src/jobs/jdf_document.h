@@ -44,8 +44,15 @@ JdfSide readJdfSide(const xml::XmlNode& root, const xml::XmlNode& sidePartition)
 const xml::XmlNode* separationPrintCondition(const xml::XmlNode* sidePrintCondition,
                                              std::string_view separation);
 
-// TargetDensityPerUnit and mr:InkSweep as numbers (0 when empty or not a number).
-double numberAttribute(const xml::XmlNode& node, std::string_view attributeName);
+// TargetDensityPerUnit and mr:InkSweep as numbers: 0 when empty, not a number, or not
+// finite ("nan", "inf", "1e999"); `nonFinite`, when given, says whether it was the last.
+double numberAttribute(const xml::XmlNode& node, std::string_view attributeName,
+                       bool* nonFinite = nullptr);
+
+// A zone settings text (values separated by blanks or commas) with every value that
+// reads as a number that is not finite ("nan", "inf", "-INF", "1e999") replaced by "0";
+// everything else, separators included, stays as it is. `replaced` counts the values.
+std::string finiteZoneSettings(std::string_view zoneSettings, int& replaced);
 
 // Whether a unit is to be updated: false only for an UpdateUnit that reads "false"
 // once trailing blanks are gone and letters are lower-cased.
