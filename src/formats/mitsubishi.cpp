@@ -20,8 +20,10 @@ constexpr int kNumberedSlots = 8;
 constexpr std::size_t kUnitCountOffset = 35;
 // Where the first trailer byte of unit u comes from: 149 + 99 u of the template.
 constexpr std::size_t kTrailerSourceOffset = 149;
-// The spare bytes a unit needs beyond its keys before the reader takes it.
-constexpr int kReadSlack = 11;
+// The ductor byte closes a record, after the keys and the console's own byte.
+constexpr std::size_t kDuctorOffset = kMitsubishiRecordSize - 1;
+// Key bytes are whole percent; anything above cannot be an opening.
+constexpr int kFullOpening = 100;
 
 std::string leftTrimmed(std::string_view text) {
   std::size_t first = 0;
@@ -76,7 +78,8 @@ std::string percentRow(std::string_view keyBytes) {
   std::string text;
   for (std::size_t k = 0; k < keyBytes.size(); ++k) {
     if (k > 0) text += ',';
-    text += platform::cformat("%.1f", static_cast<double>(static_cast<unsigned char>(keyBytes[k])));
+    const int percent = std::min<int>(static_cast<unsigned char>(keyBytes[k]), kFullOpening);
+    text += platform::cformat("%.1f", static_cast<double>(percent));
   }
   return text;
 }
@@ -213,21 +216,23 @@ void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& fo
   keepAsTemplate(context, format, pressFile, bytes->size());
 
   const std::size_t size = bytes->size();
-  const std::size_t keyCount = static_cast<std::size_t>(std::max(context.jobState.pressKeys, 0));
+  // A record holds 97 keys, whatever the press settings say.
+  const std::size_t keyCount = static_cast<std::size_t>(
+      std::clamp(context.jobState.pressKeys, 0, kMitsubishiKeysPerRecord));
   const int pressUnits = context.jobState.pressUnits;
-  std::size_t r = kMitsubishiHeaderSize;
   int read = 0;
   for (int u = 0; u < pressUnits; ++u) {
-    // The ductor byte lies a stride beyond the keys and must be in the file too.
-    if (keyCount + r + kReadSlack >= size || r + kMitsubishiReadStride >= size) break;
+    const std::size_t r =
+        kMitsubishiHeaderSize + kMitsubishiRecordSize * static_cast<std::size_t>(u);
+    // Only a whole record is a unit; the units after a cut one are not in the file either.
+    if (r + kMitsubishiRecordSize > size) break;
     const std::size_t unit = static_cast<std::size_t>(u);
     const bool known = sendJob != nullptr && unit < sendJob->separation.size();
     readbackJob.separation.push_back(known ? sendJob->separation[unit] : "Color");
     const bool sided = sendJob != nullptr && unit < sendJob->side.size();
     readbackJob.side.push_back(sided ? sendJob->side[unit] : "front");
     readbackJob.keys.push_back(percentRow(std::string_view(*bytes).substr(r, keyCount)));
-    r += kMitsubishiReadStride;
-    readbackJob.inkSweep.push_back(static_cast<unsigned char>((*bytes)[r]));
+    readbackJob.inkSweep.push_back(static_cast<unsigned char>((*bytes)[r + kDuctorOffset]));
     ++read;
   }
   if (read < pressUnits) {

@@ -3,8 +3,8 @@
 // 99-byte record per unit: 97 key bytes in whole percent and two trailer bytes. The
 // template is the console's own last file when a readback kept one in "Temp", so every
 // byte Kestavo does not set stays as the console wrote it. REP files always run to 24
-// records; KRP files end with the rest of their template. The console writes its units
-// 98 bytes apart, and that is how both files are read.
+// records; KRP files end with the rest of their template. Both are read at the same
+// 99-byte stride, since the console's file has the writer's layout.
 #ifndef KESTAVO_FORMATS_MITSUBISHI_H_
 #define KESTAVO_FORMATS_MITSUBISHI_H_
 
@@ -35,7 +35,6 @@ inline constexpr MitsubishiFormat kMitsubishiKrp{"Mitsubishi(*.krp)", "krp", "mi
 
 inline constexpr std::size_t kMitsubishiHeaderSize = 48;
 inline constexpr std::size_t kMitsubishiRecordSize = 99;
-inline constexpr std::size_t kMitsubishiReadStride = 98;
 inline constexpr int kMitsubishiKeysPerRecord = 97;
 // A REP file has room for this many unit records; no press with more fits either twin.
 inline constexpr int kMitsubishiMaxUnits = 24;
@@ -75,8 +74,9 @@ bool writeMitsubishiKrp(const ConversionContext& context, jobs::InkKeyJob& sendJ
 // Reads the console's file `pressFile` when it is the static-name file, and keeps it in
 // "Temp" as the template of the next write. Appends per unit the colour and side of
 // `sendJob` at the same index ("Color" and "front" where it has none, or when there is
-// no send job), the key bytes as percent "%.1f" joined by ",", and the ductor byte.
-// Units the file is too short for are skipped, with a log line.
+// no send job), the first `pressKeys` key bytes (at most 97) as percent "%.1f" joined
+// by ",", a byte above 100 read as 100, and the ductor byte that ends the record. Units
+// whose whole record is not in the file are skipped, with a log line.
 void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
                     std::string_view pressFile, const jobs::InkKeyJob* sendJob,
                     jobs::InkKeyJob& readbackJob);

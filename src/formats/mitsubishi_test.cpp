@@ -9,6 +9,7 @@
 
 #include "formats/console_dispatch.h"
 #include "formats/readback_round_trip_for_tests.h"
+#include "formats/split_trimmed.h"
 #include "formats/test_support.h"
 #include "platform/text.h"
 
@@ -221,33 +222,36 @@ TEST_F(MitsubishiTest, FailuresWriteNoFileAndSayWhy) {
                             "missing template"}));
 }
 
-// A console file of `size` bytes with `keyRows[u]` at 48 + 98 u and `ductors[u]` at
-// 48 + 98 u + 98, where the reader takes them. A unit's ductor position is the first
-// key position of the next unit; a later row overwrites an earlier ductor.
+// A console file of `size` bytes in the writer's layout: `keyRows[u]` at 48 + 99 u and
+// `ductors[u]` at the end of that record, 48 + 99 u + 98; the byte before it, the
+// console's own, is 0x2A as in the installed templates.
 std::string consoleFile(const std::vector<std::string>& keyRows, const std::vector<int>& ductors,
                         std::size_t size) {
   std::string bytes = patternedTemplate(48);
-  bytes.resize(std::max(size, 48 + 98 * (keyRows.size() + 1)), '\0');
+  bytes.resize(std::max(size, 48 + 99 * std::max(keyRows.size(), ductors.size())), '\0');
+  for (std::size_t u = 0; u < std::max(keyRows.size(), ductors.size()); ++u) {
+    bytes[48 + 99 * u + 97] = '\x2A';
+  }
   for (std::size_t u = 0; u < ductors.size(); ++u) {
-    bytes[48 + 98 * u + 98] = static_cast<char>(ductors[u]);
+    bytes[48 + 99 * u + 98] = static_cast<char>(ductors[u]);
   }
   for (std::size_t u = 0; u < keyRows.size(); ++u) {
-    bytes.replace(48 + 98 * u, keyRows[u].size(), keyRows[u]);
+    bytes.replace(48 + 99 * u, keyRows[u].size(), keyRows[u]);
   }
   bytes.resize(size);
   return bytes;
 }
 
-TEST_F(MitsubishiTest, ReadsTheConsoleFileNinetyEightBytesPerUnit) {
+TEST_F(MitsubishiTest, ReadsTheConsoleFileRecordByRecord) {
   jobState.pressUnits = 3;
   jobState.pressKeys = 3;
   const std::string file = consoleFile({bytesOf({10, 20, 30}), bytesOf({15, 99, 100}),
-                                        bytesOf({30, 2, 255})},
-                                       {15, 30, 200}, 48 + 98 * 4);
+                                        bytesOf({30, 2, 0})},
+                                       {15, 30, 200}, 48 + 99 * 4);
   jobs::InkKeyJob readback;
   readMitsubishiRep(context(), press("55555555.rep", file), readback);
   EXPECT_EQ(readback.keys, (std::vector<std::string>{"10.0,20.0,30.0", "15.0,99.0,100.0",
-                                                     "30.0,2.0,255.0"}));
+                                                     "30.0,2.0,0.0"}));
   EXPECT_EQ(readback.inkSweep, (std::vector<double>{15, 30, 200}));
   EXPECT_EQ(readback.separation, (std::vector<std::string>(3, "Color")));
   EXPECT_EQ(readback.side, (std::vector<std::string>(3, "front")));
@@ -260,6 +264,32 @@ TEST_F(MitsubishiTest, ReadsTheConsoleFileNinetyEightBytesPerUnit) {
   EXPECT_EQ(named.separation, (std::vector<std::string>{"Cyan", "Gold", "Color"}));
   EXPECT_EQ(named.side, (std::vector<std::string>{"front", "back", "front"}));
   EXPECT_EQ(named.keys, readback.keys);
+}
+
+TEST_F(MitsubishiTest, KeyBytesAboveAFullOpeningReadAsOneHundredPercent) {
+  jobState.pressUnits = 1;
+  jobState.pressKeys = 5;
+  const std::string file = consoleFile({bytesOf({101, 150, 255, 100, 0})}, {3}, 2424);
+  jobs::InkKeyJob readback;
+  readMitsubishiRep(context(), press("55555555.rep", file), readback);
+  EXPECT_EQ(readback.keys, std::vector<std::string>{"100.0,100.0,100.0,100.0,0.0"});
+}
+
+TEST_F(MitsubishiTest, NoMoreKeysThanARecordHoldsWhateverThePressSays) {
+  jobState.pressUnits = 2;
+  jobState.pressKeys = 120;
+  std::string keys;
+  for (int k = 1; k <= 97; ++k) keys += static_cast<char>(k);
+  const std::string file = consoleFile({keys, bytesOf({50})}, {7, 8}, 2424);
+  jobs::InkKeyJob readback;
+  readMitsubishiRep(context(), press("55555555.rep", file), readback);
+  ASSERT_EQ(readback.keys.size(), 2u);
+  const std::vector<std::string> first = splitTrimmed(readback.keys[0], ",");
+  ASSERT_EQ(first.size(), 97u);
+  EXPECT_EQ(first.front(), "1.0");
+  EXPECT_EQ(first.back(), "97.0");
+  EXPECT_EQ(readback.keys[1].substr(0, 9), "50.0,0.0,");
+  EXPECT_EQ(readback.inkSweep, (std::vector<double>{7, 8}));
 }
 
 TEST_F(MitsubishiTest, ReadsOnlyTheStaticNameFile) {
@@ -289,9 +319,9 @@ TEST_F(MitsubishiTest, ShortFilesSkipTheUnitsTheyCannotHold) {
     std::size_t size;
     std::size_t units;
   };
-  // A unit needs its keys plus eleven bytes, and its ductor byte, within the file.
-  const ShortFile files[] = {{0, 0}, {40, 0}, {146, 0}, {147, 1}, {244, 1}, {245, 2},
-                             {2500, 4}};
+  // A unit needs its whole record, ductor byte included, within the file.
+  const ShortFile files[] = {{0, 0}, {40, 0}, {146, 0}, {147, 1}, {245, 1}, {246, 2},
+                             {443, 3}, {444, 4}};
   std::vector<std::string> expectedLog;
   for (const ShortFile& file : files) {
     const std::string path = press("55555555.rep", consoleFile({}, {}, file.size));
@@ -360,24 +390,29 @@ TEST_F(MitsubishiTest, AConsoleFileWithoutAHeaderIsNotKeptAsTemplate) {
                             "0 of 4 units in press file " + folder / "In/55555555.rep"}));
 }
 
-TEST_F(MitsubishiTest, OneUnitReadsBackWhatTheWriterWroteIntoTheInkKeyFile) {
-  // Units are written 99 bytes apart and read 98 apart, as the console lays them out;
-  // the first unit is where both agree.
-  jobState.pressUnits = 1;
+TEST_F(MitsubishiTest, EveryUnitReadsBackWhatTheWriterWroteIntoTheInkKeyFile) {
+  jobState.pressUnits = 3;
   jobState.pressKeys = 4;
   configuration.COL_GRO_STATIC_NAME = true;
-  jobs::InkKeyJob job = jobOf("job", {{"Magenta", "0.25 0.5 1.0 0.004"}});
-  job.inkSweep = {42.7};
+  jobs::InkKeyJob job = jobOf("job", {{"Magenta", "0.25 0.5 1.0 0.004"},
+                                      {"Cyan", "0.1 0.2 0.3 0.4"},
+                                      {"Yellow", "0.997 0 0.05 0.6"}});
+  job.inkSweep = {42.7, 9, 100};
   ASSERT_TRUE(writeConsoleFile(context(), "Mitsubishi(*.rep)", job));
 
   jobs::InkKeyJob readback;
   ASSERT_TRUE(readConsoleFile(context(), "mitsubishi(*.REP)", folder / "Out/55555555.rep",
                               readback));
-  EXPECT_EQ(readback.keys, std::vector<std::string>{"25.0,50.0,99.0,1.0"});
+  EXPECT_EQ(readback.keys, (std::vector<std::string>{"25.0,50.0,99.0,1.0", "10.0,20.0,30.0,40.0",
+                                                     "100.0,0.0,5.0,60.0"}));
+  EXPECT_EQ(readback.inkSweep, (std::vector<double>{42, 9, 100}));
   const std::string inkKeys = testing::inkKeysFileFor(readback, jobState);
-  const std::string expected =
-      testing::separationAttributes("Color", "0.250 0.500 0.990 0.010 ", "42");
-  EXPECT_NE(inkKeys.find(expected), std::string::npos) << inkKeys;
+  for (const std::string& expected :
+       {testing::separationAttributes("Color", "0.250 0.500 0.990 0.010 ", "42"),
+        testing::separationAttributes("Color", "0.100 0.200 0.300 0.400 ", "9"),
+        testing::separationAttributes("Color", "1.000 0.000 0.050 0.600 ", "100")}) {
+    EXPECT_NE(inkKeys.find(expected), std::string::npos) << expected << "\n" << inkKeys;
+  }
 
   // "Diskora v2" reads its REP and KRP images with the same readers.
   diskoraSubFormat = "KRP";
@@ -385,6 +420,7 @@ TEST_F(MitsubishiTest, OneUnitReadsBackWhatTheWriterWroteIntoTheInkKeyFile) {
   jobs::InkKeyJob fromImage;
   ASSERT_TRUE(readConsoleFile(context(), "Diskora v2", folder / "Out/55555555.krp", fromImage));
   EXPECT_EQ(fromImage.keys, readback.keys);
+  EXPECT_EQ(fromImage.inkSweep, readback.inkSweep);
 }
 
 }  // namespace
