@@ -7,6 +7,7 @@
 #include "formats/key_rows.h"
 #include "formats/output_files.h"
 #include "formats/template_files.h"
+#include "platform/file_name.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -154,7 +155,8 @@ std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFor
   if (context.configuration.COL_GRO_STATIC_NAME) {
     path += format.staticName;
   } else {
-    path += sendJob.name + "." + std::string(format.extension);
+    // The job's name must stay one file in the folder, whatever it holds.
+    path += platform::safeFileNameComponent(sendJob.name) + "." + std::string(format.extension);
   }
   return path;
 }

@@ -60,7 +60,8 @@ std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view
                                 const std::vector<std::string>& brokenKeys);
 
 // Into "<appDataPath>\send" for "Diskora v2", the output folder otherwise; named
-// "55555555.<ext>" when COL_GRO_STATIC_NAME is on, "<job name>.<ext>" otherwise.
+// "55555555.<ext>" when COL_GRO_STATIC_NAME is on, "<job name>.<ext>" otherwise, the job
+// name made a safe single file name (platform::safeFileNameComponent).
 std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFormat& format,
                            const jobs::InkKeyJob& sendJob);
 

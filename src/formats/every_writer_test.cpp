@@ -1,0 +1,117 @@
+// Rules that hold for every console writer of the conversion table, run over the whole
+// table so that a writer added later is held to them too: a name from outside (the
+// job's name) never moves a file out of its folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/console_dispatch.h"
+#include "formats/test_support.h"
+#include "platform/files.h"
+
+namespace kestavo::formats {
+namespace {
+
+using testing::ConversionFixture;
+using testing::jobOf;
+
+// Path below the test folder -> content, for every file below `root`.
+using FileMap = std::map<std::string, std::string>;
+
+class EveryWriterTest : public ::testing::Test, public ConversionFixture {
+ protected:
+  EveryWriterTest() {
+    // Every installed template where the families look for it: beside the program
+    // folder and beside the data folder (both "<folder>/Templates" here).
+    const std::filesystem::path installed = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
+    platform::makeDirectory(folder / "Templates");
+    for (const auto& entry : std::filesystem::directory_iterator(installed)) {
+      platform::writeFile(folder / ("Templates/" + entry.path().filename().string()),
+                          platform::readFile(entry.path().string()).value_or(""));
+    }
+    platform::makeDirectory(folder / "Data/Temp");
+    platform::makeDirectory(folder / "Data/send");
+    // Names from the job, not the static names of the configuration.
+    configuration.STATIC_NAME = false;
+  }
+
+  FileMap filesBelow(const std::string& root) const {
+    FileMap files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string path = entry.path().string();
+      files[path.substr(folder.path().size() + 1)] = platform::readFile(path).value_or("");
+    }
+    return files;
+  }
+
+  // Writes a four-unit job named `name` (the send's name and the job name both) with
+  // the writer of `format` into `outputFolder`.
+  bool write(const std::string& format, const std::string& name, const std::string& outputFolder) {
+    jobs::InkKeyJob job = jobOf(name, {{"Cyan", "0.1 0.2 0.3"}, {"Magenta", "0.4 0.5 0.6"},
+                                       {"Yellow", "0.7 0.8 0.9"}, {"Black", "1 0 0.5"}});
+    job.inkSweep = {10, 20, 30, 40};
+    jobState.jobName = name;
+    ConversionContext into = context();
+    into.outputFolder = outputFolder;
+    return writeConsoleFile(into, format, job);
+  }
+};
+
+bool isBelow(const std::string& path, const std::vector<std::string>& folders) {
+  for (const std::string& allowed : folders) {
+    if (path.rfind(allowed + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST_F(EveryWriterTest, ANameThatClimbsOutOfTheFolderStaysInIt) {
+  // Whatever stands where an escaping name would point must stay as it is.
+  platform::writeFile(folder / "escaped.rep", "not the console's");
+  platform::writeFile(folder / "Data/escaped.rep", "not the console's");
+  // "Diskora v2" puts the Mitsubishi files into the data folder's "send" instead.
+  const std::vector<std::string> allowed = {"Out", "Data/send"};
+  for (const char* name : {"../escaped", "..\\escaped", "../../escaped"}) {
+    for (const FormatConversion& row : conversionTable()) {
+      if (!row.hasWriter()) continue;
+      const std::string format(row.name);
+      for (const std::string& pressFormat : {format, std::string("Diskora v2")}) {
+        SCOPED_TRACE(format + " as " + pressFormat + " named " + name);
+        configuration.PRESS_FORMAT = pressFormat;
+        for (const std::string& outputFolder : allowed) {
+          std::filesystem::remove_all(folder / outputFolder);
+          platform::makeDirectory(folder / outputFolder);
+        }
+        const FileMap before = filesBelow(folder.path());
+        EXPECT_TRUE(write(format, name, folder / "Out"));
+        const FileMap after = filesBelow(folder.path());
+        bool wroteInside = false;
+        for (const auto& [path, content] : after) {
+          if (isBelow(path, allowed)) {
+            wroteInside = true;
+            continue;
+          }
+          if (path == "run.log") continue;
+          const auto earlier = before.find(path);
+          if (earlier == before.end()) {
+            ADD_FAILURE() << "created " << path;
+          } else {
+            EXPECT_EQ(earlier->second, content) << "changed " << path;
+          }
+        }
+        for (const auto& [path, content] : before) {
+          if (!isBelow(path, allowed)) {
+            EXPECT_EQ(after.count(path), 1u) << "deleted " << path;
+          }
+        }
+        EXPECT_TRUE(wroteInside);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestavo::formats
