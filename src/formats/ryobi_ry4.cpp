@@ -235,14 +235,25 @@ void readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
           ? headerKeys
           : std::clamp(context.jobState.pressKeys, 0, static_cast<int>(kRy4KeysPerRecord));
   const int units = std::clamp(context.jobState.pressUnits, 0, kRy4MaxUnits);
+  const jobs::InkKeyJob* colourSource = context.colourSource();
   int read = 0;
   for (int u = 0; u < units; ++u) {
     const std::size_t offset = kRy4HeaderSize + kRy4RecordSize * static_cast<std::size_t>(u);
     if (offset + kRy4RecordSize > bytes->size()) break;
     const std::string_view record = std::string_view(*bytes).substr(offset, kRy4RecordSize);
     const int code = static_cast<unsigned char>((*bytes)[kColourCodeOffset + u]);
-    readbackJob.separation.push_back(colourOfCode(code));
-    readbackJob.side.push_back("front");
+    const std::size_t unit = static_cast<std::size_t>(u);
+    if (colourSource != nullptr) {
+      // Solvane's names and sides: the file knows neither a spot colour's name nor
+      // which units print the back.
+      readbackJob.separation.push_back(jobs::valueAt(colourSource->separation, unit));
+      const bool hasUnit =
+          unit < colourSource->separation.size() && unit < colourSource->side.size();
+      readbackJob.side.push_back(hasUnit ? colourSource->side[unit] : "front");
+    } else {
+      readbackJob.separation.push_back(colourOfCode(code));
+      readbackJob.side.push_back("front");
+    }
     readbackJob.keys.push_back(code == 0 ? std::string()
                                          : keyRowText(record, static_cast<std::size_t>(keys)));
     readbackJob.inkSweep.push_back(static_cast<unsigned char>(record[kDuctorByte]) / 2.0);

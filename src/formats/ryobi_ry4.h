@@ -46,12 +46,14 @@ std::string ry4Path(const ConversionContext& context, const jobs::InkKeyJob& sen
 // template is missing or empty, or the file could not be written.
 bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 
-// Appends per unit of the press (at most 32) the colour by its code ("Black", "Cyan",
-// "Magenta", "Yellow", spot colours "S1", "S2", ...; empty for a unit without colour),
-// side "front", the key row in percent ("%.2f", a quarter percent is the file's step)
-// and the ductor in the job's scale (the file's byte halved). Keeps a copy of the file
-// in "Temp" for the next write. A file without the header, or too short for a unit,
-// reads nothing (or the units it holds) with a log line.
+// Appends per unit of the press (at most 32) the colour and side of Solvane's current
+// job (an empty colour and "front" for a unit it does not have); without a current job,
+// the colour by the file's code ("Black", "Cyan", "Magenta", "Yellow", spot colours
+// "S1", "S2", ...; empty for a unit without colour) and side "front". Then the key row
+// in percent ("%.2f", a quarter percent is the file's step; none for a unit the file
+// has no colour code for) and the ductor in the job's scale (the file's byte halved).
+// Keeps a copy of the file in "Temp" for the next write. A file without the header, or
+// too short for a unit, reads nothing (or the units it holds) with a log line.
 void readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
                   jobs::InkKeyJob& readbackJob);
 

@@ -281,6 +281,29 @@ TEST_F(RyobiRy4Test, TheReadFileBecomesTheEarlierConsoleFileOfTheNextWrite) {
   EXPECT_FALSE(platform::fileExists(folder / "Data/Temp/CONSOLE.RY4"));
 }
 
+TEST_F(RyobiRy4Test, ColoursAndSidesComeFromSolvanesCurrentJob) {
+  jobState.pressUnits = 5;
+  jobState.pressKeys = 2;
+  jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.1 0.2"}, {"Pantone 185", "0.3 0.4"},
+                                      {"Black", "0.5 0.6"}, {"Gold", "0.7 0.8"}});
+  ASSERT_TRUE(writeRyobiRy4(context(), job));
+
+  // Solvane's current job prints two units on each side.
+  jobs::InkKeyJob preview = jobOf("current", {{"Cyan", ""}, {"Pantone 185", ""},
+                                              {"Black", ""}, {"Gold", ""}});
+  preview.side = {"front", "front", "back", "back"};
+  ConversionContext withPreview = context();
+  withPreview.previewJob = &preview;
+  jobs::InkKeyJob readback;
+  readRyobiRy4(withPreview, folder / "Out/job.RY4", readback);
+  EXPECT_EQ(readback.separation,
+            (std::vector<std::string>{"Cyan", "Pantone 185", "Black", "Gold", ""}));
+  EXPECT_EQ(readback.side,
+            (std::vector<std::string>{"front", "front", "back", "back", "front"}));
+  EXPECT_EQ(readback.keys, (std::vector<std::string>{"10.00,20.00", "30.00,40.00",
+                                                     "50.00,60.00", "70.00,80.00", ""}));
+}
+
 TEST_F(RyobiRy4Test, BothRy4FormatsReadWithTheSameReader) {
   jobState.pressUnits = 1;
   jobState.pressKeys = 2;
