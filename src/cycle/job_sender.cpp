@@ -14,7 +14,6 @@
 #include "formats/console_dispatch.h"
 #include "formats/conversion_context.h"
 #include "platform/files.h"
-#include "platform/folder_clearing.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -74,7 +73,8 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
                 !sameFileState(jobBefore_, platform::fileInfo(jobFile)))) {
     return JobOutcome::kUnreadable;
   }
-  if (jobCommand_) emptyTempFolder();
+  // "Temp" of the Ryobi formats is emptied by their send once the writer has read the
+  // console's last file from it (formats::writeConsoleFile), not here before.
 
   const std::string& format = context_.configuration.PRESS_FORMAT;
   if (isFormatIn(format, kFormatsThatSettle)) context_.clock.sleep(kSettleWait);
@@ -125,14 +125,6 @@ bool JobSender::putJobOnFtpServer(const std::string& jobFile) {
   auto [folder, fileName] = splitAtLastSeparator(jobFile);
   if (jobCommand_) return ftp->uploadJob(folder, fileName);
   return ftp->putFile(jobFile, fileName);
-}
-
-void JobSender::emptyTempFolder() {
-  const formats::FormatConversion* conversion =
-      formats::findConversion(context_.configuration.PRESS_FORMAT);
-  if (conversion != nullptr && conversion->emptiesTempFirst) {
-    platform::deleteFilesIn(context_.folders.appDataPath + "\\Temp", context_.clearingRoots);
-  }
 }
 
 void JobSender::removeJob(const std::string& jobFile) {

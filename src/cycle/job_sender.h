@@ -70,7 +70,6 @@ class JobSender {
  private:
   // Answers whether the FTP server took the job; true where no FTP server is used.
   bool putJobOnFtpServer(const std::string& jobFile);
-  void emptyTempFolder();
   bool unitsFitThePress();
   bool settleJobName();
   // Answers whether the job reached the console: its file written, or its link took it.

@@ -102,6 +102,19 @@ class JobSenderTest : public testing::SendSaveFixture {
     return status.find("successful transfered") != std::string::npos;
   }
 
+  // The installed RY4 template below a program folder of the test's own.
+  std::string installRyobiTemplate() {
+    folders.appPath = temp / "app";
+    platform::makeDirectory(folders.appPath);
+    platform::makeDirectory(temp / "Templates");
+    const std::string templ =
+        platform::readFile(std::string(KESTAVO_SOURCE_DIR) + "/Templates/ryobitemplate.ry4")
+            .value_or("");
+    EXPECT_EQ(templ.size(), 4000u);
+    platform::writeFile(temp / "Templates/ryobitemplate.ry4", templ);
+    return templ;
+  }
+
   std::string databaseName;
   PressDeliveries deliveries;
 };
@@ -374,16 +387,11 @@ TEST_F(JobSenderTest, AJobCommandEmptiesThePresetFolderOtherCommandsOnlyGoThemse
       {"job.xml", "job.xml", "Hamada", false, true},
       {"job.xml on a Ryobi press empties Temp too", "job.xml", "Ryobi(*.ry4)", false, false},
       {"a front job", "job_f.xml", "Hamada", true, true},
-      // The Ryobi writers empty Temp before every write, whatever the command.
+      // A Ryobi send empties Temp once its writer has written, whatever the command.
       {"a front job on a Ryobi press", "job_f.xml", "Ryobi(*.ry4)", true, false},
       {"new ink keys", "newinkkeys.xml", "Hamada", true, true},
   };
-  // The Ryobi writer finds its template beside the program folder.
-  folders.appPath = temp / "Kestavo";
-  ASSERT_TRUE(platform::makeDirectory(folders.appPath));
-  ASSERT_TRUE(platform::makeDirectory(temp / "Templates"));
-  ASSERT_TRUE(platform::copyFile(std::string(KESTAVO_SOURCE_DIR) + "/Templates/ryobitemplate.ry4",
-                                 temp / "Templates/ryobitemplate.ry4"));
+  installRyobiTemplate();
   for (const CleanUpCase& c : cases) {
     SCOPED_TRACE(c.description);
     configuration.PRESS_FORMAT = c.format;
@@ -397,6 +405,34 @@ TEST_F(JobSenderTest, AJobCommandEmptiesThePresetFolderOtherCommandsOnlyGoThemse
     EXPECT_EQ(platform::fileExists(other), c.otherPresetFileStays);
     EXPECT_EQ(platform::fileExists(tempFile), c.tempFileStays);
   }
+}
+
+TEST_F(JobSenderTest, ARyobiSendKeepsTheConsolesOwnSettingsFromItsLastFile) {
+  configuration.PRESS_FORMAT = "Ryobi(*.ry4)";
+  state.pressUnits = 4;
+  const std::string templ = installRyobiTemplate();
+  // The console's last file, as the readback kept it: it changed unit 2's own byte.
+  std::string console = templ;
+  const std::size_t unitTwoSetting = 48 + 198 + 194;
+  console[unitTwoSetting] = '\x5A';
+  const std::string kept = folders.appDataPath + "/Temp/CONSOLE.RY4";
+  platform::writeFile(kept, console);
+
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kDone);
+  const std::string written =
+      platform::readFile(folders.pressTransferFolder + "/sendtarnconnect.RY4").value_or("");
+  ASSERT_EQ(written.size(), templ.size());
+  EXPECT_EQ(written[unitTwoSetting], '\x5A');
+  EXPECT_EQ(written[48 + 194], templ[48 + 194]);
+  EXPECT_TRUE(statusSaysSent());
+  // Used once: the next send takes the console's next file, or the template.
+  EXPECT_FALSE(platform::fileExists(kept));
+
+  // A send whose writer fails keeps the console's file for the next try.
+  platform::writeFile(kept, console);
+  platform::deleteFile(temp / "Templates/ryobitemplate.ry4");
+  EXPECT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kNotDelivered);
+  EXPECT_TRUE(platform::fileExists(kept));
 }
 
 TEST_F(JobSenderTest, AJobDroppedWhileTheLastOneIsReadSurvives) {

@@ -36,7 +36,7 @@ constexpr FormatConversion pending(std::string_view name, bool resultCounts,
 
 constexpr FormatConversion ryobi(std::string_view name, Readback readback = R::kConsoleFile) {
   FormatConversion row = pending(name, true, readback);
-  row.emptiesTempFirst = true;
+  row.emptiesTempAfterWriting = true;
   return row;
 }
 
@@ -215,10 +215,13 @@ bool writeConsoleFile(const ConversionContext& context, std::string_view format,
     return false;
   }
   const platform::ClearingRoots roots = clearingRoots(context);
-  if (row->emptiesTempFirst) platform::clearFolder(context.appDataPath + "\\Temp", roots);
   // Müller Martini's job folders go too, except the ones of the sibling programs.
   if (row->clearsOutputFolderFirst) clearMuellerMartiniSendFolder(context.outputFolder, roots);
-  return row->writer(context, sendJob);
+  const bool written = row->writer(context, sendJob);
+  if (written && row->emptiesTempAfterWriting) {
+    platform::clearFolder(context.appDataPath + "\\Temp", roots);
+  }
+  return written;
 }
 
 std::string_view diskoraReadFormat(std::string_view subFormat) {

@@ -53,8 +53,10 @@ struct FormatConversion {
   ConsoleReader reader = nullptr;  // null while the family is not built
   // A second format whose reader runs after this one's ("Goss(*.DAT)" then "Goss(*.OFF)").
   std::string_view alsoReadAs;
-  // The "Temp" folder of the data folder is emptied before writing (the Ryobi names).
-  bool emptiesTempFirst = false;
+  // The "Temp" folder of the data folder is emptied once the writer has written the
+  // console file (the Ryobi names): the writer first takes the console's last file from
+  // there, and a failed write keeps it for the next try.
+  bool emptiesTempAfterWriting = false;
   // The output folder is cleared, sub-folders too, before writing ("Müller Martini").
   bool clearsOutputFolderFirst = false;
   // The writer's answer decides whether a send reports success.
@@ -69,8 +71,9 @@ std::span<const FormatConversion> conversionTable();
 // The row named `format` ignoring ASCII case, or nullptr.
 const FormatConversion* findConversion(std::string_view format);
 
-// Runs the pre-steps and the writer of `format`. A format without a writer logs
-// "no writer for press format <name>" and answers false.
+// Runs the pre-steps, the writer of `format` and, after a successful write, the emptying
+// of "Temp". A format without a writer logs "no writer for press format <name>" and
+// answers false.
 bool writeConsoleFile(const ConversionContext& context, std::string_view format,
                       jobs::InkKeyJob& sendJob);
 

@@ -47,7 +47,7 @@ TEST(ConversionTableTest, PreStepsAndDeliveriesOfTheSpecialNames) {
   std::vector<std::string_view> emptyingTemp;
   std::vector<std::string_view> clearingOutput;
   for (const FormatConversion& row : conversionTable()) {
-    if (row.emptiesTempFirst) emptyingTemp.push_back(row.name);
+    if (row.emptiesTempAfterWriting) emptyingTemp.push_back(row.name);
     if (row.clearsOutputFolderFirst) clearingOutput.push_back(row.name);
   }
   EXPECT_EQ(emptyingTemp,

@@ -43,7 +43,9 @@ std::string ry4Path(const ConversionContext& context, const jobs::InkKeyJob& sen
 
 // Writes the file and, with screen control on, tells the screen-control program about
 // it. False, with a log line, when the press has more units than the file holds, the
-// template is missing or empty, or the file could not be written.
+// template is missing or empty, or the file could not be written. Reads the console's
+// last file from "Temp" first; the send empties "Temp" after a successful write
+// (console_dispatch.h).
 bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 
 // Appends per unit of the press (at most 32) the colour and side of Solvane's current

@@ -275,10 +275,13 @@ TEST_F(RyobiRy4Test, TheReadFileBecomesTheEarlierConsoleFileOfTheNextWrite) {
   EXPECT_EQ(file[48 + 194], '\x14');
   EXPECT_EQ(file[48 + 198 + 194], '\x5A');
 
-  // A send of the format empties "Temp" first: the console's setting is gone again.
+  // A send of the format reads the console's file before it empties "Temp": the
+  // setting reaches the console once more, and the next send starts from the template.
+  ASSERT_TRUE(writeConsoleFile(context(), "ryobi(*.ry4)", job));
+  EXPECT_EQ(written("job.RY4")[48 + 198 + 194], '\x5A');
+  EXPECT_FALSE(platform::fileExists(folder / "Data/Temp/CONSOLE.RY4"));
   ASSERT_TRUE(writeConsoleFile(context(), "ryobi(*.ry4)", job));
   EXPECT_EQ(written("job.RY4")[48 + 198 + 194], '\x15');
-  EXPECT_FALSE(platform::fileExists(folder / "Data/Temp/CONSOLE.RY4"));
 }
 
 TEST_F(RyobiRy4Test, ColoursAndSidesComeFromSolvanesCurrentJob) {
