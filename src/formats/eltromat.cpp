@@ -10,6 +10,7 @@
 #include "formats/colour_names.h"
 #include "formats/key_rows.h"
 #include "formats/key_texts.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "formats/template_files.h"
 #include "platform/files.h"
@@ -252,7 +253,7 @@ bool writeEltromat(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
     return false;
   }
   EltromatStamp stamp;
-  stamp.jobName = context.jobState.jobName;
+  stamp.jobName = oneLineText(context.jobState.jobName);
   stamp.pressUnits = context.jobState.pressUnits;
   stamp.pressKeys = context.jobState.pressKeys;
   stamp.colourTable = context.pressPaths.colorsNumbering;

@@ -48,8 +48,9 @@ std::string eltromatText(std::string_view templateText, jobs::InkKeyJob& sendJob
 // "<outputFolder>//<name>.eltromat".
 std::string eltromatPath(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
-// False, with a log line, when the template is missing or empty, the press has more
-// keys than the file holds, or the file could not be written.
+// Stamps the job name kept to one line (oneLineText). False, with a log line, when the
+// template is missing or empty, the press has more keys than the file holds, or the
+// file could not be written.
 bool writeEltromat(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 
 // Appends, per unit block of the printing-unit section, colour, side, the step values

@@ -1,6 +1,6 @@
 // Rules that hold for every console writer of the conversion table, run over the whole
-// table so that a writer added later is held to them too: a name from outside (the
-// job's name) never moves a file out of its folder.
+// table so that a writer added later is held to them too: names from outside (the job's
+// name) neither move a file out of its folder nor add lines to a file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -110,6 +110,35 @@ TEST_F(EveryWriterTest, ANameThatClimbsOutOfTheFolderStaysInIt) {
         EXPECT_TRUE(wroteInside);
       }
     }
+  }
+}
+
+TEST_F(EveryWriterTest, ControlCharactersInTheJobNameAddNoLine) {
+  // The same job under a name with line ends and under the name they become: every
+  // file comes out byte for byte the same, so no line was added or cut.
+  const std::string raw = "Job 7\r\nColor=RAW\x01";
+  const std::string replaced = "Job 7__Color=RAW_";
+  for (const FormatConversion& row : conversionTable()) {
+    if (!row.hasWriter()) continue;
+    SCOPED_TRACE(std::string(row.name));
+    configuration.PRESS_FORMAT = std::string(row.name);
+    const std::size_t index = static_cast<std::size_t>(&row - conversionTable().data());
+    const std::string rawFolder = folder / ("Out/" + std::to_string(index));
+    const std::string plainFolder = rawFolder + "-replaced";
+    platform::makeDirectory(rawFolder);
+    platform::makeDirectory(plainFolder);
+    ASSERT_TRUE(write(std::string(row.name), raw, rawFolder));
+    ASSERT_TRUE(write(std::string(row.name), replaced, plainFolder));
+    FileMap rawFiles;
+    for (const auto& [path, content] : filesBelow(rawFolder)) {
+      rawFiles[path.substr(path.rfind('/') + 1)] = content;
+    }
+    FileMap plainFiles;
+    for (const auto& [path, content] : filesBelow(plainFolder)) {
+      plainFiles[path.substr(path.rfind('/') + 1)] = content;
+    }
+    EXPECT_FALSE(rawFiles.empty());
+    EXPECT_EQ(rawFiles, plainFiles);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "formats/colour_names.h"
 #include "formats/key_rows.h"
 #include "formats/key_texts.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "jobs/sibling_notifications.h"
 #include "platform/files.h"
@@ -243,8 +244,8 @@ KbaColSettings kbaColSettings(const ConversionContext& context, std::string pres
   const config::PressPaths& paths = context.pressPaths;
   KbaColSettings settings;
   settings.version = kbaColVersion(context.configuration.PRESS_FORMAT);
-  settings.jobName = context.jobState.jobName;
-  settings.pressName = std::move(pressName);
+  settings.jobName = oneLineText(context.jobState.jobName);
+  settings.pressName = oneLineText(pressName);
   settings.pressUnits = context.jobState.pressUnits;
   settings.pressKeys = context.jobState.pressKeys;
   settings.standardColours = paths.kbaColStandardColors;

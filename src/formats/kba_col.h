@@ -51,6 +51,7 @@ struct KbaColSettings {
   std::optional<std::string> earlierConsoleFile;
 };
 
+// The settings of this send; the job and press names kept to one line each (oneLineText).
 KbaColSettings kbaColSettings(const ConversionContext& context, std::string pressName);
 
 // The key columns of one unit ("   0", "   1", "  50", " 100" ...): at most 100 pieces

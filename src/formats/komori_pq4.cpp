@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/colour_names.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "formats/split_trimmed.h"
 #include "formats/template_files.h"
@@ -236,9 +237,9 @@ std::string percentText(int consoleValue, int factor) {
 KomoriPq4Facts komoriPq4Facts(const ConversionContext& context) {
   KomoriPq4Facts facts;
   const config::Configuration& configuration = context.configuration;
-  facts.name = configuration.STATIC_NAME && !configuration.STATIC_NAME_STRING.empty()
-                   ? configuration.STATIC_NAME_STRING
-                   : context.jobState.jobName;
+  const bool staticName = configuration.STATIC_NAME && !configuration.STATIC_NAME_STRING.empty();
+  facts.name =
+      oneLineText(staticName ? configuration.STATIC_NAME_STRING : context.jobState.jobName);
   facts.pressUnits = context.jobState.pressUnits;
   facts.pressKeys = context.jobState.pressKeys;
   facts.now = context.clock.localTime();

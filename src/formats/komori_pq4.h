@@ -26,6 +26,7 @@ struct KomoriPq4Facts {
   platform::CalendarTime now;
 };
 
+// The facts of this send; the name kept to one line (oneLineText).
 KomoriPq4Facts komoriPq4Facts(const ConversionContext& context);
 
 // The key-height factor of units 1 to 12 from the "Upper=" line of the "[KHS]" section;

@@ -8,6 +8,7 @@
 
 #include "formats/colour_names.h"
 #include "formats/key_texts.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "formats/split_trimmed.h"
 #include "jobs/inkkey_writer.h"
@@ -220,7 +221,7 @@ std::vector<ColourAndSide> coloursFromJob(const jobs::InkKeyJob& previewJob, int
 
 MuellerMartiniFacts muellerMartiniFacts(const ConversionContext& context) {
   MuellerMartiniFacts facts;
-  facts.jobName = context.jobState.jobName;
+  facts.jobName = oneLineText(context.jobState.jobName);
   facts.pressUnits = context.jobState.pressUnits;
   facts.pressKeys = context.jobState.pressKeys;
   facts.frontUnitCount = context.jobState.frontUnitCount;

@@ -24,6 +24,7 @@ struct MuellerMartiniFacts {
   double ductorFactor = 1.0;  // DUCTOR_FACTORMM; the sweep is divided by it
 };
 
+// The facts of this send; the job name kept to one line (oneLineText).
 MuellerMartiniFacts muellerMartiniFacts(const ConversionContext& context);
 
 // The whole text of "KonfigNT.cnt". Turns the blanks of each written unit's key text

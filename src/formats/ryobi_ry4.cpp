@@ -7,6 +7,7 @@
 
 #include "formats/colour_names.h"
 #include "formats/key_rows.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "formats/template_files.h"
 #include "jobs/sibling_notifications.h"
@@ -201,8 +202,9 @@ bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
   if (!templateBytes) return false;
 
   const std::string path = ry4Path(context, sendJob);
-  const std::string bytes = ry4FileBytes(sendJob, context.jobState.jobName, pressUnits,
-                                         context.jobState.pressKeys, *templateBytes, earlier);
+  const std::string bytes =
+      ry4FileBytes(sendJob, oneLineText(context.jobState.jobName), pressUnits,
+                   context.jobState.pressKeys, *templateBytes, earlier);
   if (!writeConsoleText(context, path, bytes)) return false;
 
   const config::Configuration& configuration = context.configuration;

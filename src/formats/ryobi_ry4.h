@@ -41,11 +41,11 @@ std::string ry4FileBytes(jobs::InkKeyJob& sendJob, std::string_view jobName, int
 // is on, the send job's name otherwise.
 std::string ry4Path(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
-// Writes the file and, with screen control on, tells the screen-control program about
-// it. False, with a log line, when the press has more units than the file holds, the
-// template is missing or empty, or the file could not be written. Reads the console's
-// last file from "Temp" first; the send empties "Temp" after a successful write
-// (console_dispatch.h).
+// Writes the file, the job name in the header without control characters (oneLineText),
+// and, with screen control on, tells the screen-control program about it. False, with a
+// log line, when the press has more units than the file holds, the template is missing
+// or empty, or the file could not be written. Reads the console's last file from "Temp"
+// first; the send empties "Temp" after a successful write (console_dispatch.h).
 bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 
 // Appends per unit of the press (at most 32) the colour and side of Solvane's current
