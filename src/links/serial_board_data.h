@@ -1,0 +1,67 @@
+// The bytes of a job for the serial interface board, and the console values that the
+// board answers with. K is the number of keys per unit, U the number of units.
+//
+// Job data: a header of four ASCII digits (the machine number), then one block per unit
+// of the job, u = 0 .. U - 1:
+//   K + 3, u, K key values in whole percent, ductor, further value, check byte
+// where the check byte is the sum of u, the keys, the ductor and the further value,
+// modulo 256. The further value is the board's own byte: the last byte of the unit's
+// record in the previous readback, or 30 when there is none.
+//
+// Readback data: per unit K + 2 bytes: K key values in whole percent, ductor, further
+// value.
+#ifndef KESTAVO_LINKS_SERIAL_BOARD_DATA_H_
+#define KESTAVO_LINKS_SERIAL_BOARD_DATA_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "jobs/inkkey_job.h"
+
+namespace kestavo::links {
+
+inline constexpr std::uint8_t kBoardEnquiry = 0x05;  // also the board's acknowledge
+inline constexpr std::uint8_t kBoardUnitStart = 0x01;
+inline constexpr std::uint8_t kBoardEndOfTransmission = 0x04;
+inline constexpr std::uint8_t kBoardReadbackRequest = 0x02;
+inline constexpr std::uint8_t kBoardNoData = 0xFF;
+inline constexpr std::uint8_t kBoardDefaultFurtherValue = 30;
+
+// The key count a block can describe: K + 3 must fit its length byte.
+inline constexpr int kBoardMaxKeys = 252;
+// Unit numbers travel as one byte.
+inline constexpr int kBoardMaxUnits = 256;
+
+// "0007" for 7; a number of five or more digits gives its first four digits. The sign of
+// a negative number is dropped.
+std::string boardHeader(int machineNo);
+
+// The further value of unit `unit` from the previous readback's bytes.
+std::uint8_t boardFurtherValue(std::string_view previousReadback, int unit, int keys);
+
+// One unit block (K + 5 bytes) for unit `unit` of `job`. A "dummycolor" unit, a unit
+// without keys and keys missing from the job's list send 0.
+std::string boardUnitBlock(const jobs::InkKeyJob& job, int unit, int keys,
+                           std::string_view previousReadback);
+
+struct BoardJobData {
+  std::string header;  // 4 bytes
+  std::string blocks;  // `blockCount` blocks of K + 5 bytes
+  int blockCount = 0;
+};
+
+// Header and the blocks of the units that the job has, up to `units`.
+BoardJobData boardJobData(const jobs::InkKeyJob& job, int units, int keys, int machineNo,
+                          std::string_view previousReadback);
+
+// Appends to `readbackJob` one unit per complete record of `data`, at most `units`:
+// keys as whole percents joined by ",", the ductor as inkSweep; colour and side from
+// `previewJob` at the same index (empty and "front" beyond its units). Answers the
+// number of units appended.
+int appendBoardReadback(std::string_view data, int units, int keys,
+                        const jobs::InkKeyJob& previewJob, jobs::InkKeyJob& readbackJob);
+
+}  // namespace kestavo::links
+
+#endif  // KESTAVO_LINKS_SERIAL_BOARD_DATA_H_

@@ -1,0 +1,289 @@
+#include "links/serial_board_link.h"
+
+#include <mutex>
+
+#include "links/serial_board_data.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kestavo::links {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kAcknowledgeReadBytes = 10;
+constexpr std::size_t kReadbackReadBytes = 5000;
+constexpr int kTrailingChecks = 3;
+constexpr auto kAfterOpen = 3ms;
+constexpr auto kBeforeExchange = 20ms;
+constexpr auto kBeforeRead = 10ms;
+constexpr auto kAfterSilentCycle = 100ms;
+
+std::string hexBytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 3);
+  for (char byte : bytes) text += platform::cformat("%02X ", static_cast<std::uint8_t>(byte));
+  return text;
+}
+
+void traffic(log::ActivityLog& log, std::string_view bytes, int direction) {
+  if (bytes.empty()) return;
+  log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), direction,
+                   false);
+}
+
+}  // namespace
+
+SerialLineOpener serialPortOpener() {
+  return [](const std::string& portName, const platform::SerialSettings& settings,
+            std::string* problem) -> std::unique_ptr<platform::SerialLine> {
+    return platform::SerialPort::open(portName, settings, problem);
+  };
+}
+
+SerialBoardLink::SerialBoardLink(SerialBoardContext context) : context_(std::move(context)) {}
+
+SerialBoardLink::~SerialBoardLink() = default;
+
+std::string SerialBoardLink::portName() const { return context_.configuration.SERIAL_PORT; }
+
+std::string SerialBoardLink::dataFile(std::string_view name) const {
+  return context_.appDataPath + std::string(name);
+}
+
+void SerialBoardLink::show(std::string_view text) const {
+  if (context_.showConnectionText) context_.showConnectionText(text);
+}
+
+bool SerialBoardLink::open() {
+  if (line_ != nullptr) return true;
+  const config::Configuration& settings = context_.configuration;
+  const std::string port = portName();
+  const platform::SerialSettings line{settings.SERIAL_BAUDRATE, settings.SERIAL_DATABITS,
+                                      settings.SERIAL_PARITY, settings.SERIAL_STOPBITS};
+  std::string problem;
+  if (context_.openLine) line_ = context_.openLine(port, line, &problem);
+  log::ActivityLog& log = context_.log;
+  if (line_ == nullptr) {
+    std::lock_guard<std::recursive_mutex> lock(log.logLock());
+    log.writeLine("serial port " + port + ": " + (problem.empty() ? "not opened" : problem));
+    log.writeLine("Invalid handle " + port);
+    log.setStatus("not connected");
+    log.writeLine("DisConnect from port " + port);
+    return false;
+  }
+  openPortName_ = port;
+  context_.clock.sleep(kAfterOpen);
+  std::lock_guard<std::recursive_mutex> lock(log.logLock());
+  log.setStatus("connected");
+  log.writeLine("Connected to port " + port);
+  return true;
+}
+
+void SerialBoardLink::close() {
+  line_.reset();
+  const std::string port = openPortName_.empty() ? portName() : openPortName_;
+  openPortName_.clear();
+  std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
+  context_.log.setStatus("not connected");
+  context_.log.writeLine("DisConnect from port " + port);
+}
+
+bool SerialBoardLink::ensureOpen() { return line_ != nullptr || open(); }
+
+void SerialBoardLink::writeByte(std::uint8_t byte, std::string& trace) {
+  // A byte the line did not take is not repeated: the board's missing acknowledge
+  // decides whether the block goes again.
+  if (!line_->writeByte(byte)) ++failedWrites_;
+  trace += static_cast<char>(byte);
+}
+
+void SerialBoardLink::writeBytes(std::string_view bytes, std::string& trace, bool paced) {
+  const int delay = context_.configuration.SERIAL_DELLAY_BETWEEN_BYTES;
+  for (char byte : bytes) {
+    if (paced && delay > 0) context_.clock.sleep(std::chrono::milliseconds(delay));
+    writeByte(static_cast<std::uint8_t>(byte), trace);
+  }
+  traffic(context_.log, bytes, 1);
+}
+
+SerialBoardLink::Reply SerialBoardLink::replyCycle(std::size_t maxBytes, std::string& trace) {
+  context_.clock.sleep(kBeforeRead);
+  Reply reply;
+  if (line_->waitForByte(kReplyWait)) reply.bytes = line_->readAvailable(maxBytes);
+  trace += reply.bytes;
+  reply.acknowledged = reply.bytes.find(static_cast<char>(kBoardEnquiry)) != std::string::npos;
+  return reply;
+}
+
+bool SerialBoardLink::waitForAcknowledge(std::string& trace) {
+  for (int cycle = 0; cycle < kAcknowledgeCycles; ++cycle) {
+    const Reply reply = replyCycle(kAcknowledgeReadBytes, trace);
+    traffic(context_.log, reply.bytes, 0);
+    if (reply.acknowledged) return true;
+    context_.clock.sleep(kAfterSilentCycle);
+  }
+  return false;
+}
+
+bool SerialBoardLink::sendToBoard(int keys, int blockCount, std::string_view header,
+                                  std::string_view blocks) {
+  if (!ensureOpen()) return false;
+  const std::size_t blockSize = static_cast<std::size_t>(keys) + 5;
+  std::string trace;
+  failedWrites_ = 0;
+  auto finish = [&](bool acknowledged) {
+    if (!platform::writeFile(dataFile("\\ToBoard.out"), trace)) {
+      context_.log.writeLine("not written:" + dataFile("\\ToBoard.out"));
+    }
+    if (failedWrites_ > 0) {
+      context_.log.writeLine(platform::cformat("serial port %s did not take %d bytes",
+                                               portName().c_str(), failedWrites_));
+    }
+    return acknowledged;
+  };
+
+  std::string opening(1, static_cast<char>(kBoardEnquiry));
+  opening += header;
+  writeBytes(opening, trace, false);
+  if (!waitForAcknowledge(trace)) return finish(false);
+
+  for (int block = 0; block < blockCount; ++block) {
+    const std::string_view bytes = blocks.substr(static_cast<std::size_t>(block) * blockSize,
+                                                 blockSize);
+    std::string framed(1, static_cast<char>(kBoardUnitStart));
+    framed += bytes;
+    bool acknowledged = false;
+    for (int attempt = 0; attempt < kBlockAttempts && !acknowledged; ++attempt) {
+      writeBytes(framed, trace, true);
+      acknowledged = waitForAcknowledge(trace);
+    }
+    if (!acknowledged) return finish(false);
+  }
+
+  writeBytes(std::string(1, static_cast<char>(kBoardEndOfTransmission)), trace, false);
+  return finish(waitForAcknowledge(trace));
+}
+
+bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
+  log::ActivityLog& log = context_.log;
+  bool sent = false;
+  if (keys < 1 || keys > kBoardMaxKeys || units < 0 || units > kBoardMaxUnits) {
+    log.writeLine(platform::cformat("serial board cannot take %d units of %d keys", units, keys));
+  } else {
+    const std::string previous =
+        platform::readFile(dataFile("\\Temp\\temp.bin"), kReadbackReadBytes).value_or("");
+    const BoardJobData data =
+        boardJobData(job, units, keys, context_.configuration.MACHINE_NO, previous);
+    if (!platform::writeFile(dataFile("\\ToBoardData.out"), data.header + data.blocks)) {
+      log.writeLine("not written:" + dataFile("\\ToBoardData.out"));
+    }
+    context_.clock.sleep(kBeforeExchange);
+    sent = sendToBoard(keys, data.blockCount, data.header, data.blocks);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(log.logLock());
+    log.setStatus(sent ? "successful transfered" : "not transfered");
+  }
+  show(sent ? "Connection OK" : "Not connected");
+  return sent;
+}
+
+SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
+  log::ActivityLog& log = context_.log;
+  if (!ensureOpen()) return Received::kNotConnected;
+  if (keys < 1 || keys > kBoardMaxKeys || units < 0 || units > kBoardMaxUnits) {
+    log.writeLine(platform::cformat("serial board cannot give %d units of %d keys", units, keys));
+    return Received::kNoData;
+  }
+  const std::size_t record = static_cast<std::size_t>(keys) + 2;
+  std::string trace;
+  failedWrites_ = 0;
+  context_.clock.sleep(kBeforeExchange);
+
+  // Bytes from the line only ever land inside the record of the unit they answer.
+  std::string data(record * static_cast<std::size_t>(units), '\0');
+  int completeUnits = 0;
+  int reads = 0;
+  std::size_t total = 0;
+  for (int unit = 0; unit < units; ++unit) {
+    std::string request;
+    request += static_cast<char>(kBoardReadbackRequest);
+    request += static_cast<char>(static_cast<std::uint8_t>(keys));
+    request += static_cast<char>(static_cast<std::uint8_t>(unit));
+    writeBytes(request, trace, false);
+
+    std::size_t collected = 0;
+    bool ended = false;
+    for (int cycle = 0; cycle < kReadbackCycles && collected < record; ++cycle) {
+      const std::string bytes = replyCycle(kReadbackReadBytes, trace).bytes;
+      if (bytes.empty()) continue;
+      total += bytes.size();
+      log.writeTrafficText(platform::cformat("Count%d:(len =%d, totallen=%d)=", ++reads,
+                                             static_cast<int>(bytes.size()),
+                                             static_cast<int>(total)) +
+                           hexBytes(bytes));
+      if (collected == 0 && static_cast<std::uint8_t>(bytes[0]) == kBoardNoData) {
+        ended = true;
+        break;
+      }
+      if (collected + bytes.size() > record) {
+        log.writeLine(platform::cformat(
+            "serial board answer for unit %d too long: %d bytes for a record of %d", unit,
+            static_cast<int>(collected + bytes.size()), static_cast<int>(record)));
+        ended = true;
+        break;
+      }
+      data.replace(record * static_cast<std::size_t>(unit) + collected, bytes.size(), bytes);
+      collected += bytes.size();
+    }
+    if (ended) break;
+    if (collected < record) {
+      log.writeLine(platform::cformat("serial board answer for unit %d incomplete: %d of %d bytes",
+                                      unit, static_cast<int>(collected),
+                                      static_cast<int>(record)));
+      break;
+    }
+    ++completeUnits;
+  }
+  log.writeTrafficText(platform::cformat("jobtotallen=%d)=", static_cast<int>(total)));
+  data.resize(record * static_cast<std::size_t>(completeUnits));
+  if (!platform::writeFile(dataFile("\\FromSerBoardData.out"), data)) {
+    log.writeLine("not written:" + dataFile("\\FromSerBoardData.out"));
+  }
+
+  // Whatever the board still says is traced and logged, and dropped.
+  for (int check = 1; check <= kTrailingChecks; ++check) {
+    const std::string bytes = replyCycle(kReadbackReadBytes, trace).bytes;
+    log.writeTrafficText(platform::cformat("%dReceive %s:(len =%d)=", check, portName().c_str(),
+                                           static_cast<int>(bytes.size())) +
+                         hexBytes(bytes));
+    if (check < kTrailingChecks) context_.clock.sleep(kAfterSilentCycle);
+  }
+  if (!platform::writeFile(dataFile("\\FromSerBoard.out"), trace)) {
+    log.writeLine("not written:" + dataFile("\\FromSerBoard.out"));
+  }
+  if (failedWrites_ > 0) {
+    log.writeLine(platform::cformat("serial port %s did not take %d bytes", portName().c_str(),
+                                    failedWrites_));
+  }
+  if (completeUnits == 0) return Received::kNoData;
+
+  platform::makeDirectory(dataFile("//Temp"));
+  if (!platform::writeFile(dataFile("//Temp//temp.BIN"), data)) {
+    log.writeLine("not written:" + dataFile("//Temp//temp.BIN"));
+    return Received::kNoData;
+  }
+  return Received::kData;
+}
+
+int SerialBoardLink::readBoardReadback(int units, int keys, const jobs::InkKeyJob& previewJob,
+                                       jobs::InkKeyJob& readbackJob) const {
+  const std::optional<std::string> data =
+      platform::readFile(context_.appDataPath + "//Temp//temp.bin", kReadbackReadBytes);
+  if (!data || data->empty()) return 0;
+  return appendBoardReadback(*data, units, keys, previewJob, readbackJob);
+}
+
+}  // namespace kestavo::links
