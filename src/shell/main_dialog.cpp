@@ -136,12 +136,14 @@ void MainDialog::start() {
       folders_, configuration_, pressPaths_, pressConnection_, jobState_, sendJob, readbackJob,
       previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_, clearingRoots(),
       observer_});
+  if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
 
   if (mainWindow_.autostart > 0) {
     setCycleTimer();
     running_ = true;
     observer_.statusText("Running");
     if (formatIs(kDiskoraV2)) startTicker();
+    if (formatIs(kSerialBoard)) connectSerialBoard();
   } else {
     running_ = false;
     observer_.statusText("Stopped");
@@ -171,6 +173,10 @@ bool MainDialog::openLink(links::PressLink* link) {
   return link != nullptr && link->open();
 }
 
+void MainDialog::connectSerialBoard() {
+  observer_.connectionText(openLink(links_.serialBoard) ? "Connection OK" : "Not connected");
+}
+
 void MainDialog::closeLink(links::PressLink* link) {
   if (link != nullptr && link->isOpen()) link->close();
 }
@@ -186,7 +192,7 @@ void MainDialog::onStart() {
   if (formatIs(kDiskoraV2)) {
     startTicker();
   } else if (formatIs(kSerialBoard)) {
-    observer_.connectionText(openLink(links_.serialBoard) ? "Connection OK" : "Not connected");
+    connectSerialBoard();
   } else if (formatIs(kCard)) {
     openLink(links_.frontCard);
     if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);

@@ -91,6 +91,8 @@ class MainDialog {
   void stopTicker();
   void closeLinks(bool setConnectionText);
   bool openLink(links::PressLink* link);
+  // Opens the serial board and shows whether it answered.
+  void connectSerialBoard();
   void closeLink(links::PressLink* link);
 
   WorkingFolders folders_;

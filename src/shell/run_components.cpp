@@ -15,6 +15,8 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::JobReading,
                                 public cycle::ReadbackWriting,
                                 public cycle::ScreenControl,
+                                public cycle::SerialBoardDelivery,
+                                public cycle::SerialBoardReceiving,
                                 public cycle::ConnectionDisplay {
  public:
   Adapters(RunComponents& owner) : owner_(owner) {}
@@ -60,8 +62,32 @@ class RunComponents::Adapters : public cycle::JobSending,
     owner_.state_.observer.connectionText(text);
   }
 
+  bool sendJob(const jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys) override {
+    return owner_.serialBoard_->sendJob(sendJob, pressUnits, pressKeys);
+  }
+  Result receive(int units, int keys) override {
+    receivedUnits_ = units;
+    receivedKeys_ = keys;
+    switch (owner_.serialBoard_->readFromBoard(units, keys)) {
+      case links::SerialBoardLink::Received::kData:
+        return Result::kData;
+      case links::SerialBoardLink::Received::kNoData:
+        return Result::kNoData;
+      case links::SerialBoardLink::Received::kNotConnected:
+        break;
+    }
+    return Result::kNotConnected;
+  }
+  void convertIntoReadbackJob() override {
+    std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
+    owner_.serialBoard_->readBoardReadback(receivedUnits_, receivedKeys_,
+                                           owner_.state_.previewJob, owner_.state_.readbackJob);
+  }
+
  private:
   RunComponents& owner_;
+  int receivedUnits_ = 0;
+  int receivedKeys_ = 0;
 };
 
 RunComponents::RunComponents(RunState state) : state_(state) {
@@ -95,17 +121,23 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   inkKeyWriter_ = std::make_unique<jobs::InkKeyWriter>(jobs::InkKeyWriterContext{
       state_.log, state_.clock, configuration, state_.jobState, folders.readbackFolder,
       state_.folders.appDataPath + "//Log"});
+  serialBoard_ = std::make_unique<links::SerialBoardLink>(links::SerialBoardContext{
+      state_.log, state_.clock, configuration, state_.folders.appDataPath,
+      links::serialPortOpener(),
+      [this](std::string_view text) { state_.observer.connectionText(text); }});
+  adapters_ = std::make_unique<Adapters>(*this);
+  cycle::PressDeliveries deliveries;
+  deliveries.serialBoard = adapters_.get();
   sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
-      jobNameQuery, cycle::PressDeliveries{}, std::string(), state_.clearingRoots,
+      jobNameQuery, deliveries, std::string(), state_.clearingRoots,
       pressFiles_.get()});
   saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,
       solvaneFiles_.currentJob, std::string(), state_.dataLock, &state_.sendJob,
       &state_.previewJob});
-  adapters_ = std::make_unique<Adapters>(*this);
 
   cycle::CycleCollaborators collaborators;
   collaborators.sender = adapters_.get();
@@ -113,10 +145,11 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.jobReader = adapters_.get();
   collaborators.readbackWriter = adapters_.get();
   collaborators.screenControl = adapters_.get();
+  collaborators.serialBoard = adapters_.get();
   collaborators.connectionDisplay = adapters_.get();
   // Not in this build yet, and so left null: the Perretta screen-control command (it
   // needs the Perretta writer), the receive program start of Komori pq0 presses, the
-  // Harris reader and the press links. The cycle keeps the log copy of a command
+  // Harris reader and the card and FTP links. The cycle keeps the log copy of a command
   // meant for them and says so.
   cycle_ = std::make_unique<cycle::CommandCycle>(
       cycle::CycleContext{configuration, folders, places, state_.jobState, state_.cycleState,

@@ -20,6 +20,7 @@
 #include "jobs/inkkey_job.h"
 #include "jobs/inkkey_writer.h"
 #include "jobs/job_state.h"
+#include "links/serial_board_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/folder_clearing.h"
@@ -58,6 +59,9 @@ class RunComponents {
   // One tick of the cycle timer.
   void runCyclePass(int timerId);
 
+  // The serial board, which Start, Stop and Quit open and close.
+  links::SerialBoardLink& serialBoard() { return *serialBoard_; }
+
  private:
   class Adapters;
 
@@ -68,6 +72,7 @@ class RunComponents {
   std::unique_ptr<jobs::CurrentJobReader> reader_;
   std::unique_ptr<jobs::InkKeyWriter> inkKeyWriter_;
   std::unique_ptr<cycle::NewestPressFile> pressFiles_;
+  std::unique_ptr<links::SerialBoardLink> serialBoard_;
   std::unique_ptr<cycle::JobSender> sender_;
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;
