@@ -21,10 +21,12 @@ namespace kestavo::tests {
 class ProgramRunner {
  public:
   ProgramRunner(std::string program, std::string workingFolder,
-                std::map<std::string, std::string> environment)
+                std::map<std::string, std::string> environment,
+                std::vector<std::string> arguments = {})
       : program_(std::move(program)),
         workingFolder_(std::move(workingFolder)),
-        environment_(std::move(environment)) {}
+        environment_(std::move(environment)),
+        arguments_(std::move(arguments)) {}
 
   ~ProgramRunner() {
     if (pid_ > 0) {
@@ -47,7 +49,10 @@ class ProgramRunner {
       close(errPipe[0]);
       if (chdir(workingFolder_.c_str()) != 0) _exit(127);
       for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-      execl(program_.c_str(), program_.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> argv{program_.data()};
+      for (std::string& argument : arguments_) argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      execv(program_.c_str(), argv.data());
       _exit(127);
     }
     close(outPipe[1]);
@@ -122,6 +127,7 @@ class ProgramRunner {
   std::string program_;
   std::string workingFolder_;
   std::map<std::string, std::string> environment_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;

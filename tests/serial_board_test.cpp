@@ -1,0 +1,179 @@
+// The serial board closes the loop with the installed program and our board simulator
+// on a pseudo-terminal: a job reaches the board as the header and one handshaked block
+// per unit, and a synchronize command brings the console's values back as an ink-key
+// file. A board that never answers and a port that does not exist leave the program
+// running and say so.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "installation.h"
+#include "program_runner.h"
+
+namespace kestavo::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* const kJob =
+    "<?xml version='1.0' encoding='utf-8'?>\r\n"
+    "<JDF DescriptiveName=\"Board job\" Status=\"Ready\">\r\n"
+    " <ResourcePool>\r\n"
+    "  <InkZoneProfile>\r\n"
+    "   <InkZoneProfile Side=\"Front\">\r\n"
+    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \" mr:InkSweep=\"35\"/>\r\n"
+    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
+    "   </InkZoneProfile>\r\n"
+    "  </InkZoneProfile>\r\n"
+    " </ResourcePool>\r\n"
+    "</JDF>\r\n";
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return condition();
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int value : values) text += static_cast<char>(static_cast<unsigned char>(value));
+  return text;
+}
+
+class SerialBoard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(installation.installed());
+    const std::string docs = installation.documents();
+    preset = docs + "/press1/xml/preset";
+    readback = docs + "/press1/xml/keyin";
+    commands = docs + "/commands";
+    for (const std::string& folder : {preset, readback, commands}) fs::create_directories(folder);
+    Installation::writeText(installation.installData() + "/config.cfg", "");
+    Installation::writeText(installation.installData() + "/pressconnection.xml",
+                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
+    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
+    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
+    recording = installation.root() + "/received.bin";
+  }
+
+  // Starts the simulator and answers the terminal it serves.
+  std::string startBoard(std::vector<std::string> misbehaviour = {}) {
+    std::vector<std::string> arguments{"--record", recording, "--printer-adds", "5"};
+    arguments.insert(arguments.end(), misbehaviour.begin(), misbehaviour.end());
+    board = std::make_unique<ProgramRunner>(installation.programFolder() + "/board-sim",
+                                            installation.root(),
+                                            std::map<std::string, std::string>{}, arguments);
+    if (!board->start() || !board->waitForOutput("\n")) return {};
+    const std::string& output = board->output();
+    return output.substr(0, output.find('\n'));
+  }
+
+  void startProgram(const std::string& port) {
+    installation.writeConfiguration({{"AUTOSTART", "1"},
+                                     {"LOG_ENABLED", "ON"},
+                                     {"PRESS_FORMAT", "SerBoard Strip"},
+                                     {"MACHINE_NO", "7"},
+                                     {"SERIAL_PORT", port},
+                                     {"SERIAL_DELLAY_BETWEEN_BYTES", "0"}});
+    program = std::make_unique<ProgramRunner>(installation.program(),
+                                              installation.programFolder(),
+                                              installation.environment());
+    ASSERT_TRUE(program->start());
+    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
+  }
+
+  void TearDown() override {
+    if (program) {
+      program->signal(SIGTERM);
+      EXPECT_EQ(program->waitForExit(), 0) << logText();
+    }
+    if (board) {
+      board->signal(SIGTERM);
+      board->waitForExit();
+    }
+  }
+
+  std::string logText() {
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
+      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
+    }
+    return text;
+  }
+  std::string status() { return Installation::readText(commands + "/statusKestavo.xml"); }
+
+  Installation installation;
+  std::unique_ptr<ProgramRunner> board;
+  std::unique_ptr<ProgramRunner> program;
+  std::string preset, readback, commands, recording;
+};
+
+TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
+  const std::string port = startBoard();
+  ASSERT_FALSE(port.empty()) << board->errors();
+  startProgram(port);
+  EXPECT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(preset + "/job.xml", kJob);
+  ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      20s))
+      << logText() << board->errors();
+  // Enquiry and machine 0007, Cyan 10 20 0 40 with ductor 35, Black with ductor 20, each
+  // with the further value 30 and its check byte, then the end of transmission.
+  EXPECT_EQ(Installation::readText(recording),
+            bytes({0x05, '0', '0', '0', '7',                                //
+                   0x01, 7, 0, 10, 20, 0, 40, 35, 30, 0x87,                 //
+                   0x01, 7, 1, 0, 0, 0, 0, 20, 30, 0x33, 0x04}));
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 5s));
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 20s))
+      << logText() << board->errors();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  // The console's values: the job's keys plus the printer's 5 percent.
+  EXPECT_NE(inkKeys.find("0.150 0.250 0.050 0.450"), std::string::npos) << inkKeys;
+  EXPECT_NE(inkKeys.find("0.050 0.050 0.050 0.050"), std::string::npos) << inkKeys;
+  EXPECT_NE(logText().find("receive from serbord after synchronize"), std::string::npos);
+  // Written under the board's own name; the next job reads it as "temp.bin".
+  EXPECT_EQ(Installation::readText(installation.appData() + "/Temp/temp.BIN"),
+            bytes({15, 25, 5, 45, 35, 30, 5, 5, 5, 5, 20, 30}));
+}
+
+TEST_F(SerialBoard, BoardThatNeverAcknowledgesLeavesTheJobNotTransfered) {
+  const std::string port = startBoard({"--never-ack"});
+  ASSERT_FALSE(port.empty()) << board->errors();
+  startProgram(port);
+  Installation::writeText(preset + "/job.xml", kJob);
+  ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 20s))
+      << logText();
+  // Only the enquiry and the header went out; the job waits for the next attempt.
+  EXPECT_EQ(Installation::readText(recording).substr(0, 5), bytes({0x05, '0', '0', '0', '7'}));
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+  EXPECT_TRUE(program->waitForOutput("connection: Not connected"));
+}
+
+TEST_F(SerialBoard, MissingPortIsNotConnected) {
+  startProgram(installation.root() + "/no-such-tty");
+  EXPECT_TRUE(program->waitForOutput("connection: Not connected"));
+  ASSERT_TRUE(waitFor([&] { return logText().find("Invalid handle ") != std::string::npos; }, 5s))
+      << logText();
+  EXPECT_NE(status().find("not connected"), std::string::npos) << status();
+
+  // A synchronize without a board says so and the program keeps running.
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 10s));
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+}
+
+}  // namespace
+}  // namespace kestavo::tests
