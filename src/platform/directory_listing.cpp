@@ -17,17 +17,31 @@ FileTime toFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
       std::chrono::seconds(seconds) + std::chrono::nanoseconds(nanoseconds)));
 }
 
-// Follows links, as opening the path would.
-std::optional<FileInfo> describe(const std::string& path, std::string name) {
-  struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-    detail::fail(errno);
-    return std::nullopt;
+bool describeAt(const std::string& path, int flags, struct statx* info) {
+  if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, info) == 0) {
+    return true;
   }
+  return detail::fail(errno);
+}
+
+// `linuxPath` is the entry's Linux path; the description gives the seam's path for it.
+// A link is described by its target (a link to a folder counts as a folder) and marked.
+// `isLink` says whether the entry is a link when the caller knows already.
+std::optional<FileInfo> describe(const std::string& linuxPath, std::string name,
+                                 std::optional<bool> isLink) {
+  struct statx info {};
+  if (!isLink) {
+    if (!describeAt(linuxPath, AT_SYMLINK_NOFOLLOW, &info)) return std::nullopt;
+    isLink = S_ISLNK(info.stx_mode);
+  }
+  if ((*isLink || info.stx_mask == 0) && !describeAt(linuxPath, 0, &info)) return std::nullopt;
   FileInfo result;
+  result.path = linuxPath.find('\\') == std::string::npos ? linuxPath
+                                                            : detail::asVerbatim(linuxPath);
   result.name = std::move(name);
-  result.path = path;
   result.isDirectory = S_ISDIR(info.stx_mode);
+  result.isLink = *isLink;
+  result.permissions = info.stx_mode & 07777;
   result.size = info.stx_size;
   result.writeTime = toFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
   const auto& created = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
@@ -57,7 +71,7 @@ std::vector<FileInfo> findFiles(std::string_view pattern) {
   if (slash == std::string::npos) {
     namePattern = normalized;
   } else {
-    folder = resolvePath(normalized.substr(0, slash + 1));
+    folder = detail::resolveLinuxPath(normalized.substr(0, slash + 1));
     namePattern = normalized.substr(slash + 1);
     if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   }
@@ -73,11 +87,13 @@ std::vector<FileInfo> findFiles(std::string_view pattern) {
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     if (!wildcardMatch(namePattern, name)) continue;
-    std::string path = folder.empty() ? std::string(name)
-                       : folder == "/" ? "/" + std::string(name)
-                                       : folder + "/" + std::string(name);
+    const std::string path = folder.empty() ? std::string(name)
+                             : folder == "/" ? "/" + std::string(name)
+                                             : folder + "/" + std::string(name);
+    std::optional<bool> isLink;
+    if (entry->d_type != DT_UNKNOWN) isLink = entry->d_type == DT_LNK;
     // An entry removed while listing is simply not listed.
-    if (auto info = describe(path, std::string(name))) found.push_back(std::move(*info));
+    if (auto info = describe(path, std::string(name), isLink)) found.push_back(std::move(*info));
   }
   ::closedir(dir);
   std::sort(found.begin(), found.end(), lessIgnoringCase);
@@ -99,7 +115,7 @@ std::optional<FileInfo> fileInfo(std::string_view path) {
     detail::fail(ENOENT);
     return std::nullopt;
   }
-  return describe(resolved, lastComponent(resolved));
+  return describe(resolved, lastComponent(resolved), std::nullopt);
 }
 
 bool fileExists(std::string_view path) {

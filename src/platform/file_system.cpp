@@ -1,7 +1,33 @@
 #include "platform/file_system.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "platform/file_error.h"
+
 namespace kestavo::platform {
 namespace {
+
+constexpr std::size_t kMaxNameKept = 200;
+
+// A name of the folder of `path` that nobody else uses: hidden, and with an ending no
+// console or Solvane looks for, so a reader of the folder never takes it for the file.
+std::string temporaryPathBeside(std::string_view path) {
+  static std::atomic<unsigned> counter{0};
+  const std::string linuxPath = normalizePath(path);
+  const std::size_t slash = linuxPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string()
+                             : slash == 0               ? std::string("/")
+                                                        : linuxPath.substr(0, slash);
+  std::string name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
+  // Room for the ending within the longest name a file system takes.
+  if (name.size() > kMaxNameKept) name.resize(kMaxNameKept);
+  const std::string temporaryName = "." + name + "." + std::to_string(::getpid()) + "-" +
+                                    std::to_string(++counter) + ".tmp";
+  return pathInFolder(detail::asVerbatim(folder), temporaryName);
+}
 
 class RealFileSystem final : public FileSystem {
  public:
@@ -49,10 +75,28 @@ std::optional<FileInfo> FileSystem::newestFile(std::string_view pattern) {
 }
 
 bool FileSystem::writeFile(std::string_view path, std::string_view data, FileAccess access) {
-  std::optional<File> file = openFile(path, OpenMode::kOpenAlways);
+  const std::optional<FileInfo> existing = fileInfo(path);
+  if (existing && existing->isLink) return detail::fail(ELOOP);
+  if (existing && existing->isDirectory) return detail::fail(EISDIR);
+  const std::string temporary = temporaryPathBeside(path);
+  if (temporary.empty()) return detail::fail(ENOENT);
+  std::optional<File> file = openFile(temporary, OpenMode::kCreateNew);
   if (!file) return false;
-  if (access == FileAccess::kOwnerOnly && !file->setPermissions(0600)) return false;
-  return file->write(data) && file->setLength(data.size());
+  bool written = true;
+  if (access == FileAccess::kOwnerOnly) {
+    written = file->setPermissions(0600);
+  } else if (existing) {
+    written = file->setPermissions(existing->permissions);
+  }
+  written = written && file->write(data) && file->sync();
+  file->close();
+  written = written && replaceFile(temporary, path);
+  if (!written) {
+    const int error = lastError();
+    deleteFile(temporary);
+    detail::fail(error);
+  }
+  return written;
 }
 
 bool FileSystem::appendFile(std::string_view path, std::string_view data) {

@@ -19,18 +19,22 @@ thread_local int lastErrorCode = 0;
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-int openResolved(std::string_view path, int flags, mode_t mode = 0666) {
-  const std::string resolved = resolvePath(path);
+// Never through a link: a link where a file is expected fails with ELOOP.
+int openLinux(const std::string& resolved, int flags, mode_t mode = 0666) {
   if (resolved.empty()) {
     detail::fail(ENOENT);
     return -1;
   }
   int fd;
   do {
-    fd = ::open(resolved.c_str(), flags | O_CLOEXEC, mode);
+    fd = ::open(resolved.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) detail::fail(errno);
   return fd;
+}
+
+int openResolved(std::string_view path, int flags, mode_t mode = 0666) {
+  return openLinux(resolvePath(path), flags, mode);
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -76,7 +80,7 @@ std::string resolveFolderOnly(std::string_view path) {
   const std::string normalized = normalizePath(path);
   const std::size_t slash = normalized.rfind('/');
   if (slash == std::string::npos) return normalized;
-  std::string folder = resolvePath(normalized.substr(0, slash + 1));
+  std::string folder = detail::resolveLinuxPath(normalized.substr(0, slash + 1));
   if (folder.empty() || folder.back() != '/') folder.push_back('/');
   return folder + normalized.substr(slash + 1);
 }
@@ -243,15 +247,18 @@ bool copyFile(std::string_view from, std::string_view to, bool overwrite) {
   }
   const std::string target = resolvePath(to);
   struct stat targetInfo;
-  if (::stat(target.c_str(), &targetInfo) == 0) {
+  if (::lstat(target.c_str(), &targetInfo) == 0) {
     // Truncating the target would wipe the source when both are one file.
-    if (!overwrite || sameEntry(sourceInfo, targetInfo) || S_ISDIR(targetInfo.st_mode)) {
+    if (!overwrite || sameEntry(sourceInfo, targetInfo) || S_ISDIR(targetInfo.st_mode) ||
+        S_ISLNK(targetInfo.st_mode)) {
       closeQuietly(source);
-      return detail::fail(S_ISDIR(targetInfo.st_mode) ? EISDIR : EEXIST);
+      return detail::fail(S_ISDIR(targetInfo.st_mode)   ? EISDIR
+                          : S_ISLNK(targetInfo.st_mode) ? ELOOP
+                                                        : EEXIST);
     }
   }
   const int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
-  const int destination = openResolved(target, flags, sourceInfo.st_mode & 0777);
+  const int destination = openLinux(target, flags, sourceInfo.st_mode & 0777);
   if (destination < 0) {
     closeQuietly(source);
     return false;
@@ -307,7 +314,7 @@ bool moveFile(std::string_view from, std::string_view to) {
   if (renameError == EXDEV) {
     // Another file system: copy, then remove the original.
     if (S_ISDIR(sourceInfo.st_mode)) return detail::fail(EXDEV);
-    if (!copyFile(source, target, false)) return false;
+    if (!copyFile(detail::asVerbatim(source), detail::asVerbatim(target), false)) return false;
     if (::unlink(source.c_str()) != 0) return detail::fail(errno);
     return true;
   }

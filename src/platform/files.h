@@ -11,6 +11,16 @@
 //  - wildcard patterns ('*' and '?' in the last component) match ignoring case;
 //  - creating a file whose name exists in another case writes to that entry.
 //
+// A name taken from a folder listing is one path component whatever it holds: a '\' in
+// it is part of the name, never a separator. Paths the seam hands out for such names
+// (FileInfo::path, pathInFolder) begin with kVerbatimPrefix and are Linux paths after
+// it: only '/' separates, and they are used as they stand. Keep them whole; a caller that
+// needs a name inside one joins it with pathInFolder.
+//
+// Symbolic links are never followed to open a file: opening, reading, writing,
+// appending or copying a link fails with ELOOP, so that callers can say "refused link".
+// Folders on the way to a file may be links (configured folders often are).
+//
 // Failures are reported by the result (false, nullopt, empty); the system error code
 // of the last failed call of this thread is `lastError()`, for log lines that print it.
 #ifndef KESTAVO_PLATFORM_FILES_H_
@@ -30,8 +40,21 @@ namespace kestavo::platform {
 
 using FileTime = std::chrono::system_clock::time_point;
 
-// Separators and repeated separators only; no look at the disk.
+// Marks a path whose text after it is a Linux path to be used as it stands.
+inline constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
+
+// The Linux spelling of `path`: separators and repeated separators folded, or for a
+// verbatim path the text after the prefix. No look at the disk. Fed back to the seam,
+// the result reads any '\' in it as a separator again.
 std::string normalizePath(std::string_view path);
+
+// The path of the entry `name` in `folder`, with `name` one component whatever it holds.
+// Empty (a path that names nothing) for "", "." and "..", and for a name with '/'.
+std::string pathInFolder(std::string_view folder, std::string_view name);
+
+// The last component of a path as the seam reads it: the whole listed name of a path
+// from pathInFolder or FileInfo::path.
+std::string fileNameOf(std::string_view path);
 
 // normalizePath, then each component that does not exist as spelled is replaced by an
 // existing entry of the same name in another letter case, where there is one.
@@ -43,8 +66,10 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 
 struct FileInfo {
   std::string name;  // the entry's own name, as stored on disk
-  std::string path;  // folder + "/" + name, resolved
-  bool isDirectory = false;
+  std::string path;  // folder + "/" + name, resolved; see pathInFolder
+  bool isDirectory = false;  // also for a link to a folder
+  bool isLink = false;       // the entry is a symbolic link; size and times are its target's
+  unsigned permissions = 0;  // permission bits, as chmod takes them
   std::uint64_t size = 0;
   FileTime writeTime;
   FileTime creationTime;  // birth time where the file system keeps it, else change time
@@ -123,8 +148,11 @@ class File {
 std::optional<std::string> readFile(std::string_view path,
                                     std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 
-// Opens without truncation (creating when missing), writes `data` from the start and
-// cuts the file to its length: how console files and settings files are written.
+// Writes a whole file so that a reader never sees it cut or mixed: `data` goes to a new
+// file beside it, which is synced and then renamed over the old one. On any failure the
+// old file stays as it was and the new one is removed. A file that exists keeps its
+// name (in its letter case) and its permissions unless `access` says otherwise. Refuses
+// (ELOOP) to replace a symbolic link.
 bool writeFile(std::string_view path, std::string_view data,
                FileAccess access = FileAccess::kAsBefore);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <thread>
 
 #include "platform/temp_folder_for_tests.h"
@@ -220,6 +221,95 @@ TEST_F(FilesTest, ReplacingTakesTheEntryOfAnyCaseAndNeverWritesThroughALink) {
   ASSERT_TRUE(replaceFile(dir / "new.tmp", dir / "link.txt"));
   EXPECT_EQ(readFile(dir / "private.txt"), "secret");
   EXPECT_EQ(readFile(dir / "link.txt"), "public");
+}
+
+// A file planted in a press folder under a name built to climb out of it.
+TEST_F(FilesTest, AListedNameIsOneComponentWhateverItHolds) {
+  ASSERT_TRUE(makeDirectory(dir / "outside"));
+  ASSERT_TRUE(writeFile(dir / "outside/victim.CSV", "outside content"));
+  ASSERT_TRUE(makeDirectory(dir / "install"));
+  ASSERT_TRUE(makeDirectory(dir / "install/press"));
+  const std::string planted = "..\\..\\outside\\victim.CSV";
+  {
+    std::FILE* file = std::fopen((dir / "install/press/" + planted).c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("press content", file);
+    std::fclose(file);
+  }
+
+  const std::vector<FileInfo> listed = findFiles(dir.path() + "\\install\\press\\*.csv");
+  ASSERT_EQ(listed.size(), 1u);
+  const FileInfo& entry = listed[0];
+  EXPECT_EQ(entry.name, planted);
+  EXPECT_EQ(entry.path, pathInFolder(dir / "install/press", entry.name));
+  EXPECT_EQ(fileNameOf(entry.path), planted);
+  EXPECT_EQ(fileInfo(entry.path)->size, 13u);
+  EXPECT_EQ(readFile(entry.path), "press content");
+  ASSERT_TRUE(copyFile(entry.path, dir / "copy.csv"));
+  EXPECT_EQ(readFile(dir / "copy.csv"), "press content");
+  EXPECT_EQ(newestFile(dir / "install/press/*.CSV")->path, entry.path);
+
+  ASSERT_TRUE(deleteFile(entry.path));
+  EXPECT_TRUE(findFiles(dir / "install/press/*").empty());
+  EXPECT_EQ(readFile(dir.path() + "\\outside\\victim.CSV"), "outside content");
+  // Gone now, the name still names nothing outside its folder.
+  EXPECT_FALSE(readFile(entry.path));
+  EXPECT_FALSE(deleteFile(entry.path));
+  EXPECT_TRUE(fileExists(dir / "outside/victim.CSV"));
+  EXPECT_EQ(pathInFolder(dir.path(), ".."), "");
+  EXPECT_EQ(pathInFolder(dir.path(), "a/b"), "");
+}
+
+TEST_F(FilesTest, LinksAreNeverFollowedToAFile) {
+  ASSERT_TRUE(writeFile(dir / "private.txt", "secret"));
+  ASSERT_TRUE(makeDirectory(dir / "elsewhere"));
+  ASSERT_TRUE(makeDirectory(dir / "console"));
+  ASSERT_EQ(::symlink((dir / "private.txt").c_str(), (dir / "console/inkkeys.xml").c_str()), 0);
+  const std::string link = dir.path() + "\\console\\INKKEYS.XML";
+
+  EXPECT_FALSE(readFile(link));
+  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_FALSE(writeFile(link, "overwritten"));
+  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_FALSE(appendFile(link, "appended"));
+  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_FALSE(File::open(link, OpenMode::kCreateAlways));
+  EXPECT_FALSE(copyFile(link, dir / "copy.txt"));
+  EXPECT_FALSE(copyFile(dir / "private.txt", link));
+  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_EQ(readFile(dir / "private.txt"), "secret");
+  EXPECT_FALSE(fileExists(dir / "copy.txt"));
+
+  const std::vector<FileInfo> listed = findFiles(dir / "console/*");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].isLink);
+  EXPECT_TRUE(fileInfo(link)->isLink);
+  EXPECT_FALSE(fileInfo(dir / "private.txt")->isLink);
+  // Folders on the way may be links.
+  ASSERT_EQ(::symlink((dir / "console").c_str(), (dir / "linked").c_str()), 0);
+  EXPECT_TRUE(directoryExists(dir / "linked"));
+  EXPECT_TRUE(writeFile(dir / "linked/status.xml", "status"));
+  EXPECT_EQ(readFile(dir / "console/status.xml"), "status");
+}
+
+TEST_F(FilesTest, WriteFileKeepsPermissionsAndLeavesNothingBeside) {
+  const std::string path = dir / "Kestavo.cfg";
+  ASSERT_TRUE(writeFile(path, "old"));
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(writeFile(dir / "KESTAVO.CFG", "new"));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+  ASSERT_TRUE(writeFile(path, "password", FileAccess::kOwnerOnly));
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(readFile(path), "password");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Kestavo.cfg"});
+
+  EXPECT_FALSE(writeFile(dir / "missing/x.txt", "x"));
+  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_FALSE(writeFile(dir.path(), "x"));
 }
 
 }  // namespace

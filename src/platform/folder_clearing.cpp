@@ -28,7 +28,7 @@ bool isAtOrBelow(const std::string& folder, const std::string& root) {
 
 void deleteFilesInAllowed(std::string_view folder) {
   for (const FileInfo& entry : findFiles(std::string(folder) + "/*")) {
-    if (!entry.isDirectory) deleteFile(entry.path);
+    if (!entry.isDirectory || entry.isLink) deleteFile(entry.path);
   }
 }
 
@@ -64,7 +64,8 @@ bool clearFolder(std::string_view folder, const ClearingRoots& roots, bool remov
   if (!roots.allow(folder)) return false;
   const std::string pattern = toLower(subfolderPattern);
   for (const FileInfo& entry : findFiles(std::string(folder) + "/*.*")) {
-    if (!entry.isDirectory) {
+    // A link goes itself; what it points to is outside the folder.
+    if (!entry.isDirectory || entry.isLink) {
       deleteFile(entry.path);
       continue;
     }

@@ -1,5 +1,7 @@
 #include "platform/folder_clearing.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
@@ -30,6 +32,17 @@ TEST_F(FolderClearing, FilesOnlyLeavesEverySubfolder) {
   EXPECT_FALSE(fileExists(root + "/NODOT"));
   EXPECT_TRUE(fileExists(root + "/job.olvar/x"));
   EXPECT_TRUE(fileExists(root + "/other/y"));
+}
+
+TEST_F(FolderClearing, LinksGoThemselvesAndWhatTheyPointToStays) {
+  TempFolderForTests outside;
+  ASSERT_TRUE(writeFile(outside.path() + "/kept", "k"));
+  ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/linked.olvar").c_str()), 0);
+  ASSERT_EQ(::symlink((outside.path() + "/kept").c_str(), (root + "/file-link").c_str()), 0);
+  EXPECT_TRUE(clearFolder(root, roots, true, ".olvar"));
+  EXPECT_EQ(readFile(outside.path() + "/kept"), "k");
+  EXPECT_FALSE(fileInfo(root + "/linked.olvar"));
+  EXPECT_FALSE(fileInfo(root + "/file-link"));
 }
 
 TEST_F(FolderClearing, PatternRemovesOnlyMatchingSubfolders) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -39,9 +40,12 @@ std::optional<std::string> findEntryIgnoringCase(const std::string& folder,
   return best;
 }
 
+bool isVerbatim(std::string_view path) { return path.starts_with(kVerbatimPrefix); }
+
 }  // namespace
 
 std::string normalizePath(std::string_view path) {
+  if (isVerbatim(path)) return std::string(path.substr(kVerbatimPrefix.size()));
   std::string result;
   result.reserve(path.size());
   for (char c : path) {
@@ -54,8 +58,30 @@ std::string normalizePath(std::string_view path) {
   return result;
 }
 
+std::string pathInFolder(std::string_view folder, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    return {};
+  }
+  std::string joined = normalizePath(folder);
+  if (!joined.empty() && joined.back() != '/') joined.push_back('/');
+  joined += name;
+  // A '\' anywhere would turn into a separator unless the path says it is verbatim.
+  if (joined.find('\\') == std::string::npos) return joined;
+  return std::string(kVerbatimPrefix) + joined;
+}
+
+std::string fileNameOf(std::string_view path) {
+  std::string normalized = normalizePath(path);
+  while (normalized.size() > 1 && normalized.back() == '/') normalized.pop_back();
+  const std::size_t slash = normalized.rfind('/');
+  return slash == std::string::npos ? normalized : normalized.substr(slash + 1);
+}
+
 std::string resolvePath(std::string_view path) {
-  const std::string normalized = normalizePath(path);
+  return detail::resolveLinuxPath(normalizePath(path));
+}
+
+std::string detail::resolveLinuxPath(const std::string& normalized) {
   if (normalized.empty() || existsAsSpelled(normalized)) return normalized;
 
   const bool absolute = normalized.front() == '/';
