@@ -189,8 +189,15 @@ TEST_F(Readback, ALogFolderThatWentAwayIsMadeAgainAndACommandWithoutItsCopyWaits
       5s))
       << program->errors();
   EXPECT_EQ(occurrences(program->errors(), "job.xml not copied to log:"), 1);
-  const std::string status = Installation::readText(commands + "/statusKestavo.xml");
-  EXPECT_NE(status.find("not transfered"), std::string::npos) << status;
+  // The status file follows the alert; it is replaced whole, which takes a moment.
+  std::string status;
+  EXPECT_TRUE(waitFor(
+      [&] {
+        status = Installation::readText(commands + "/statusKestavo.xml");
+        return status.find("not transfered") != std::string::npos;
+      },
+      2s))
+      << status;
   EXPECT_NE(status.find("job.xml not copied to log:"), std::string::npos) << status;
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(fs::exists(preset + "/job.xml"));
@@ -199,7 +206,7 @@ TEST_F(Readback, ALogFolderThatWentAwayIsMadeAgainAndACommandWithoutItsCopyWaits
 
   fs::remove(logFolder);
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << program->errors();
-  EXPECT_FALSE(fs::exists(preset + "/job.xml"));
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s));
 }
 
 }  // namespace

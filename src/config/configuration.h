@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+
 namespace kestavo::log {
 class ActivityLog;
 }
@@ -150,12 +152,14 @@ class Configuration {
   // (a missing or unreadable file leaves the defaults). Remembers `path` for write().
   // Answers whether the file could be read. `log`, when given, hears about a NO_UNITS
   // too large to follow.
-  bool read(std::string_view path, log::ActivityLog* log = nullptr);
+  bool read(std::string_view path, log::ActivityLog* log = nullptr,
+            platform::FileSystem& files = platform::realFileSystem());
 
-  // Rewrites the file at configPath, readable by its owner only. When the file cannot
-  // be created, logs "INVALID_HANDLE_VALUE" (when `log` is given), leaves the old file
-  // as it was and answers false.
-  bool write(log::ActivityLog* log) const;
+  // Replaces the file at configPath whole, readable by its owner only. When that fails,
+  // logs "INVALID_HANDLE_VALUE" ("refused link <path>" for a symbolic link) when `log`
+  // is given, leaves the old file as it was and answers false.
+  bool write(log::ActivityLog* log,
+             platform::FileSystem& files = platform::realFileSystem()) const;
 
   // The whole file text that write() stores.
   std::string fileText() const;

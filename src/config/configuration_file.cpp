@@ -1,5 +1,6 @@
 // Reading and writing Kestavo.cfg. One table lists the keys in the order of the file, so
 // the reader, the writer and the field names cannot drift apart.
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -296,11 +297,12 @@ void appendOptionalKeys(const Configuration& configuration, std::string& out) {
 
 }  // namespace
 
-bool Configuration::read(std::string_view path, log::ActivityLog* log) {
+bool Configuration::read(std::string_view path, log::ActivityLog* log,
+                         platform::FileSystem& files) {
   *this = Configuration{};
   configPath = std::string(path);
 
-  const std::optional<std::string> contents = platform::readFile(path);
+  const std::optional<std::string> contents = files.readFile(path);
   const std::string text = renameOldKeys(contents.value_or(std::string()));
 
   for (const KeyRow& row : kKeyRows) {
@@ -332,21 +334,20 @@ std::string Configuration::fileText() const {
   return out;
 }
 
-bool Configuration::write(log::ActivityLog* log) const {
-  const std::string text = fileText();
-  std::optional<platform::File> file =
-      platform::File::open(configPath, platform::OpenMode::kCreateAlways);
-  if (!file) {
-    if (log != nullptr) log->writeLine("INVALID_HANDLE_VALUE");
+bool Configuration::write(log::ActivityLog* log, platform::FileSystem& files) const {
+  // The file holds the FTP password: private from its first byte on.
+  if (!files.writeFile(configPath, fileText(), platform::FileAccess::kOwnerOnly)) {
+    if (log != nullptr) {
+      log->writeLine(files.lastError() == ELOOP ? "refused link " + configPath
+                                                : std::string("INVALID_HANDLE_VALUE"));
+    }
     return false;
   }
-  // Before the first byte goes in: the file holds the FTP password.
-  if (!platform::restrictToOwner(configPath) && log != nullptr) {
+  const std::optional<platform::FileInfo> written = files.fileInfo(configPath);
+  if (log != nullptr && written && (written->permissions & 077) != 0) {
     log->writeLine("settings file not restricted to owner");
   }
-  const bool written = file->write(text) && file->setLength(text.size());
-  file->close();
-  return written;
+  return true;
 }
 
 int Configuration::unitAs(int unit) const {

@@ -1,6 +1,7 @@
 #include "config/configuration.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -12,6 +13,7 @@
 
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 #include "platform/temp_folder_for_tests.h"
 
@@ -431,6 +433,39 @@ TEST_F(ConfigurationTest, FileThatCannotBeCreatedIsLoggedAndLeftAlone) {
   }
   EXPECT_EQ(lines, 2u);
   EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}
+
+TEST_F(ConfigurationTest, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
+  Configuration configuration = readText(fullFileText());
+  ASSERT_TRUE(configuration.write(nullptr));
+  const std::string old = platform::readFile(path_).value_or("");
+  configuration.PATH_INPUTPRESSDIR = std::string(10000, 'p');
+
+  platform::FaultInjectingFileSystem files;
+  files.fillDisk(4096);
+  EXPECT_FALSE(configuration.write(&log_, files));
+  EXPECT_EQ(platform::readFile(path_).value_or(""), old);
+  EXPECT_NE(logText().find("INVALID_HANDLE_VALUE"), std::string::npos);
+  EXPECT_EQ(platform::findFiles(folder_ / "*").size(), 2u);  // Kestavo.cfg and the log
+
+  files.clearFaults();
+  ASSERT_TRUE(configuration.write(&log_, files));
+  struct stat info {};
+  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ConfigurationTest, ASettingsFileThatIsALinkIsNeitherReadNorWritten) {
+  const std::string elsewhere = folder_ / "elsewhere.cfg";
+  ASSERT_TRUE(platform::writeFile(elsewhere, fullFileText()));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), path_.c_str()), 0);
+
+  Configuration configuration;
+  EXPECT_FALSE(configuration.read(path_));
+  EXPECT_EQ(configuration.fileText(), Configuration{}.fileText());
+  EXPECT_FALSE(configuration.write(&log_));
+  EXPECT_EQ(platform::readFile(elsewhere).value_or(""), fullFileText());
+  EXPECT_NE(logText().find(") refused link " + path_ + "\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigurationTest, EnvironmentPasswordWinsButIsNeverStored) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -220,18 +221,18 @@ bool screenControlInUse(const config::Configuration& configuration) {
 
 bool writeWholeFile(const ConversionContext& context, const std::string& path,
                     std::string_view text) {
-  std::optional<platform::File> file = platform::File::open(path, platform::OpenMode::kOpenAlways);
-  if (!file) {
+  if (platform::writeFile(path, text)) return true;
+  const int error = platform::lastError();
+  if (error == ELOOP) {
+    context.log.writeLine("refused link " + path);
+  } else if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO) {
+    // The file could be made but not filled; the old one is still whole.
+    context.log.writeLine("savecol catch error: " + std::string(std::strerror(error)));
+  } else {
     context.log.writeLine(std::string(kCouldNotCreateFileText) + path +
-                          platform::cformat(" error%d", platform::lastError()));
-    return false;
+                          platform::cformat(" error%d", error));
   }
-  if (!file->write(text) || !file->setLength(text.size())) {
-    context.log.writeLine("savecol catch error: " +
-                          std::string(std::strerror(platform::lastError())));
-    return false;
-  }
-  return true;
+  return false;
 }
 
 }  // namespace

@@ -177,10 +177,7 @@ bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& f
   const std::string bytes = mitsubishiFileBytes(format, *templateBytes, sendJob, pressUnits,
                                                 readBrokenKeys(context.appDataPath, pressUnits));
   const std::string path = mitsubishiPath(context, format, sendJob);
-  platform::deleteFile(path);
-  std::optional<platform::File> file =
-      platform::File::open(path, platform::OpenMode::kCreateAlways);
-  if (!file || !file->write(bytes)) {
+  if (!platform::writeFile(path, bytes)) {
     const int error = platform::lastError();
     const std::string folder(path.substr(0, path.find_last_of('\\')));
     if (!platform::directoryExists(folder)) {

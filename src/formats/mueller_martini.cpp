@@ -298,7 +298,8 @@ void clearMuellerMartiniSendFolder(std::string_view folder,
                                    const platform::ClearingRoots& roots) {
   if (!roots.allow(folder)) return;
   for (const platform::FileInfo& entry : platform::findFiles(std::string(folder) + "/*")) {
-    if (!entry.isDirectory) {
+    // A link goes itself; what it points to is outside the folder.
+    if (!entry.isDirectory || entry.isLink) {
       platform::deleteFile(entry.path);
       continue;
     }

@@ -1,5 +1,6 @@
 #include "formats/output_files.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include "platform/file_name.h"
@@ -29,7 +30,7 @@ std::string outputPath(std::string_view folder, std::string_view separator,
 bool writeConsoleText(const ConversionContext& context, std::string_view path,
                       std::string_view content, std::string_view failureText) {
   if (!platform::writeFile(path, content)) {
-    std::string line(failureText);
+    std::string line(platform::lastError() == ELOOP ? "refused link " : failureText);
     line += path;
     context.log.writeLine(line);
     return false;

@@ -1,5 +1,7 @@
 #include "formats/output_files.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "formats/test_support.h"
@@ -39,6 +41,16 @@ TEST_F(OutputFilesTest, FileThatCannotBeCreatedIsLoggedWithItsPath) {
   const std::string path = folder / "Missing/a.txt";
   EXPECT_FALSE(writeConsoleText(context(), path, "x", kCouldNotCreateFileText));
   EXPECT_EQ(logTexts(), std::vector<std::string>{"coudn't create file " + path});
+}
+
+TEST_F(OutputFilesTest, AConsoleFileThatIsALinkIsRefusedAndItsTargetKept) {
+  const std::string elsewhere = folder / "private.txt";
+  ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
+  const std::string path = folder / "Out/sendtarnconnect.CSV";
+  ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+  EXPECT_FALSE(writeConsoleText(context(), path, "units", kCouldNotCreateFileText));
+  EXPECT_EQ(platform::readFile(elsewhere), "private");
+  EXPECT_EQ(logTexts(), std::vector<std::string>{"refused link " + path});
 }
 
 TEST_F(OutputFilesTest, PurgeDeletesFilesOfTheExtensionOldEnough) {

@@ -1,6 +1,7 @@
 #include "jobs/inkkey_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -294,8 +295,11 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
                                              kMaxInkKeyFileUnits, kMaxInkKeyFileKeys));
   }
   if (!platform::writeFile(path, inkKeysFileText(readbackJob, layout))) {
-    context_.log.writeLine(platform::cformat("inkkeys file not saved: %s error %d", path.c_str(),
-                                             platform::lastError()));
+    const int error = platform::lastError();
+    context_.log.writeLine(
+        error == ELOOP
+            ? "refused link " + path
+            : platform::cformat("inkkeys file not saved: %s error %d", path.c_str(), error));
     return false;
   }
   // Only a file that reached Solvane starts the delay; a failed attempt may be retried.

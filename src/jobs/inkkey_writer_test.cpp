@@ -1,5 +1,7 @@
 #include "jobs/inkkey_writer.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -365,6 +367,16 @@ TEST_F(InkKeyWriterTest, UnwritableReadbackFolderIsLoggedAndReportsFalse) {
     EXPECT_EQ(lines.back().rfind("inkkeys file not saved: ", 0), 0u) << lines.back();
   }
   EXPECT_TRUE(platform::findFiles(logFolder_ + "/*.xml").empty());
+}
+
+TEST_F(InkKeyWriterTest, AnInkKeyFileThatIsALinkIsRefused) {
+  const std::string elsewhere = temp_ / "private.txt";
+  ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (readbackFolder_ + "/inkkeys.xml").c_str()), 0);
+  InkKeyWriter inkKeys = writer();
+  EXPECT_FALSE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+  EXPECT_EQ(platform::readFile(elsewhere), "private");
+  EXPECT_EQ(logLines().back(), "refused link " + readbackFolder_ + std::string(kInkKeysFile));
 }
 
 TEST_F(InkKeyWriterTest, MissingLogFolderStillDeliversTheFile) {

@@ -36,10 +36,7 @@ std::string screenControlCommand(std::string_view jobName, std::string_view jobA
 void notifyScreenControl(std::string_view folder, std::string_view jobName,
                          std::string_view jobAction, const platform::Clock& clock) {
   const std::string text = screenControlCommand(jobName, jobAction, clock.localTime());
-  std::optional<platform::File> file = platform::File::open(
-      std::string(folder) + kScreenControlCommandFile, platform::OpenMode::kCreateAlways);
-  if (!file) return;
-  if (file->write(text)) file->setLength(text.size());
+  platform::writeFile(std::string(folder) + kScreenControlCommandFile, text);
 }
 
 void notifyScreenControlPerretta(std::string_view folder,

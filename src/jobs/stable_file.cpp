@@ -14,13 +14,13 @@ constexpr int kPolls = 10;
 constexpr std::chrono::milliseconds kPollInterval{2};
 
 struct Match {
-  std::string name;
+  std::string path;
   std::uint64_t size = 0;
 };
 
 std::optional<Match> firstMatchingFile(const std::string& pattern) {
   for (const platform::FileInfo& entry : platform::findFiles(pattern)) {
-    if (!entry.isDirectory) return Match{entry.name, entry.size};
+    if (!entry.isDirectory) return Match{entry.path, entry.size};
   }
   return std::nullopt;
 }
@@ -47,7 +47,7 @@ std::string waitForStableFile(platform::Clock& clock, std::string_view folder,
   }
   if (!stable || previousSize == 0 || !match) return {};
   if (name.empty()) return std::string(folder);
-  return std::string(folder) + "\\" + match->name;
+  return match->path;
 }
 
 }  // namespace kestavo::jobs

@@ -11,9 +11,8 @@ namespace kestavo::jobs {
 
 // Polls the size of the first file matching folder + "/" + name (or the folder text
 // alone when name is empty) up to 10 times, 2 ms apart, until two polls agree. Answers
-// folder + "\" + the file's own name (or the folder text unchanged when name is empty)
-// once the size is stable and not 0; empty text when the file is missing, empty or
-// still growing.
+// the listed file's path (or the folder text unchanged when name is empty) once the size
+// is stable and not 0; empty text when the file is missing, empty or still growing.
 std::string waitForStableFile(platform::Clock& clock, std::string_view folder,
                               std::string_view name);
 

@@ -21,7 +21,7 @@ class StableFileTest : public ::testing::Test {
 TEST_F(StableFileTest, StableFileIsFoundAfterTwoAgreeingPolls) {
   ASSERT_TRUE(platform::writeFile(temp / "Job.xml", "<JDF/>"));
 
-  EXPECT_EQ(waitForStableFile(clock, temp.path(), "job.xml"), temp.path() + "\\Job.xml");
+  EXPECT_EQ(waitForStableFile(clock, temp.path(), "job.xml"), temp / "Job.xml");
   EXPECT_EQ(clock.waitedSince(start), milliseconds(4));
 }
 
@@ -47,7 +47,7 @@ TEST_F(StableFileTest, GrowingFileIsTakenOnceItStopsGrowing) {
   clock.onSleep = [&] {
     if (++sleeps <= 3) platform::appendFile(path, "x");
   };
-  EXPECT_EQ(waitForStableFile(clock, temp.path(), "job.xml"), temp.path() + "\\job.xml");
+  EXPECT_EQ(waitForStableFile(clock, temp.path(), "job.xml"), temp / "job.xml");
   EXPECT_EQ(clock.waitedSince(start), milliseconds(8));
 }
 
@@ -61,7 +61,16 @@ TEST_F(StableFileTest, FileThatKeepsGrowingIsNotTaken) {
 
 TEST_F(StableFileTest, WildcardNameAnswersTheMatchingFile) {
   ASSERT_TRUE(platform::writeFile(temp / "press.COL", "data"));
-  EXPECT_EQ(waitForStableFile(clock, temp.path(), "*.col"), temp.path() + "\\press.COL");
+  EXPECT_EQ(waitForStableFile(clock, temp.path(), "*.col"), temp / "press.COL");
+}
+
+TEST_F(StableFileTest, AnsweredPathNamesTheListedFileWhateverItsNameHolds) {
+  ASSERT_TRUE(platform::makeDirectory(temp / "press"));
+  ASSERT_TRUE(platform::writeFile(temp / "victim.col", "outside"));
+  ASSERT_TRUE(
+      platform::writeFile(platform::pathInFolder(temp / "press", "..\\victim.col"), "inside"));
+  const std::string path = waitForStableFile(clock, temp / "press", "*.col");
+  EXPECT_EQ(platform::readFile(path), "inside");
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 
 #include "log/log_lines.h"
 #include "log/status_document.h"
-#include "platform/files.h"
+#include "platform/text.h"
 
 namespace kestavo::log {
 
-ActivityLog::ActivityLog(platform::Clock& clock) : clock_(clock) {}
+ActivityLog::ActivityLog(platform::Clock& clock, platform::FileSystem& files)
+    : clock_(clock), files_(files) {}
 
 void ActivityLog::setEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
@@ -76,12 +77,12 @@ void ActivityLog::appendLocked(const std::string& line) {
     return;
   }
   // Opened and closed per line; a file that cannot be opened loses the line.
-  if (platform::appendFile(logFile_, line) || platform::lastError() != ENOENT) return;
+  if (files_.appendFile(logFile_, line) || files_.lastError() != ENOENT) return;
   // The log folder was removed while running (the data folder itself is not made).
   const std::string path = platform::normalizePath(logFile_);
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return;
-  if (platform::makeDirectory(path.substr(0, slash))) platform::appendFile(logFile_, line);
+  if (files_.makeDirectory(path.substr(0, slash))) files_.appendFile(logFile_, line);
 }
 
 void ActivityLog::holdLines() {
@@ -126,24 +127,25 @@ std::vector<std::pair<std::string, std::string>> ActivityLog::statusEntries() co
 void ActivityLog::writeStatusFileLocked() {
   if (statusFile_.empty()) return;
   const std::string text = statusDocument(statusEntries_, clock_.utcTime());
-  // A file that cannot be created keeps its old content and nobody is told.
-  auto file = platform::File::open(statusFile_, platform::OpenMode::kCreateAlways);
-  if (!file) return;
-  file->write(text);
-  file->setLength(text.size());
-  file->close();
+  if (files_.writeFile(statusFile_, text)) return;
+  const int error = files_.lastError();
+  if (!enabled_ || logFile_.empty()) return;
+  appendLocked(textLine(clock_.localTime(),
+                        error == ELOOP ? "refused link " + statusFile_
+                                       : platform::cformat("status file not saved: %s error %d",
+                                                           statusFile_.c_str(), error)));
 }
 
 void ActivityLog::cleanLogFolder(std::string_view folder, std::string_view extension,
                                  std::int64_t ageSeconds) const {
   const std::string pattern = std::string(folder) + "\\*." + std::string(extension);
   const auto now = clock_.now();
-  for (const platform::FileInfo& entry : platform::findFiles(pattern)) {
+  for (const platform::FileInfo& entry : files_.findFiles(pattern)) {
     if (entry.isDirectory) continue;
     const std::int64_t age =
         std::chrono::duration_cast<std::chrono::seconds>(now - entry.creationTime).count();
     // A file still in use stays; the next start tries again.
-    if (age >= ageSeconds) platform::deleteFile(entry.path);
+    if (age >= ageSeconds) files_.deleteFile(entry.path);
   }
 }
 

@@ -21,12 +21,14 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace kestavo::log {
 
 class ActivityLog {
  public:
-  explicit ActivityLog(platform::Clock& clock);
+  explicit ActivityLog(platform::Clock& clock,
+                       platform::FileSystem& files = platform::realFileSystem());
 
   // On when the LOG_ENABLED setting is "ON" in any letter case.
   void setEnabled(bool enabled);
@@ -53,7 +55,8 @@ class ActivityLog {
   void writeTrafficText(std::string_view text);
 
   // Replace the status entries with ("Transfer", transfer) and optionally ("Error",
-  // error), then rewrite the status file.
+  // error), then rewrite the status file. Solvane reads it at any time: it is replaced
+  // whole, and when that fails the old one stays and the log says so.
   void setStatus(std::string_view transfer);
   void setStatus(std::string_view transfer, std::string_view error);
   std::vector<std::pair<std::string, std::string>> statusEntries() const;
@@ -79,6 +82,7 @@ class ActivityLog {
   void appendLocked(const std::string& line);
 
   platform::Clock& clock_;
+  platform::FileSystem& files_;
   mutable std::recursive_mutex mutex_;
   bool enabled_ = false;
   std::string logFile_;

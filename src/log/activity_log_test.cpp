@@ -1,7 +1,11 @@
 #include "log/activity_log.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 
 namespace kestavo::log {
@@ -220,11 +225,52 @@ TEST_F(ActivityLogTest, StatusValuesAreEncodedSoTheFileStaysWellFormed) {
                            "Error=\"drive &quot;A&quot; &lt;busy&gt; &amp; &apos;locked&apos;\" "));
 }
 
-TEST_F(ActivityLogTest, StatusFileThatCannotBeCreatedIsSkipped) {
-  log_.setStatusFile(folder_.path() + "/missing folder/statusKestavo.xml");
+TEST_F(ActivityLogTest, StatusFileThatCannotBeCreatedIsLogged) {
+  const std::string path = folder_.path() + "/missing folder/statusKestavo.xml";
+  log_.setStatusFile(path);
   log_.setStatus("connected");
   EXPECT_FALSE(platform::directoryExists(folder_.file("missing folder")));
   EXPECT_EQ(log_.statusEntries().size(), 1u);
+  EXPECT_NE(logText().find(") status file not saved: " + path + " error 2\r\n"),
+            std::string::npos)
+      << logText();
+}
+
+TEST_F(ActivityLogTest, AStatusThatDoesNotFitTheDiskLeavesTheOldOneWhole) {
+  log_.setStatus("successful transfered");
+  const std::string old = statusText();
+  platform::FaultInjectingFileSystem files;
+  ActivityLog log(clock_, files);
+  log.setEnabled(true);
+  log.setLogFile(folder_.path() + "//Log//20240131_080503.log");
+  log.setStatusFile(folder_.path() + "\\statusKestavo.xml");
+
+  files.failWritesTo("*/statusKestavo.xml", ENOSPC);
+  log.setStatus("not transfered", "a longer error text than the status had before");
+  EXPECT_EQ(statusText(), old);
+  EXPECT_NE(logText().find(") status file not saved: "), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Log", "statusKestavo.xml"}));
+}
+
+TEST_F(ActivityLogTest, StatusAndLogFilesAreNeverWrittenThroughALink) {
+  const std::string elsewhere = folder_.file("elsewhere.txt");
+  ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
+  ASSERT_EQ(::symlink(elsewhere.c_str(), folder_.file("statusKestavo.xml").c_str()), 0);
+  log_.setStatus("connected");
+  EXPECT_EQ(contentOf(elsewhere), "private");
+  EXPECT_NE(logText().find(") refused link " + folder_.path() + "\\statusKestavo.xml\r\n"),
+            std::string::npos)
+      << logText();
+
+  ASSERT_EQ(::symlink(elsewhere.c_str(), folder_.file("Log/linked.log").c_str()), 0);
+  log_.setLogFile(folder_.path() + "//Log//linked.log");
+  log_.writeLine("a line");
+  EXPECT_EQ(contentOf(elsewhere), "private");
 }
 
 TEST_F(ActivityLogTest, HeldLinesAreWrittenWithTheirOwnTimeOrDropped) {

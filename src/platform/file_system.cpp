@@ -82,13 +82,13 @@ bool FileSystem::writeFile(std::string_view path, std::string_view data, FileAcc
   if (temporary.empty()) return detail::fail(ENOENT);
   std::optional<File> file = openFile(temporary, OpenMode::kCreateNew);
   if (!file) return false;
-  bool written = true;
+  // Where the file system keeps no permissions this does nothing, as chmod would.
   if (access == FileAccess::kOwnerOnly) {
-    written = file->setPermissions(0600);
+    file->setPermissions(0600);
   } else if (existing) {
-    written = file->setPermissions(existing->permissions);
+    file->setPermissions(existing->permissions);
   }
-  written = written && file->write(data) && file->sync();
+  bool written = file->write(data) && file->sync();
   file->close();
   written = written && replaceFile(temporary, path);
   if (!written) {

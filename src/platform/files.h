@@ -99,6 +99,7 @@ enum class OpenMode {
 enum class FileAccess {
   kAsBefore,   // an existing file keeps its permissions; a new one gets the usual ones
   kOwnerOnly,  // read and write for the owner only, before the first byte is written
+               // (where the file system keeps permissions; callers check when it matters)
 };
 
 // What a write gate lets through: `allowedBytes` of the data reach the file, and when
