@@ -82,6 +82,28 @@ TEST(StartUp, SecondCopyOfTheSameInstallationLeavesWithItsMessage) {
   EXPECT_EQ(first.waitForExit(), 0);
 }
 
+TEST(StartUp, WarnsInTheLogWhenOthersMayReadAPasswordInTheSettings) {
+  Installation installation;
+  ASSERT_TRUE(installation.installed());
+  installation.writeConfiguration(
+      {{"LOG_ENABLED", "on"}, {"HOST_USER_PASSWORD", "pr3ss-s3cret"}});
+  std::filesystem::permissions(installation.appData() + "/Kestavo.cfg",
+                               std::filesystem::perms(0644));
+  ProgramRunner program(installation.program(), installation.programFolder(),
+                        installation.environment());
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(program.waitForOutput("state: ")) << program.errors();
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.waitForExit(), 0);
+
+  const std::string log = Installation::readText(onlyLogFile(installation));
+  const std::size_t warning =
+      log.find(") settings file holds a password and other users may read it: ");
+  ASSERT_NE(warning, std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.find("\r\n", warning) - 11, 13), "Kestavo.cfg\r\n") << log;
+  EXPECT_EQ(log.find("pr3ss-s3cret"), std::string::npos);
+}
+
 TEST(StartUp, UnknownPressFormatIsRefused) {
   Installation installation;
   ASSERT_TRUE(installation.installed());

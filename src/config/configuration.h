@@ -172,6 +172,12 @@ class Configuration {
   std::string ftpPassword() const;
 };
 
+// What start-up logs about the settings file itself, or empty text: "refused link
+// <path>" when it is a symbolic link (it was not read), a warning naming the file when
+// it holds a password that other users may read. Never holds a setting's value.
+std::string settingsFileWarning(const Configuration& configuration,
+                                platform::FileSystem& files = platform::realFileSystem());
+
 // KESTAVO_FTP_PASSWORD when set and not empty, otherwise `fileValue`.
 std::string ftpPasswordPreferringEnvironment(std::string_view fileValue);
 

@@ -350,6 +350,19 @@ bool Configuration::write(log::ActivityLog* log, platform::FileSystem& files) co
   return true;
 }
 
+std::string settingsFileWarning(const Configuration& configuration, platform::FileSystem& files) {
+  const std::optional<platform::FileInfo> info = files.fileInfo(configuration.configPath);
+  if (!info) return {};
+  if (info->isLink) return "refused link " + configuration.configPath;
+  const bool holdsPassword =
+      !configuration.HOST_USER_PASSWORD.empty() ||
+      (!configuration.JOBDB_PASSWORD.empty() &&
+       configuration.JOBDB_PASSWORD != Configuration{}.JOBDB_PASSWORD);
+  if (!holdsPassword || (info->permissions & 044) == 0) return {};
+  return "settings file holds a password and other users may read it: " +
+         configuration.configPath;
+}
+
 int Configuration::unitAs(int unit) const {
   if (unit >= 1 && static_cast<std::size_t>(unit) <= unitMapping.size()) {
     return unitMapping[static_cast<std::size_t>(unit) - 1];

@@ -465,7 +465,34 @@ TEST_F(ConfigurationTest, ASettingsFileThatIsALinkIsNeitherReadNorWritten) {
   EXPECT_EQ(configuration.fileText(), Configuration{}.fileText());
   EXPECT_FALSE(configuration.write(&log_));
   EXPECT_EQ(platform::readFile(elsewhere).value_or(""), fullFileText());
+  EXPECT_EQ(settingsFileWarning(configuration), "refused link " + path_);
   EXPECT_NE(logText().find(") refused link " + path_ + "\r\n"), std::string::npos);
+}
+
+TEST_F(ConfigurationTest, APasswordOthersMayReadIsWarnedAboutWithoutShowingIt) {
+  const ScopedEnvironment noOverride(kFtpPasswordVariable, nullptr);
+  struct Case {
+    const char* body;
+    unsigned mode;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"<HOST_USER_PASSWORD>s3cret</HOST_USER_PASSWORD>", 0644, true},
+      {"<HOST_USER_PASSWORD>s3cret</HOST_USER_PASSWORD>", 0640, true},
+      {"<HOST_USER_PASSWORD>s3cret</HOST_USER_PASSWORD>", 0600, false},
+      {"<JOBDB_PASSWORD>s3cret</JOBDB_PASSWORD>", 0604, true},
+      {"<PRESS_FORMAT>Hamada</PRESS_FORMAT>", 0644, false},
+  };
+  for (const Case& c : cases) {
+    Configuration configuration = readText(fileWithBody(c.body));
+    ASSERT_EQ(::chmod(path_.c_str(), c.mode), 0);
+    const std::string warning = settingsFileWarning(configuration);
+    EXPECT_EQ(!warning.empty(), c.warned) << c.body << " " << c.mode;
+    EXPECT_EQ(warning.find("s3cret"), std::string::npos);
+    if (c.warned) {
+      EXPECT_NE(warning.find(path_), std::string::npos);
+    }
+  }
 }
 
 TEST_F(ConfigurationTest, EnvironmentPasswordWinsButIsNeverStored) {

@@ -121,6 +121,9 @@ void MainDialog::start() {
   log_.writeLine("from press path:" + configuration_.PATH_FROMPRESSDIR);
   log_.writeLine("press path:" + configuration_.PATH_INPUTPRESSDIR);
   log_.writeLine("press type:" + configuration_.MACHINE_TYPE);
+  if (const std::string warning = config::settingsFileWarning(configuration_); !warning.empty()) {
+    log_.writeLine(warning);
+  }
 
   if (configuration_.DELETE_INPUT_PRESS_FOLDER) {
     // Only files go: sub-folders stay, which spares the Müller Martini ".olvar" folders.
