@@ -37,6 +37,9 @@ class ProgramRunner {
     if (err_ >= 0) close(err_);
   }
 
+  // The program starts without this variable, whatever the test's own environment holds.
+  void unsetVariable(std::string name) { unset_.push_back(std::move(name)); }
+
   bool start() {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return false;
@@ -49,6 +52,7 @@ class ProgramRunner {
       close(errPipe[0]);
       if (chdir(workingFolder_.c_str()) != 0) _exit(127);
       for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+      for (const std::string& name : unset_) unsetenv(name.c_str());
       std::vector<char*> argv{program_.data()};
       for (std::string& argument : arguments_) argv.push_back(argument.data());
       argv.push_back(nullptr);
@@ -128,6 +132,7 @@ class ProgramRunner {
   std::string workingFolder_;
   std::map<std::string, std::string> environment_;
   std::vector<std::string> arguments_;
+  std::vector<std::string> unset_;
   pid_t pid_ = -1;
   int out_ = -1;
   int err_ = -1;

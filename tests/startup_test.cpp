@@ -82,6 +82,33 @@ TEST(StartUp, SecondCopyOfTheSameInstallationLeavesWithItsMessage) {
   EXPECT_EQ(first.waitForExit(), 0);
 }
 
+// The check must not hang on anything a start may or may not have in its environment.
+TEST(StartUp, SecondCopyIsFoundWhateverEitherEnvironmentHolds) {
+  Installation installation;
+  ASSERT_TRUE(installation.installed());
+  const std::string runtime = installation.root() + "/runtime";
+  std::filesystem::create_directories(runtime);
+
+  auto environment = installation.environment();
+  environment["XDG_RUNTIME_DIR"] = runtime;
+  environment["TMPDIR"] = runtime;
+  ProgramRunner first(installation.program(), installation.programFolder(), environment);
+  ASSERT_TRUE(first.start());
+  ASSERT_TRUE(first.waitForOutput("state: ")) << first.errors();
+
+  ProgramRunner second(installation.program(), installation.programFolder(),
+                       installation.environment());
+  second.unsetVariable("XDG_RUNTIME_DIR");
+  second.unsetVariable("TMPDIR");
+  ASSERT_TRUE(second.start());
+  EXPECT_EQ(second.waitForExit(), 0);
+  EXPECT_NE(second.errors().find("This application is already active!"), std::string::npos)
+      << second.output();
+
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.waitForExit(), 0);
+}
+
 TEST(StartUp, WarnsInTheLogWhenOthersMayReadAPasswordInTheSettings) {
   Installation installation;
   ASSERT_TRUE(installation.installed());

@@ -1,6 +1,8 @@
-// Keeps a second copy of the same installation from running: an advisory lock on a
-// file in the user's runtime folder, named from the installation folder. The lock goes
-// away with the process, however it ends, so a crash never blocks the next start.
+// Keeps a second copy of the same installation from running: an advisory lock (flock)
+// on the installation folder itself. Every start from that folder finds it, whatever its
+// environment and whichever spelling or link led to the folder, and nothing has to be
+// created, so a read-only installation is covered too. The lock goes away with the
+// process, however it ends, so a crash never blocks the next start.
 #ifndef KESTAVO_PLATFORM_INSTANCE_LOCK_H_
 #define KESTAVO_PLATFORM_INSTANCE_LOCK_H_
 
@@ -21,12 +23,9 @@ class InstanceLock {
 
   enum class Result { kAcquired, kHeldByAnother, kUnavailable };
 
-  // Tries to take the lock for `installFolder`. kUnavailable means the lock file could
-  // not be made at all; callers then run without the check rather than refuse to run.
+  // Tries to take the lock for `installFolder`. kUnavailable means the folder could not
+  // be locked at all; callers then run without the check rather than refuse to run.
   static Result acquire(std::string_view installFolder, InstanceLock* lock);
-
-  // The lock file used for an installation folder.
-  static std::string lockFilePath(std::string_view installFolder);
 
  private:
   int fd_ = -1;
