@@ -160,6 +160,22 @@ TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
   EXPECT_TRUE(logHasCopyOf("_synchronize.xml"));
 }
 
+// A console file's name is one name in the press folder, whatever characters it holds.
+TEST_F(ClosedLoop, APressFileNamedToClimbOutOfItsFolderReadsOnlyItself) {
+  const std::string outside = docs + "/press1/outside/victim.CSV";
+  Installation::writeText(outside, "0.0,1,2,3,4\r\nMAGENTA,70.0,0.0,0.0,0.0\r\n");
+  startProgram(0);
+  std::this_thread::sleep_for(1500ms);
+  Installation::writeText(press + "/..\\outside\\victim.CSV",
+                          "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\n");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  EXPECT_NE(inkKeys.find("0.600"), std::string::npos) << inkKeys;
+  EXPECT_EQ(inkKeys.find("0.700"), std::string::npos) << inkKeys;
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_EQ(Installation::readText(outside), "0.0,1,2,3,4\r\nMAGENTA,70.0,0.0,0.0,0.0\r\n");
+}
+
 TEST_F(ClosedLoop, BadJobsAreLoggedAndNothingCrashes) {
   startProgram(3);
   struct Case {
