@@ -11,6 +11,7 @@
 
 #include "installation.h"
 #include "program_runner.h"
+#include "wait_for.h"
 
 namespace kestavo::tests {
 namespace {
@@ -30,15 +31,6 @@ const char* const kJob =
     "  </InkZoneProfile>\r\n"
     " </ResourcePool>\r\n"
     "</JDF>\r\n";
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
 
 class ClosedLoop : public ::testing::Test {
  protected:

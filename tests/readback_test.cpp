@@ -16,6 +16,7 @@
 
 #include "installation.h"
 #include "program_runner.h"
+#include "wait_for.h"
 
 namespace kestavo::tests {
 namespace {
@@ -36,15 +37,6 @@ const char* const kJob =
 std::string consoleCsv(int cyanFirstKey) {
   return "0.0,1,2,3,4\r\nCYAN," + std::to_string(cyanFirstKey) +
          ".0,20.0,0.0,40.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n";
-}
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
 }
 
 int occurrences(const std::string& text, const std::string& part) {

@@ -14,6 +14,7 @@
 
 #include "installation.h"
 #include "program_runner.h"
+#include "wait_for.h"
 
 namespace kestavo::tests {
 namespace {
@@ -33,15 +34,6 @@ const char* const kJob =
     "  </InkZoneProfile>\r\n"
     " </ResourcePool>\r\n"
     "</JDF>\r\n";
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
 
 std::string bytes(std::initializer_list<int> values) {
   std::string text;
