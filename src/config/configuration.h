@@ -30,6 +30,9 @@ inline constexpr int kMaxUnitMappingLines = 256;
 // The environment variable whose value, when set and not empty, is the FTP password.
 inline constexpr const char* kFtpPasswordVariable = "KESTAVO_FTP_PASSWORD";
 
+// PRESS_FORMAT when the file names none. The format registry holds a row for it.
+inline constexpr const char* kDefaultPressFormat = "Hamada";
+
 class Configuration {
  public:
   // Where the file was read from; write() writes back to it.
@@ -66,7 +69,7 @@ class Configuration {
   int WAIT_TIME = 5;
   int NO_UNITS = 8;
   int NO_KEYS = 16;                      // written, not read
-  std::string PRESS_FORMAT = "Hamada";
+  std::string PRESS_FORMAT = kDefaultPressFormat;
   std::string MACHINE_TYPE;
   int MACHINE_NO = 5;
   bool AUTOSTART = false;

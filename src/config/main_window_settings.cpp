@@ -37,12 +37,10 @@ class SettingsText {
   std::string text_;
 };
 
-// The Müller Martini console reads its jobs from a regulation folder of its own.
-std::string defaultInputPressFolder(std::string_view base, std::string_view pressFormat) {
-  const bool mullerMartini = platform::equalsIgnoreCase(pressFormat, "M\xC3\xBCller Martini") ||
-                             platform::equalsIgnoreCase(pressFormat, "M\xFCller Martini");
-  return std::string(base) +
-         (mullerMartini ? "DATA_PRESS_CONSOLE_REGULATION" : "DATA_PRESS_CONSOLE");
+std::string defaultInputPressFolder(std::string_view base, std::string_view pressFormat,
+                                    const PressFormatFacts& formats) {
+  const bool regulation = formats.traitsOf(pressFormat).jobsInRegulationFolder;
+  return std::string(base) + (regulation ? "DATA_PRESS_CONSOLE_REGULATION" : "DATA_PRESS_CONSOLE");
 }
 
 }  // namespace
@@ -62,7 +60,8 @@ std::string pressFolderBase(std::string_view appDataPath) {
   return base;
 }
 
-MainWindowSettings readMainWindowSettings(std::string_view appDataPath) {
+MainWindowSettings readMainWindowSettings(std::string_view appDataPath,
+                                          const PressFormatFacts& formats) {
   const std::string path = std::string(appDataPath) + "/Kestavo.cfg";
   const SettingsText file(platform::readFile(path).value_or(std::string()));
 
@@ -93,7 +92,7 @@ MainWindowSettings readMainWindowSettings(std::string_view appDataPath) {
 
   const std::string base = pressFolderBase(appDataPath);
   if (settings.PATH_INPUTPRESSDIR.empty()) {
-    settings.PATH_INPUTPRESSDIR = defaultInputPressFolder(base, settings.PRESS_FORMAT);
+    settings.PATH_INPUTPRESSDIR = defaultInputPressFolder(base, settings.PRESS_FORMAT, formats);
     platform::makeDirectory(settings.PATH_INPUTPRESSDIR);  // may exist already
   }
   if (settings.PATH_INPUTPRESSPRESETDIR.empty()) {

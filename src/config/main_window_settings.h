@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "config/configuration.h"
+#include "config/press_format_facts.h"
+
 namespace kestavo::config {
 
 // The FTP server the main window uses when Kestavo.cfg names none: the address that
@@ -16,7 +19,7 @@ inline constexpr const char* kDefaultFtpServer = "192.168.1.1";
 
 struct MainWindowSettings {
   std::string LOG_ENABLED = "OFF";
-  std::string PRESS_FORMAT = "Hamada";
+  std::string PRESS_FORMAT = kDefaultPressFormat;
   std::string PATH_INPUTPRESSDIR;
   std::string PATH_INPUTPRESSPRESETDIR;
   std::string PATH_TOFTP;
@@ -51,8 +54,10 @@ struct MainWindowSettings {
 std::string pressFolderBase(std::string_view appDataPath);
 
 // Reads `appDataPath` + "/Kestavo.cfg" (a missing file gives the defaults) and creates
-// the default press folders, one level, when the file leaves them empty.
-MainWindowSettings readMainWindowSettings(std::string_view appDataPath);
+// the default press folders, one level, when the file leaves them empty. The default
+// press input folder depends on the configured format's traits.
+MainWindowSettings readMainWindowSettings(std::string_view appDataPath,
+                                          const PressFormatFacts& formats);
 
 }  // namespace kestavo::config
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/press_format_facts_for_tests.h"
 #include "platform/files.h"
 #include "platform/temp_folder_for_tests.h"
 
@@ -47,12 +48,13 @@ class MainWindowSettingsTest : public testing::Test {
     return std::filesystem::is_directory(folder_ / (std::string("Site/") + folder));
   }
 
+  PressFormatFactsForTests formats_;
   platform::TempFolderForTests folder_;
   std::string appData_ = folder_ / "Site/Kestavo";
 };
 
 TEST_F(MainWindowSettingsTest, MissingFileGivesTheWindowDefaultsAndCreatesThePressFolders) {
-  const MainWindowSettings settings = readMainWindowSettings(appData_);
+  const MainWindowSettings settings = readMainWindowSettings(appData_, formats_);
 
   EXPECT_EQ(settings.LOG_ENABLED, "OFF");
   EXPECT_EQ(settings.PRESS_FORMAT, "Hamada");
@@ -73,12 +75,13 @@ TEST_F(MainWindowSettingsTest, MissingFileGivesTheWindowDefaultsAndCreatesThePre
   EXPECT_TRUE(siteHas("DATA_PRESS_CONSOLE_PRESET"));
 
   // A second start finds the folders there already.
-  EXPECT_EQ(readMainWindowSettings(appData_).PATH_INPUTPRESSDIR, settings.PATH_INPUTPRESSDIR);
+  EXPECT_EQ(readMainWindowSettings(appData_, formats_).PATH_INPUTPRESSDIR,
+            settings.PATH_INPUTPRESSDIR);
 }
 
 TEST_F(MainWindowSettingsTest, MullerMartiniGetsTheRegulationFolder) {
   writeSettings("\t<PRESS_FORMAT>m\xC3\xBCller martini</PRESS_FORMAT>");
-  const MainWindowSettings settings = readMainWindowSettings(appData_);
+  const MainWindowSettings settings = readMainWindowSettings(appData_, formats_);
   EXPECT_EQ(settings.PATH_INPUTPRESSDIR,
             pressFolderBase(appData_) + "DATA_PRESS_CONSOLE_REGULATION");
   EXPECT_TRUE(siteHas("DATA_PRESS_CONSOLE_REGULATION"));
@@ -98,7 +101,7 @@ TEST_F(MainWindowSettingsTest, FileValuesReplaceTheDefaultsAndNamedFoldersAreNot
       "\t<AUTOSTART>1</AUTOSTART>\r\n"
       "\t<DUCTOR_FACTORMM>0.75</DUCTOR_FACTORMM>\r\n"
       "\t<LANG>Deutsch</LANG>");
-  const MainWindowSettings settings = readMainWindowSettings(appData_);
+  const MainWindowSettings settings = readMainWindowSettings(appData_, formats_);
 
   EXPECT_EQ(settings.LOG_ENABLED, "on");
   EXPECT_EQ(settings.PATH_INPUTPRESSDIR, folder_ / "in");
@@ -118,12 +121,13 @@ TEST_F(MainWindowSettingsTest, FileValuesReplaceTheDefaultsAndNamedFoldersAreNot
 TEST_F(MainWindowSettingsTest, AutostartOtherThanOneIsZero) {
   for (const char* value : {"0", "2", "ON", " 1"}) {
     writeSettings(std::string("\t<AUTOSTART>") + value + "</AUTOSTART>");
-    EXPECT_EQ(readMainWindowSettings(appData_).autostart, 0) << value;
+    EXPECT_EQ(readMainWindowSettings(appData_, formats_).autostart, 0) << value;
   }
 }
 
 TEST_F(MainWindowSettingsTest, MissingParentFolderIsNoFailure) {
-  const MainWindowSettings settings = readMainWindowSettings(folder_ / "absent/deeper/Kestavo");
+  const MainWindowSettings settings =
+      readMainWindowSettings(folder_ / "absent/deeper/Kestavo", formats_);
   EXPECT_EQ(settings.PRESS_FORMAT, "Hamada");
   EXPECT_FALSE(std::filesystem::exists(folder_ / "absent"));
 }

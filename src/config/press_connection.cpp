@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "config/press_format_table.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
@@ -46,10 +45,18 @@ void setPressFormat(std::string format, Configuration& configuration,
   mainWindow.PRESS_FORMAT = std::move(format);
 }
 
-void applyFixedName(const xml::XmlNode* kestavo, Configuration& configuration) {
+// The format a press entry's code names, or `currentFormat` when it names none.
+std::string formatForCode(const PressFormatFacts& formats, std::string_view currentFormat,
+                          std::string_view code) {
+  std::string format = formats.formatOfPressEntryCode(code);
+  return format.empty() ? std::string(currentFormat) : format;
+}
+
+void applyFixedName(const xml::XmlNode* kestavo, const PressFormatFacts& formats,
+                    Configuration& configuration) {
   const std::optional<bool> use = trueFalseElement(kestavo, "Use_static_name");
   const std::string name = elementText(kestavo, "Static_name").value_or("transfer");
-  switch (fixedNameFamily(configuration.PRESS_FORMAT)) {
+  switch (formats.traitsOf(configuration.PRESS_FORMAT).fixedNames) {
     case FixedNameFamily::kRy4:
       if (use) configuration.RY4_STATIC_NAME = *use;
       configuration.RY4_STATIC_NAME_STRING = name;
@@ -81,8 +88,8 @@ void switchAutostartOn(Configuration& configuration, MainWindowSettings& mainWin
 }
 
 void readKestavoElements(const xml::XmlNode* kestavo, std::string_view documentsPath,
-                         Configuration& configuration, MainWindowSettings& mainWindow,
-                         PressConnection& connection) {
+                         const PressFormatFacts& formats, Configuration& configuration,
+                         MainWindowSettings& mainWindow, PressConnection& connection) {
   if (auto text = elementText(kestavo, "COM1")) {
     configuration.SERIAL_PORT = *text;
     mainWindow.SERIAL_PORT = *text;
@@ -110,11 +117,11 @@ void readKestavoElements(const xml::XmlNode* kestavo, std::string_view documents
     connection.pressConsoleReadBackPath = *folder;
   }
   if (auto code = formatCode(kestavo, "PressConsoleExportFormat")) {
-    setPressFormat(formatForExtension(configuration.PRESS_FORMAT, *code), configuration,
+    setPressFormat(formatForCode(formats, configuration.PRESS_FORMAT, *code), configuration,
                    mainWindow);
   }
   if (auto code = formatCode(kestavo, "PressConsoleReadbackFormat")) {
-    connection.readbackFormat = formatForExtension(connection.readbackFormat, *code);
+    connection.readbackFormat = formatForCode(formats, connection.readbackFormat, *code);
   }
   if (auto text = elementText(kestavo, "Transfer_enabled")) {
     connection.transferEnabled = *text != "false";
@@ -127,7 +134,7 @@ void readKestavoElements(const xml::XmlNode* kestavo, std::string_view documents
   if (auto text = elementText(kestavo, "Inkpreset_active")) {
     connection.inkpresetActive = *text != "false";
   }
-  applyFixedName(kestavo, configuration);
+  applyFixedName(kestavo, formats, configuration);
   if (auto on = trueFalseElement(kestavo, "File_name_includes_date_and_time")) {
     connection.fileNameIncludesDateAndTime = *on;
   }
@@ -150,8 +157,9 @@ void readKestavoElements(const xml::XmlNode* kestavo, std::string_view documents
 }  // namespace
 
 bool readPressConnection(std::string_view path, std::string_view documentsPath,
-                         Configuration& configuration, MainWindowSettings& mainWindow,
-                         PressConnection& connection, log::ActivityLog* log) {
+                         const PressFormatFacts& formats, Configuration& configuration,
+                         MainWindowSettings& mainWindow, PressConnection& connection,
+                         log::ActivityLog* log) {
   const std::optional<std::string> text = platform::readFile(path);
   if (!text) return false;
   xml::XmlNode document("", "", xml::kDocument);
@@ -182,7 +190,7 @@ bool readPressConnection(std::string_view path, std::string_view documentsPath,
     connection.dualConsole = platform::atoiC(*dual);
   }
   if (auto code = elementText(press, "FileFormatTransfer")) {
-    setPressFormat(formatForExtension(configuration.PRESS_FORMAT, *code), configuration,
+    setPressFormat(formatForCode(formats, configuration.PRESS_FORMAT, *code), configuration,
                    mainWindow);
   }
   if (auto perfector = elementText(press, "Perfector")) {
@@ -192,7 +200,7 @@ bool readPressConnection(std::string_view path, std::string_view documentsPath,
   const xml::XmlNode* kestavo = press->findDescendant("Kestavo");
   if (kestavo == nullptr) return true;
   if (!configuration.autostartInFile) switchAutostartOn(configuration, mainWindow, log);
-  readKestavoElements(kestavo, documentsPath, configuration, mainWindow, connection);
+  readKestavoElements(kestavo, documentsPath, formats, configuration, mainWindow, connection);
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "config/configuration.h"
 #include "config/main_window_settings.h"
+#include "config/press_format_facts.h"
 
 namespace kestavo::log {
 class ActivityLog;
@@ -50,11 +51,15 @@ struct PressConnection {
 // When the Kestavo element exists and Kestavo.cfg gave no AUTOSTART value, AUTOSTART is
 // switched on in both and Kestavo.cfg is written at once (failures go to `log`).
 //
+// Format codes ("DAT", "ELT", ...) and the fixed-name settings are resolved through
+// `formats`.
+//
 // A file that is missing, does not parse or has no Press element changes nothing and
 // answers false.
 bool readPressConnection(std::string_view path, std::string_view documentsPath,
-                         Configuration& configuration, MainWindowSettings& mainWindow,
-                         PressConnection& connection, log::ActivityLog* log);
+                         const PressFormatFacts& formats, Configuration& configuration,
+                         MainWindowSettings& mainWindow, PressConnection& connection,
+                         log::ActivityLog* log);
 
 }  // namespace kestavo::config
 

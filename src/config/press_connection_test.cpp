@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "config/press_format_facts_for_tests.h"
 #include "platform/files.h"
 #include "platform/temp_folder_for_tests.h"
 
@@ -23,9 +24,11 @@ class PressConnectionTest : public ::testing::Test {
 
   bool readWith(const std::string& xml) {
     EXPECT_TRUE(platform::writeFile(xmlPath_, xml));
-    return readPressConnection(xmlPath_, kDocs, configuration_, window_, connection_, nullptr);
+    return readPressConnection(xmlPath_, kDocs, formats_, configuration_, window_, connection_,
+                               nullptr);
   }
 
+  PressFormatFactsForTests formats_;
   platform::TempFolderForTests folder_;
   std::string configPath_ = folder_ / "Kestavo.cfg";
   std::string xmlPath_ = folder_ / "pressconnection.xml";
@@ -149,7 +152,8 @@ TEST_F(PressConnectionTest, FilesThatDescribeNoPressChangeNothing) {
     EXPECT_EQ(window_.autostart, -1) << xml;
   }
   platform::deleteFile(xmlPath_);
-  EXPECT_FALSE(readPressConnection(xmlPath_, kDocs, configuration_, window_, connection_, nullptr));
+  EXPECT_FALSE(readPressConnection(xmlPath_, kDocs, formats_, configuration_, window_,
+                                   connection_, nullptr));
 }
 
 TEST_F(PressConnectionTest, KestavoElementSwitchesAutostartOnWhenKestavoCfgDidNotSay) {

@@ -6,27 +6,13 @@
 #include <memory>
 #include <utility>
 
-#include "config/press_format_table.h"
 #include "cycle/preset_folder_snapshot.h"
+#include "formats/format_registry.h"
 #include "jobs/inkkey_writer.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
 namespace {
-
-constexpr char kDiskoraV2[] = "Diskora v2";
-constexpr char kKbaPerforma[] = "KBA Performa(*.wrk)";
-constexpr char kGmiXml[] = "GMI (*.xml)";
-constexpr char kKbaXml[] = "KBA (*.xml)";
-constexpr char kCards[] = "TarnCard,TarnStrip, Diskora";
-constexpr char kHarris[] = "Harris REC2(*.00Y)";
-constexpr char kImer[] = "Imer (*.ddf)";
-constexpr char kEpg[] = "Epg(*.epg)";
-constexpr char kKomoriPq0[] = "Komori (*.pq0)";
-constexpr char kPerretta[] = "Perretta(*.fs2200)";
-constexpr char kSerialBoard[] = "SerBoard Strip";
-constexpr char kMuellerMartini[] = "Müller Martini";
-constexpr char kTarnMix[] = "TarnMix";
 
 std::string joined(const std::string& folder, std::string_view name) {
   return folder + "\\" + std::string(name);
@@ -52,12 +38,14 @@ CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborator
   }
 }
 
-bool CommandCycle::formatIs(std::string_view name) const {
-  return platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, name);
+const formats::FormatDescriptor& CommandCycle::format() const {
+  return formats::formatOrNone(context_.configuration.PRESS_FORMAT);
 }
 
+bool CommandCycle::formatTakes(formats::CycleStep step) const { return format().is(step); }
+
 std::string CommandCycle::extension() const {
-  return config::formatExtension(context_.configuration.PRESS_FORMAT, {});
+  return formats::formatExtension(context_.configuration.PRESS_FORMAT, {});
 }
 
 std::string CommandCycle::commandPath(const std::string& folder, Command command) const {
@@ -193,7 +181,7 @@ void CommandCycle::answerByScreenControl(const std::string& commandFolder) {
 void CommandCycle::runPass(int /*argument*/) {
   listings_.clear();
   // That format runs its own cycle.
-  if (formatIs(kDiskoraV2)) return;
+  if (formatTakes(formats::CycleStep::kOwnCycle)) return;
 
   const bool scanPresent =
       listings_.has(context_.folders.scanFolder, commandFileName(Command::kScan));
@@ -213,7 +201,7 @@ void CommandCycle::runPass(int /*argument*/) {
 
 // The switch box routes the console line to Kestavo around each transfer.
 bool CommandCycle::kbaPerforma() {
-  if (!formatIs(kKbaPerforma)) return false;
+  if (!formatTakes(formats::CycleStep::kSwitchBoxTransfers)) return false;
   const CycleFolders& folders = context_.folders;
   auto switchBox = [this](bool on) {
     if (!links_.switchBox) return unavailable("switch box");
@@ -244,7 +232,7 @@ bool CommandCycle::kbaPerforma() {
 }
 
 bool CommandCycle::gmi() {
-  if (!formatIs(kGmiXml)) return false;
+  if (!formatTakes(formats::CycleStep::kSynchronizeFromStoreFolder)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
@@ -261,7 +249,7 @@ bool CommandCycle::gmi() {
 }
 
 bool CommandCycle::kbaXml() {
-  if (!formatIs(kKbaXml)) return false;
+  if (!formatTakes(formats::CycleStep::kSynchronizeAfterDelay)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
@@ -281,7 +269,7 @@ void CommandCycle::cardScan() {
   // The scan command stays until the keys it waits for are saved: only its arrival
   // counts, or each tick would start the scan anew.
   if (scanAppeared_) context_.state.scanPending = true;
-  if (!formatIs(kCards) || !context_.state.scanPending) return;
+  if (!formatTakes(formats::CycleStep::kCardCommands) || !context_.state.scanPending) return;
   if (!links_.cardLink) return unavailable("card link");
   links_.cardLink->stopRequest();
   links_.cardLink->startScanRequest();
@@ -289,7 +277,7 @@ void CommandCycle::cardScan() {
 }
 
 bool CommandCycle::harris() {
-  if (!formatIs(kHarris)) return false;
+  if (!formatTakes(formats::CycleStep::kScanReadback)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) {
     if (scanAppeared_) context_.log.writeLine("Scan file will arrive after synchronize");
@@ -321,7 +309,7 @@ bool CommandCycle::harris() {
 }
 
 bool CommandCycle::imer() {
-  if (!formatIs(kImer)) return false;
+  if (!formatTakes(formats::CycleStep::kNewInkKeysAsJob)) return false;
   return handleJob(Command::kNewInkKeys, context_.folders.toPressFolder,
                    [this](const std::string& path, JobAttempt attempt) {
                      return sendJob(path, attempt);
@@ -330,7 +318,7 @@ bool CommandCycle::imer() {
 
 // The console sends its file when it finds the trigger file.
 bool CommandCycle::epgRequest() {
-  if (!formatIs(kEpg)) return false;
+  if (!formatTakes(formats::CycleStep::kTriggerFileRequest)) return false;
   const CycleFolders& folders = context_.folders;
   const bool synchronize = hasCommand(folders.commandFolder, Command::kSynchronize);
   if (!scanAppeared_ && !synchronize) return false;
@@ -344,7 +332,7 @@ bool CommandCycle::epgRequest() {
 // The receive program fetches the console's file; the cycle takes it over when it
 // arrives.
 bool CommandCycle::komoriPq0() {
-  if (!formatIs(kKomoriPq0)) return false;
+  if (!formatTakes(formats::CycleStep::kReceiveProgramRequest)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
@@ -364,7 +352,7 @@ bool CommandCycle::komoriPq0() {
 
 // "scan.xml" is not taken here: it waits for the keys it asks for.
 bool CommandCycle::perrettaRequest() {
-  if (!formatIs(kPerretta) || !scanAppeared_) return false;
+  if (!formatTakes(formats::CycleStep::kScreenControlScanRequest) || !scanAppeared_) return false;
   if (links_.perrettaScreenControl) {
     links_.perrettaScreenControl->requestPerrettaSynchronize(
         context_.configuration.COL_GRO_STATIC_NAME ? "transfer" : "");
@@ -375,7 +363,7 @@ bool CommandCycle::perrettaRequest() {
 }
 
 bool CommandCycle::cardCommands() {
-  if (!formatIs(kCards)) return false;
+  if (!formatTakes(formats::CycleStep::kCardCommands)) return false;
   const CycleFolders& folders = context_.folders;
   if (hasCommand(folders.commandFolder, Command::kFormatDiskora)) {
     const std::string path = commandPath(folders.commandFolder, Command::kFormatDiskora);
@@ -420,7 +408,7 @@ bool CommandCycle::cardCommands() {
 }
 
 bool CommandCycle::serialBoard() {
-  if (!formatIs(kSerialBoard)) return false;
+  if (!formatTakes(formats::CycleStep::kSerialBoardReceive)) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
@@ -471,7 +459,7 @@ bool CommandCycle::jobCommands() {
     const bool handled =
         handleJob(job.command, folder, [&](const std::string& path, JobAttempt attempt) {
           context_.jobState.frontCommand = job.front;
-          if (!formatIs(kMuellerMartini)) return sendJob(path, attempt);
+          if (!format().takesJobCommandsOver()) return sendJob(path, attempt);
           if (!links_.jobReader) {
             unavailable("job reader");
             return JobOutcome::kNotDelivered;
@@ -485,8 +473,8 @@ bool CommandCycle::jobCommands() {
 }
 
 bool CommandCycle::ftpOrCardOnly() {
-  if (formatIs(kCards)) return true;
-  if (!formatIs(kTarnMix)) return false;
+  if (formatTakes(formats::CycleStep::kCardCommands)) return true;
+  if (!formatTakes(formats::CycleStep::kFtpInkKeys)) return false;
   if (links_.ftp && links_.ftp->isOpen()) {
     links_.ftp->fetchInkKeys(context_.folders.readbackFolder + jobs::kInkKeysFile);
   }

@@ -24,6 +24,7 @@
 #include "cycle/job_intake.h"
 #include "cycle/newest_press_file.h"
 #include "cycle/press_file_places.h"
+#include "formats/format_registry.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
@@ -61,7 +62,10 @@ class CommandCycle {
   void runPass(int argument);
 
  private:
-  bool formatIs(std::string_view name) const;
+  // The descriptor of the configured format, looked up on each use: the settings may
+  // change it between passes.
+  const formats::FormatDescriptor& format() const;
+  bool formatTakes(formats::CycleStep step) const;
   std::string extension() const;
 
   // A command is copied to its log name before it is handled and removed only once its

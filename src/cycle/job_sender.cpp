@@ -4,7 +4,6 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "cycle/press_file_places.h"
 #include "formats/console_dispatch.h"
 #include "formats/conversion_context.h"
+#include "formats/format_registry.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -20,22 +20,10 @@ namespace kestavo::cycle {
 
 namespace {
 
-constexpr std::string_view kFtpFormat = "TarnMix";
 constexpr std::string_view kJobCommandName = "job.xml";
-
-// Formats whose consoles or preview need a moment after the job file is gone.
-constexpr std::string_view kFormatsThatSettle[] = {
-    "Boma DWD(*.dwd)", "Eltromat(*.eltromat)", "M\xC3\xBCller Martini", "Epg(*.epg)"};
-constexpr std::chrono::seconds kSettleWait{3};
 
 // Two sends to the same card one after the other need this much time between them.
 constexpr std::chrono::seconds kSameCardPause{10};
-
-bool isFormatIn(std::string_view format, std::span<const std::string_view> names) {
-  return std::any_of(names.begin(), names.end(), [format](std::string_view name) {
-    return platform::equalsIgnoreCase(name, format);
-  });
-}
 
 bool isJobCommand(std::string_view path) {
   return platform::toLower(path).find(kJobCommandName) != std::string::npos;
@@ -62,7 +50,9 @@ JobSender::JobSender(JobSenderContext context)
 
 JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt attempt) {
   jobCommand_ = isJobCommand(jobFile);
-  const bool onFtpServer = putJobOnFtpServer(jobFile);
+  const std::string& name = context_.configuration.PRESS_FORMAT;
+  const formats::FormatDescriptor& format = formats::formatOrNone(name);
+  const bool onFtpServer = putJobOnFtpServer(format, jobFile);
 
   jobBefore_ = platform::fileInfo(jobFile);
   presetFiles_.reset();
@@ -76,8 +66,7 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   // "Temp" of the Ryobi formats is emptied by their send once the writer has read the
   // console's last file from it (formats::writeConsoleFile), not here before.
 
-  const std::string& format = context_.configuration.PRESS_FORMAT;
-  if (isFormatIn(format, kFormatsThatSettle)) context_.clock.sleep(kSettleWait);
+  if (format.settleWait.count() > 0) context_.clock.sleep(format.settleWait);
   context_.reader.readJobPreview(context_.currentJobPath);
   context_.reader.readCurrentKeys();
 
@@ -92,13 +81,18 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
     return JobOutcome::kDone;
   }
 
-  const SendRoute* route = findSendRoute(format);
   bool delivered = false;
-  if (route == nullptr) {
-    context_.log.writeLine("no send route for press format " + format);
-  } else {
-    delivered = dispatch(*route);
-    if (route->action == SendAction::kNothing) delivered = onFtpServer;
+  switch (format.delivery) {
+    case formats::Delivery::kNone:
+      context_.log.writeLine("no send route for press format " + name);
+      break;
+    case formats::Delivery::kFloppyEmulator:  // the floppy-emulator cycle writes
+    case formats::Delivery::kFtpMirror:       // the job command went to the server above
+      delivered = onFtpServer;
+      break;
+    default:
+      delivered = dispatch(format);
+      break;
   }
   if (!delivered) {
     // Nothing reached the console: a repeated failure moves no send time, so that the
@@ -108,17 +102,18 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
     rememberSendTimes(true);
     return JobOutcome::kNotDelivered;
   }
-  if (route->resultCounts) reportSent();
+  if (format.writerResultCounts) reportSent();
   rememberSendTimes(true);
   removeJob(jobFile);
   return JobOutcome::kDone;
 }
 
-bool JobSender::putJobOnFtpServer(const std::string& jobFile) {
-  if (!platform::equalsIgnoreCase(context_.configuration.PRESS_FORMAT, kFtpFormat)) return true;
+bool JobSender::putJobOnFtpServer(const formats::FormatDescriptor& format,
+                                  const std::string& jobFile) {
+  if (format.delivery != formats::Delivery::kFtpMirror) return true;
   FtpDelivery* ftp = context_.deliveries.ftp;
   if (ftp == nullptr) {
-    context_.log.writeLine("no FTP link for press format " + std::string(kFtpFormat));
+    context_.log.writeLine("no FTP link for press format " + std::string(format.name));
     return false;
   }
   if (!ftp->isOpen()) return false;
@@ -158,20 +153,22 @@ bool JobSender::settleJobName() {
   return !jobName.empty();
 }
 
-bool JobSender::dispatch(const SendRoute& route) {
+bool JobSender::dispatch(const formats::FormatDescriptor& format) {
   const std::string& transferFolder = context_.folders.pressTransferFolder;
-  switch (route.action) {
-    case SendAction::kConsoleWriter:
-      return writeConsoleFile(transferFolder);
-    case SendAction::kMullerMartiniWriter:
-      // The format's own dispatch empties this folder and its job folders first.
-      return writeConsoleFile(transferFolder + "\\PRESS");
-    case SendAction::kCardLink:
+  switch (format.delivery) {
+    case formats::Delivery::kConsoleFile:
+      // The format's own pre-steps may empty the folder first.
+      return writeConsoleFile(format.outputFolder == formats::OutputFolder::kTransferPressFolder
+                                  ? transferFolder + "\\PRESS"
+                                  : transferFolder);
+    case formats::Delivery::kCardLink:
       return sendToCards();
-    case SendAction::kSerialBoard:
+    case formats::Delivery::kSerialBoard:
       return sendToSerialBoard();
-    case SendAction::kNothing:
-      return true;
+    case formats::Delivery::kFloppyEmulator:
+    case formats::Delivery::kFtpMirror:
+    case formats::Delivery::kNone:
+      return false;
   }
   return false;
 }

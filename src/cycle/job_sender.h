@@ -21,7 +21,7 @@
 #include "cycle/newest_press_file.h"
 #include "cycle/preset_folder_snapshot.h"
 #include "cycle/press_deliveries.h"
-#include "cycle/send_routes.h"
+#include "formats/format_registry.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
@@ -69,11 +69,11 @@ class JobSender {
 
  private:
   // Answers whether the FTP server took the job; true where no FTP server is used.
-  bool putJobOnFtpServer(const std::string& jobFile);
+  bool putJobOnFtpServer(const formats::FormatDescriptor& format, const std::string& jobFile);
   bool unitsFitThePress();
   bool settleJobName();
   // Answers whether the job reached the console: its file written, or its link took it.
-  bool dispatch(const SendRoute& route);
+  bool dispatch(const formats::FormatDescriptor& format);
   bool sendToCards();
   bool sendToSerialBoard();
   bool writeConsoleFile(const std::string& outputFolder);

@@ -13,6 +13,7 @@
 #include "config/press_paths.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "formats/format_registry.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
@@ -85,6 +86,7 @@ class SendSaveFixture : public ::testing::Test {
   jobs::CurrentJobReader reader{log,
                                 clock,
                                 configuration,
+                                formats::pressFormatFacts(),
                                 state,
                                 {sendJob, readbackJob, previewJob, currentKeysJob},
                                 {temp / "currentjob/currentjob.xml",

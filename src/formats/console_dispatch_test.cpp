@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "config/press_format_table.h"
 #include "formats/test_support.h"
 #include "platform/text.h"
 
@@ -11,72 +10,6 @@ namespace {
 
 using testing::ConversionFixture;
 using testing::jobOf;
-
-TEST(ConversionTableTest, EveryFormatNameHasItsOwnRowInAnyLetterCase) {
-  for (const config::PressFormatRow& format : config::pressFormatTable()) {
-    const FormatConversion* row = findConversion(format.name);
-    ASSERT_NE(row, nullptr) << format.name;
-    EXPECT_EQ(row->name, format.name);
-    EXPECT_EQ(findConversion(platform::toUpper(format.name)), row) << format.name;
-    EXPECT_EQ(findConversion(platform::toLower(format.name)), row) << format.name;
-  }
-  EXPECT_EQ(conversionTable().size(), config::pressFormatTable().size());
-  EXPECT_EQ(findConversion("Hamada "), nullptr);
-  EXPECT_EQ(findConversion("M\xC3\x9CLLER MARTINI"), nullptr);  // only ASCII letters fold
-}
-
-TEST(ConversionTableTest, RowsStandInTheOrderTheSendTriesWriters) {
-  const std::vector<std::string_view> sendChain = {
-      "AP Maschinen(*.iap)", "GMI (*.xml)", "KBA (*.xml)", "Diskora v2", "Goss(*.OFF)",
-      "Goss(*.INI)", "Goss(*.DAT)", "Goss(*.FDW)", "Epg(*.Job)", "MGF(*.mgf)",
-      "Manugraf (*.ink)", "Sakurai (*.sc3)", "Demia (*.dma)", "Komori (*.pq0)",
-      "Imer (*.ddf)", "Komori (pq4)", "RyobiBMP(*.ry4)", "Boma DWD(*.dwd)", "Ryobi(*.rz4)",
-      "Ryobi(*.rm1)", "Perretta(*.fs2200)", "Mitsubishi(*.rep)", "Tgc Grafitel(*.$$$)",
-      "Ryobi(*.ryo)", "Akyiama (*.acc)", "Harris REC2(*.00X)", "Harris REC2(*.00Y)",
-      "Ryobi(*.rh4)", "Ryobi(*.dem)", "Ryobi(*.ry4)", "Ryobi(*.mcn)", "Eltromat(*.eltromat)",
-      "Eltromat(*.elt)", "Eltromat(*.db)", "KBA Sheetfed(*.col) v1", "KBA Sheetfed(*.col) v2",
-      "KBA Web(*.col)", "KBA Sheetfed(*.gro)", "Epg(*.epg)", "Miller", "M\xC3\xBCller Martini",
-      "Perretta", "GMI(*.j0l)", "Hamada", "Shinohara (.sid)", "QuickMaster DI",
-      "TarnCard,TarnStrip, Diskora", "SerBoard Strip", "KBA Performa(*.wrk)"};
-  const auto table = conversionTable();
-  ASSERT_GE(table.size(), sendChain.size());
-  for (std::size_t i = 0; i < sendChain.size(); ++i) EXPECT_EQ(table[i].name, sendChain[i]);
-}
-
-TEST(ConversionTableTest, PreStepsAndDeliveriesOfTheSpecialNames) {
-  std::vector<std::string_view> emptyingTemp;
-  std::vector<std::string_view> clearingOutput;
-  for (const FormatConversion& row : conversionTable()) {
-    if (row.emptiesTempAfterWriting) emptyingTemp.push_back(row.name);
-    if (row.clearsOutputFolderFirst) clearingOutput.push_back(row.name);
-  }
-  EXPECT_EQ(emptyingTemp,
-            (std::vector<std::string_view>{"RyobiBMP(*.ry4)", "Ryobi(*.rz4)", "Ryobi(*.rm1)",
-                                           "Ryobi(*.rh4)", "Ryobi(*.dem)", "Ryobi(*.ry4)",
-                                           "Ryobi(*.mcn)"}));
-  EXPECT_EQ(clearingOutput, std::vector<std::string_view>{"M\xC3\xBCller Martini"});
-
-  const std::tuple<const char*, Delivery, Readback> cases[] = {
-      {"Diskora v2", Delivery::kFloppyEmulator, Readback::kBySubFormat},
-      {"TarnCard,TarnStrip, Diskora", Delivery::kCardLink, Readback::kCardLink},
-      {"SerBoard Strip", Delivery::kSerialBoard, Readback::kSerialBoard},
-      {"TarnMix", Delivery::kFtpMirror, Readback::kNone},
-      {"Imer (*.ddf)", Delivery::kConsoleFile, Readback::kNone},
-      {"Ryobi(*.dem)", Delivery::kConsoleFile, Readback::kNothing},
-      {"Harris REC2(*.00Y)", Delivery::kConsoleFile, Readback::kCommandCycle},
-      {"MAN Cardlink R200", Delivery::kNone, Readback::kNone},
-      {"Hamada", Delivery::kConsoleFile, Readback::kConsoleFile},
-  };
-  for (const auto& [name, delivery, readback] : cases) {
-    const FormatConversion* row = findConversion(name);
-    ASSERT_NE(row, nullptr) << name;
-    EXPECT_EQ(row->delivery, delivery) << name;
-    EXPECT_EQ(row->readback, readback) << name;
-  }
-  EXPECT_EQ(findConversion("Goss(*.DAT)")->alsoReadAs, "Goss(*.OFF)");
-  EXPECT_TRUE(findConversion("Hamada")->writerResultCounts);
-  EXPECT_FALSE(findConversion("QuickMaster DI")->writerResultCounts);
-}
 
 class DispatchTest : public ::testing::Test, public ConversionFixture {};
 
@@ -150,7 +83,8 @@ TEST_F(DispatchTest, DiskoraReadsWithTheReaderOfItsSubFormat) {
       {"CSV", ""},
   };
   for (const auto& [subFormat, format] : cases) {
-    EXPECT_EQ(diskoraReadFormat(subFormat), format) << subFormat;
+    const FormatDescriptor* row = formatOfDiskoraSubFormat(subFormat);
+    EXPECT_EQ(row != nullptr ? row->name : "", format) << subFormat;
   }
   diskoraSubFormat = "col";
   jobs::InkKeyJob readback;

@@ -244,7 +244,7 @@ std::string eltromatPath(const ConversionContext& context, const jobs::InkKeyJob
 
 bool writeEltromat(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
   const std::optional<std::string> templateText =
-      loadTemplate(context, templatePath(context.appPath, kEltromatFormat, kEltromatTemplate));
+      loadTemplate(context, templatePath(context.appPath, kEltromatTemplate));
   if (!templateText) return false;
   if (context.jobState.pressKeys > kEltromatMaxSteps) {
     context.log.writeLine(platform::cformat("press has more keys than the Eltromat file holds: "

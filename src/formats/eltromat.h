@@ -15,7 +15,6 @@
 
 namespace kestavo::formats {
 
-inline constexpr std::string_view kEltromatFormat = "Eltromat(*.eltromat)";
 inline constexpr std::string_view kEltromatTemplate = "eltromattemplate.eltromat";
 // Step values beyond this many are not written; a press with more keys does not fit.
 inline constexpr int kEltromatMaxSteps = 201;

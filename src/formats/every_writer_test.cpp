@@ -75,7 +75,7 @@ TEST_F(EveryWriterTest, ANameThatClimbsOutOfTheFolderStaysInIt) {
   // "Diskora v2" puts the Mitsubishi files into the data folder's "send" instead.
   const std::vector<std::string> allowed = {"Out", "Data/send"};
   for (const char* name : {"../escaped", "..\\escaped", "../../escaped"}) {
-    for (const FormatConversion& row : conversionTable()) {
+    for (const FormatDescriptor& row : formatRegistry()) {
       if (!row.hasWriter()) continue;
       const std::string format(row.name);
       for (const std::string& pressFormat : {format, std::string("Diskora v2")}) {
@@ -118,11 +118,11 @@ TEST_F(EveryWriterTest, ControlCharactersInTheJobNameAddNoLine) {
   // file comes out byte for byte the same, so no line was added or cut.
   const std::string raw = "Job 7\r\nColor=RAW\x01";
   const std::string replaced = "Job 7__Color=RAW_";
-  for (const FormatConversion& row : conversionTable()) {
+  for (const FormatDescriptor& row : formatRegistry()) {
     if (!row.hasWriter()) continue;
     SCOPED_TRACE(std::string(row.name));
     configuration.PRESS_FORMAT = std::string(row.name);
-    const std::size_t index = static_cast<std::size_t>(&row - conversionTable().data());
+    const std::size_t index = static_cast<std::size_t>(&row - formatRegistry().data());
     const std::string rawFolder = folder / ("Out/" + std::to_string(index));
     const std::string plainFolder = rawFolder + "-replaced";
     platform::makeDirectory(rawFolder);

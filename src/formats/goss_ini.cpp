@@ -172,7 +172,7 @@ std::string gossIniPath(const ConversionContext& context, const jobs::InkKeyJob&
 
 bool writeGossIni(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
   const std::optional<std::string> templateText = loadTemplate(
-      context, templatePath(context.appDataPath, kGossIniFormat, kGossIniTemplateName));
+      context, templatePath(context.appDataPath, kGossIniTemplateName));
   if (!templateText) return false;
   const GossIniPatch patch = patchGossIni(*templateText, sendJob, context.jobState.pressUnits,
                                           context.jobState.frontUnitCount);

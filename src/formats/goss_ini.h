@@ -14,7 +14,6 @@
 
 namespace kestavo::formats {
 
-inline constexpr char kGossIniFormat[] = "Goss(*.INI)";
 inline constexpr char kGossIniTemplateName[] = "gosstemplate.ini";
 
 // The couple of unit `unit` (from 0, front units first) when the first `frontUnitCount`

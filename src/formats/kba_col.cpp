@@ -22,7 +22,6 @@ namespace kestavo::formats {
 
 namespace {
 
-constexpr std::string_view kV1Format = "KBA Sheetfed(*.col) v1";
 constexpr std::string_view kTempFolder = "\\Temp";
 constexpr std::string_view kColExtension = "col";
 constexpr std::string_view kEmptyColumn = "   0";
@@ -237,14 +236,11 @@ bool writeWholeFile(const ConversionContext& context, const std::string& path,
 
 }  // namespace
 
-KbaColVersion kbaColVersion(std::string_view format) {
-  return platform::equalsIgnoreCase(format, kV1Format) ? KbaColVersion::kV1 : KbaColVersion::kV2;
-}
-
-KbaColSettings kbaColSettings(const ConversionContext& context, std::string pressName) {
+KbaColSettings kbaColSettings(const ConversionContext& context, std::string pressName,
+                              KbaColVersion version) {
   const config::PressPaths& paths = context.pressPaths;
   KbaColSettings settings;
-  settings.version = kbaColVersion(context.configuration.PRESS_FORMAT);
+  settings.version = version;
   settings.jobName = oneLineText(context.jobState.jobName);
   settings.pressName = oneLineText(pressName);
   settings.pressUnits = context.jobState.pressUnits;
@@ -381,14 +377,16 @@ std::optional<std::string> earlierConsoleFile(std::string_view appDataPath) {
   return last;
 }
 
-bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob,
+                 KbaColVersion version) {
   if (!kbaColJobFits(sendJob)) {
     context.log.writeLine(platform::cformat(
         "job has more units than the COL file holds: %zu of %d", sendJob.separation.size(),
         kKbaColUnits));
     return false;
   }
-  const KbaColSettings settings = kbaColSettings(context, selectedPressName(context.appDataPath));
+  const KbaColSettings settings =
+      kbaColSettings(context, selectedPressName(context.appDataPath), version);
   const std::string path = kbaColPath(context, sendJob);
   if (!writeWholeFile(context, path, kbaColText(sendJob, settings, context.clock.localTime()))) {
     return false;
@@ -398,6 +396,14 @@ bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
                               "Transfer", context.clock);
   }
   return true;
+}
+
+bool writeKbaColV1(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+  return writeKbaCol(context, sendJob, KbaColVersion::kV1);
+}
+
+bool writeKbaColV2(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+  return writeKbaCol(context, sendJob, KbaColVersion::kV2);
 }
 
 std::optional<KbaColRow> kbaColRow(std::string_view text, int unit) {

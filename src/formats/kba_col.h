@@ -27,10 +27,6 @@ inline constexpr int kKbaColFirstBlockUnits = 8;
 
 enum class KbaColVersion { kV1, kV2 };
 
-// v1 for "KBA Sheetfed(*.col) v1" (any case); v2 for every other name, so the
-// "Diskora v2" sub-format "COL" reads and writes as v2.
-KbaColVersion kbaColVersion(std::string_view format);
-
 // Everything besides the job that goes into the file.
 struct KbaColSettings {
   KbaColVersion version = KbaColVersion::kV2;
@@ -52,7 +48,8 @@ struct KbaColSettings {
 };
 
 // The settings of this send; the job and press names kept to one line each (oneLineText).
-KbaColSettings kbaColSettings(const ConversionContext& context, std::string pressName);
+KbaColSettings kbaColSettings(const ConversionContext& context, std::string pressName,
+                              KbaColVersion version = KbaColVersion::kV2);
 
 // The key columns of one unit ("   0", "   1", "  50", " 100" ...): at most 100 pieces
 // of `keysText` (whose blanks become ","), filled up with "   0" to 40 columns.
@@ -75,10 +72,14 @@ std::string selectedPressName(std::string_view appDataPath);
 // The text of the last "*.col" kept in "<appDataPath>\Temp", or nullopt.
 std::optional<std::string> earlierConsoleFile(std::string_view appDataPath);
 
-// Writes the file for the configured version and, with the screen-control program in
-// use, tells it about the new file. False, with a log line, when the job has more
-// units than the file holds or the file could not be written.
-bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+// Writes the file of `version` and, with the screen-control program in use, tells it
+// about the new file. False, with a log line, when the job has more units than the file
+// holds or the file could not be written.
+bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob,
+                 KbaColVersion version);
+// The two versions' writers; v2 also serves the Diskora sub-format "COL".
+bool writeKbaColV1(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeKbaColV2(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 
 // One FW row of a console file: the water value, the ductor value and the key columns
 // as written (whole percent).

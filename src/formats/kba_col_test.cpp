@@ -260,16 +260,16 @@ TEST_F(KbaColTest, RefusesJobsBeyondTwelveUnitsAndFilesThatCannotBeMade) {
   std::vector<TestUnit> units(13, TestUnit{"Cyan", "0.5"});
   units[12].colour = "DummyColor";
   jobs::InkKeyJob fits = jobOf("fits", units);
-  EXPECT_TRUE(writeKbaCol(context(), fits));
+  EXPECT_TRUE(writeKbaColV2(context(), fits));
 
   units[12].colour = "Gold";
   jobs::InkKeyJob tooBig = jobOf("toobig", units);
-  EXPECT_FALSE(writeKbaCol(context(), tooBig));
+  EXPECT_FALSE(writeKbaColV2(context(), tooBig));
   EXPECT_FALSE(platform::fileExists(outputFile("toobig.COL")));
 
   ConversionContext missing = context();
   missing.outputFolder = folder / "NoSuchFolder";
-  EXPECT_FALSE(writeKbaCol(missing, fits));
+  EXPECT_FALSE(writeKbaColV2(missing, fits));
 
   const std::vector<std::string> log = logTexts();
   ASSERT_EQ(log.size(), 2u);
@@ -283,7 +283,7 @@ TEST_F(KbaColTest, ReadingKeepsTheFileForTheWaterOfTheNextJob) {
   platform::writeFile(folder / "Data/Temp/older.COL", "FW1  99   0   0");
   std::vector<TestUnit> units(2, TestUnit{"Cyan", "0.5"});
   jobs::InkKeyJob first = jobOf("first", units);
-  ASSERT_TRUE(writeKbaCol(context(), first));
+  ASSERT_TRUE(writeKbaColV2(context(), first));
   // The console has changed the water of unit 2 to 63 before sending the file back.
   std::string received = *platform::readFile(outputFile("first.COL"));
   received.replace(received.find("FW2  50"), 7, "FW2  63");
@@ -296,7 +296,7 @@ TEST_F(KbaColTest, ReadingKeepsTheFileForTheWaterOfTheNextJob) {
 
   configuration.USE_WATER_FROM_CONSOLE = true;
   jobs::InkKeyJob second = jobOf("second", units);
-  ASSERT_TRUE(writeKbaCol(context(), second));
+  ASSERT_TRUE(writeKbaColV2(context(), second));
   const std::string text = *platform::readFile(outputFile("second.COL"));
   EXPECT_EQ(lineOf(text, 15).substr(0, 7), "FW1  50");
   EXPECT_EQ(lineOf(text, 16).substr(0, 7), "FW2  63");
@@ -329,7 +329,7 @@ TEST_F(KbaColTest, SentKeysComeBackInTheInkKeyFile) {
                                                   {"DummyColor", ""},
                                                   {"Pantone 123", "0.25 0.75 0.5 0.1"}});
   job.inkSweep = {35, 0, 62.4};
-  ASSERT_TRUE(writeKbaCol(context(), job));
+  ASSERT_TRUE(writeKbaColV2(context(), job));
 
   jobs::InkKeyJob readback;
   ASSERT_TRUE(readConsoleFile(context(), "KBA Sheetfed(*.col) v1",

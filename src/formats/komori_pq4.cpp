@@ -19,7 +19,6 @@ namespace {
 
 using platform::cformat;
 
-constexpr std::string_view kFormat = "Komori (pq4)";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t npos = std::string::npos;
 
@@ -324,9 +323,9 @@ bool writeKomoriPq4(const ConversionContext& context, jobs::InkKeyJob& sendJob) 
     return false;
   }
   const std::optional<std::string> scheduleTemplate =
-      loadTemplate(context, templatePath(context.appPath, kFormat, "komoritemplate.sch"));
+      loadTemplate(context, templatePath(context.appPath, kKomoriScheduleTemplate));
   const std::optional<std::string> jobTemplate =
-      loadTemplate(context, templatePath(context.appPath, kFormat, "komoritemplate.pq4"));
+      loadTemplate(context, templatePath(context.appPath, kKomoriJobTemplate));
   if (jobTemplate && komoriListedUnits(*jobTemplate, facts.pressUnits) > kKomoriMaxUnits) {
     context.log.writeLine(
         cformat("Komori press has %d units, a pq4 file holds at most %d: not written",

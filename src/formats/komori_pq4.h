@@ -14,6 +14,9 @@
 
 namespace kestavo::formats {
 
+inline constexpr std::string_view kKomoriScheduleTemplate = "komoritemplate.sch";
+inline constexpr std::string_view kKomoriJobTemplate = "komoritemplate.pq4";
+
 // The most units a pq4 job file holds.
 inline constexpr int kKomoriMaxUnits = 12;
 

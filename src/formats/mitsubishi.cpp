@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "formats/format_registry.h"
 #include "formats/key_rows.h"
 #include "formats/output_files.h"
 #include "formats/template_files.h"
@@ -61,7 +62,7 @@ std::string templateFileOf(const ConversionContext& context, const MitsubishiFor
     context.log.writeLine("console file too short for a template " + file.path);
     break;
   }
-  return templatePath(context.appDataPath, format.formatName, format.templateName);
+  return templatePath(context.appDataPath, format.templateName);
 }
 
 void keepAsTemplate(const ConversionContext& context, const MitsubishiFormat& format,
@@ -149,7 +150,8 @@ std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view
 
 std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFormat& format,
                            const jobs::InkKeyJob& sendJob) {
-  const bool diskora = platform::equalsIgnoreCase(context.configuration.PRESS_FORMAT, "Diskora v2");
+  const bool diskora =
+      formatOrNone(context.configuration.PRESS_FORMAT).delivery == Delivery::kFloppyEmulator;
   std::string path = diskora ? context.appDataPath + "\\send" : context.outputFolder;
   path += '\\';
   if (context.configuration.COL_GRO_STATIC_NAME) {

@@ -20,7 +20,6 @@ namespace kestavo::formats {
 
 // What tells the twins apart.
 struct MitsubishiFormat {
-  std::string_view formatName;
   std::string_view extension;     // without the dot
   std::string_view templateName;  // below "Templates"
   std::string_view staticName;    // the console's own file name
@@ -28,9 +27,9 @@ struct MitsubishiFormat {
   bool padsToFullFile;
 };
 
-inline constexpr MitsubishiFormat kMitsubishiRep{"Mitsubishi(*.rep)", "rep", "mitsureptemplate.rep",
+inline constexpr MitsubishiFormat kMitsubishiRep{"rep", "mitsureptemplate.rep",
                                                  "55555555.rep", true};
-inline constexpr MitsubishiFormat kMitsubishiKrp{"Mitsubishi(*.krp)", "krp", "mitsukrptemplate.krp",
+inline constexpr MitsubishiFormat kMitsubishiKrp{"krp", "mitsukrptemplate.krp",
                                                  "55555555.krp", false};
 
 inline constexpr std::size_t kMitsubishiHeaderSize = 48;
@@ -59,7 +58,7 @@ std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view
                                 jobs::InkKeyJob& sendJob, int pressUnits,
                                 const std::vector<std::string>& brokenKeys);
 
-// Into "<appDataPath>\send" for "Diskora v2", the output folder otherwise; named
+// Into "<appDataPath>\send" under the floppy-emulator format, the output folder otherwise; named
 // "55555555.<ext>" when COL_GRO_STATIC_NAME is on, "<job name>.<ext>" otherwise, the job
 // name made a safe single file name (platform::safeFileNameComponent).
 std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFormat& format,

@@ -18,7 +18,6 @@ namespace kestavo::formats {
 
 namespace {
 
-constexpr std::string_view kFormatName = "Ryobi(*.ry4)";
 constexpr std::size_t kNameOffset = 8;
 constexpr std::size_t kNameLength = 8;
 constexpr std::size_t kColourCodeOffset = 16;
@@ -198,7 +197,7 @@ bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
   }
   const std::string earlier = earlierConsoleFile(context);
   const std::optional<std::string> templateBytes = loadTemplate(
-      context, templatePath(context.appPath, kFormatName, kRy4TemplateName), {}, kRy4ReadLimit);
+      context, templatePath(context.appPath, kRy4TemplateName), {}, kRy4ReadLimit);
   if (!templateBytes) return false;
 
   const std::string path = ry4Path(context, sendJob);

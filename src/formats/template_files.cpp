@@ -5,18 +5,22 @@
 
 namespace kestavo::formats {
 
-std::string templatePath(std::string_view folder, std::string_view format,
-                         std::string_view templateName) {
+std::string templatePath(std::string_view folder, std::string_view templateName,
+                         TemplatePlace place) {
   std::string path(folder);
-  if (platform::equalsIgnoreCase(format, "Eltromat(*.elt)")) {
-    path += "\\Templates\\";
-  } else if (platform::equalsIgnoreCase(format, "Goss(*.FDW)")) {
-    // The folder text is meant to end in a separator; without one the name would run
-    // into the folder's last name.
-    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-    path += "Templates\\";
-  } else {
-    path += "\\..\\Templates\\";
+  switch (place) {
+    case TemplatePlace::kInFolder:
+      path += "\\Templates\\";
+      break;
+    case TemplatePlace::kAfterFolderText:
+      // The folder text is meant to end in a separator; without one the name would run
+      // into the folder's last name.
+      if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+      path += "Templates\\";
+      break;
+    case TemplatePlace::kBesideFolder:
+      path += "\\..\\Templates\\";
+      break;
   }
   path += templateName;
   return path;

@@ -12,13 +12,18 @@
 
 namespace kestavo::formats {
 
-// The full path of the template `templateName` of `format`, below `folder` (the
-// program's working folder, or the data folder for the families that keep their
-// templates there): "<folder>\..\Templates\<name>" for almost every format;
-// "Eltromat(*.elt)" looks in "<folder>\Templates\" and "Goss(*.FDW)" in
-// "<folder>Templates\" (its folder text ends in a separator; one is put in when not).
-std::string templatePath(std::string_view folder, std::string_view format,
-                         std::string_view templateName);
+// Where a family's templates lie relative to the folder it starts from.
+enum class TemplatePlace {
+  kBesideFolder,     // "<folder>\..\Templates\<name>": almost every family
+  kInFolder,         // "<folder>\Templates\<name>"
+  kAfterFolderText,  // "<folder>Templates\<name>": the folder text ends in a separator
+                     // (one is put in when it does not)
+};
+
+// The full path of the template `templateName` below `folder` (the program's working
+// folder, or the data folder for the families that keep their templates there).
+std::string templatePath(std::string_view folder, std::string_view templateName,
+                         TemplatePlace place = TemplatePlace::kBesideFolder);
 
 // The log texts of a template that cannot be opened or holds nothing. Most writers use
 // the defaults; a few have their own texts (constants below).

@@ -11,24 +11,26 @@ using testing::ConversionFixture;
 
 struct PathCase {
   const char* folder;
-  const char* format;
+  TemplatePlace place;
   const char* name;
   const char* expected;
 };
 
 TEST(TemplatePathTest, BesideTheProgramFolderWithTwoExceptions) {
   const PathCase cases[] = {
-      {"C:\\Olvar\\Kestavo", "Komori (*.pq0)", "komoritemplate.pq0",
+      {"C:\\Olvar\\Kestavo", TemplatePlace::kBesideFolder, "komoritemplate.pq0",
        "C:\\Olvar\\Kestavo\\..\\Templates\\komoritemplate.pq0"},
-      {"/opt/k/Kestavo", "komori (PQ4)", "komoritemplate.sch",
+      {"/opt/k/Kestavo", TemplatePlace::kBesideFolder, "komoritemplate.sch",
        "/opt/k/Kestavo\\..\\Templates\\komoritemplate.sch"},
-      {"/opt/k/Kestavo", "Eltromat(*.elt)", "eltromattemplate.elt",
+      {"/opt/k/Kestavo", TemplatePlace::kInFolder, "eltromattemplate.elt",
        "/opt/k/Kestavo\\Templates\\eltromattemplate.elt"},
-      {"/opt/k/", "GOSS(*.fdw)", "hdmtemplate.fdw", "/opt/k/Templates\\hdmtemplate.fdw"},
-      {"/opt/k", "Goss(*.FDW)", "hdmtemplate.fdw", "/opt/k\\Templates\\hdmtemplate.fdw"},
+      {"/opt/k/", TemplatePlace::kAfterFolderText, "hdmtemplate.fdw",
+       "/opt/k/Templates\\hdmtemplate.fdw"},
+      {"/opt/k", TemplatePlace::kAfterFolderText, "hdmtemplate.fdw",
+       "/opt/k\\Templates\\hdmtemplate.fdw"},
   };
   for (const PathCase& c : cases) {
-    EXPECT_EQ(templatePath(c.folder, c.format, c.name), c.expected) << c.format;
+    EXPECT_EQ(templatePath(c.folder, c.name, c.place), c.expected) << c.name;
   }
 }
 
@@ -36,7 +38,7 @@ class LoadTemplateTest : public ::testing::Test, public ConversionFixture {
  protected:
   void SetUp() override { platform::makeDirectory(folder / "Templates"); }
   std::string pathOf(const char* name) {
-    return templatePath(folder / "App", "Komori (*.pq0)", name);
+    return templatePath(folder / "App", name);
   }
 };
 

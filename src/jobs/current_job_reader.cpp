@@ -15,8 +15,6 @@ namespace kestavo::jobs {
 
 namespace {
 
-constexpr const char* kCardFormat = "TarnCard,TarnStrip, Diskora";
-constexpr const char* kMullerMartiniFormat = "M\xC3\xBCller Martini";
 constexpr const char* kFixedSendName = "sendtarnconnect";
 constexpr const char* kDefaultStatus = "MakeReady";
 
@@ -59,12 +57,14 @@ void applyTransfer(const JdfSide& side, InkKeyJob& job) {
 }  // namespace
 
 CurrentJobReader::CurrentJobReader(log::ActivityLog& log, platform::Clock& clock,
-                                   const config::Configuration& configuration, JobState& state,
+                                   const config::Configuration& configuration,
+                                   const config::PressFormatFacts& formats, JobState& state,
                                    JobRecords jobs, SolvaneJobFiles solvaneFiles,
                                    JobNameQuery jobNameQuery, PresetWriter presetWriter)
     : log_(log),
       clock_(clock),
       configuration_(configuration),
+      formats_(formats),
       state_(state),
       jobs_(jobs),
       solvaneFiles_(std::move(solvaneFiles)),
@@ -133,7 +133,7 @@ void CurrentJobReader::readSides(const xml::XmlNode& root,
   log_.writeLine("job name from preset file " + state_.jobName + " job name from couch " +
                  databaseName);
 
-  job.name = platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, kCardFormat)
+  job.name = formats_.traitsOf(configuration_.PRESS_FORMAT).sendJobTakesDocumentName
                  ? state_.jobName
                  : std::string(kFixedSendName);
 
@@ -303,7 +303,7 @@ bool CurrentJobReader::loadJobCommand(const std::string& path) {
   readCurrentKeys();
 
   // The job stays until the console's preset files are written.
-  if (platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, kMullerMartiniFormat) &&
+  if (formats_.traitsOf(configuration_.PRESS_FORMAT).writesPresetFilesOnTakeOver &&
       presetWriter_ && !presetWriter_(configuration_.PATH_INPUTPRESSPRESETDIR + "\\PRESET")) {
     log_.writeLine("job kept, not transfered:" + path);
     return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "config/press_format_facts.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "jobs/solvane_job_files.h"
@@ -39,10 +40,12 @@ class CurrentJobReader {
   // Writes the preset console files of the sent job into a folder.
   using PresetWriter = std::function<bool(const std::string& folder)>;
 
+  // What the configured format asks of the reader comes from `formats`.
   CurrentJobReader(log::ActivityLog& log, platform::Clock& clock,
-                   const config::Configuration& configuration, JobState& state,
-                   JobRecords jobs, SolvaneJobFiles solvaneFiles,
-                   JobNameQuery jobNameQuery = {}, PresetWriter presetWriter = {});
+                   const config::Configuration& configuration,
+                   const config::PressFormatFacts& formats, JobState& state, JobRecords jobs,
+                   SolvaneJobFiles solvaneFiles, JobNameQuery jobNameQuery = {},
+                   PresetWriter presetWriter = {});
 
   // Reads a job document into sendJob and sets jobName, twoSided and frontUnitCount.
   // False when the file cannot be opened or is not a well-formed document.
@@ -56,7 +59,7 @@ class CurrentJobReader {
   void readCurrentKeys();
 
   // Handles a job command: reads the job, refreshes the preview and current keys, for
-  // Müller Martini presses writes the preset files, and then removes the job and the
+  // formats whose console takes preset files writes them, and then removes the job and the
   // other files of the preset folder. False, with the job left where it is, when the
   // preset files could not be written.
   bool loadJobCommand(const std::string& path);
@@ -83,6 +86,7 @@ class CurrentJobReader {
   log::ActivityLog& log_;
   platform::Clock& clock_;
   const config::Configuration& configuration_;
+  const config::PressFormatFacts& formats_;
   JobState& state_;
   JobRecords jobs_;
   SolvaneJobFiles solvaneFiles_;

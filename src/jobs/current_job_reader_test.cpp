@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/press_format_facts_for_tests.h"
 #include "jobs/test_support.h"
 #include "platform/files.h"
 #include "platform/temp_folder_for_tests.h"
@@ -78,6 +79,7 @@ class CurrentJobReaderTest : public ::testing::Test {
   testing::ActingClock clock;
   log::ActivityLog log{clock};
   config::Configuration configuration;
+  config::PressFormatFactsForTests formats;
   JobState state;
   InkKeyJob sendJob;
   InkKeyJob readbackJob;
@@ -89,6 +91,7 @@ class CurrentJobReaderTest : public ::testing::Test {
   CurrentJobReader reader{log,
                           clock,
                           configuration,
+                          formats,
                           state,
                           {sendJob, readbackJob, previewJob, currentKeysJob},
                           {temp / "currentjob.xml", temp / "currentkeys.xml"},

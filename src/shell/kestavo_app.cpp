@@ -1,6 +1,6 @@
 #include "shell/kestavo_app.h"
 
-#include "config/press_format_table.h"
+#include "formats/format_registry.h"
 #include "jobs/sibling_notifications.h"
 #include "log/language_table.h"
 #include "platform/documents_folder.h"
@@ -68,7 +68,7 @@ int KestavoApp::run() {
   log::LanguageTable::instance().loadLanguage(folders_.appDataPath, configuration_.LANG,
                                               log::LanguageLoad::kStartUp);
 
-  if (!config::isAcceptedAtStartup(configuration_.PRESS_FORMAT)) {
+  if (!formats::isAcceptedAtStartup(configuration_.PRESS_FORMAT)) {
     message(log::LanguageTable::instance().languageText("MSG_16"));
     return 1;
   }

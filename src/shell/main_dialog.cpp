@@ -5,6 +5,7 @@
 #include "config/current_job_settings.h"
 #include "config/machines_file.h"
 #include "config/press_settings_paths.h"
+#include "formats/format_registry.h"
 #include "log/language_table.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
@@ -17,10 +18,6 @@ namespace kestavo::shell {
 namespace {
 
 constexpr std::int64_t kLogAgeLimitSeconds = 259200;  // three days
-constexpr const char* kDiskoraV2 = "Diskora v2";
-constexpr const char* kSerialBoard = "SerBoard Strip";
-constexpr const char* kCard = "TarnCard,TarnStrip, Diskora";
-constexpr const char* kFtpMix = "TarnMix";
 
 // 19 March 1999 22:15:00 local time: long before any console file, so the first file
 // seen is never taken for the console's answer to a send.
@@ -57,8 +54,8 @@ platform::ClearingRoots MainDialog::clearingRoots() const {
   return roots;
 }
 
-bool MainDialog::formatIs(const char* name) const {
-  return platform::equalsIgnoreCase(configuration_.PRESS_FORMAT, name);
+formats::StartLink MainDialog::startLink() const {
+  return formats::formatOrNone(configuration_.PRESS_FORMAT).startLink;
 }
 
 void MainDialog::start() {
@@ -68,12 +65,14 @@ void MainDialog::start() {
   config::readPressPaths(settingsFiles.configCfg, folders_.documentsPath, configuration_,
                          pressPaths_);
   config::readMachines(settingsFiles.machinesCfg, mainWindow_);
-  mainWindow_ = config::readMainWindowSettings(folders_.appDataPath);
+  mainWindow_ =
+      config::readMainWindowSettings(folders_.appDataPath, formats::pressFormatFacts());
   log::LanguageTable::instance().loadLanguage(
       folders_.appDataPath, mainWindow_.LANG.empty() ? "ENGLISH" : mainWindow_.LANG,
       log::LanguageLoad::kMainWindow);
   config::readPressConnection(settingsFiles.pressConnectionXml, folders_.documentsPath,
-                              configuration_, mainWindow_, pressConnection_, &log_);
+                              formats::pressFormatFacts(), configuration_, mainWindow_,
+                              pressConnection_, &log_);
   config::readCurrentJobSettings(settingsFiles.currentJobCfg, pressPaths_);
   // Without a configured press folder, the folders that the main window's settings have
   // just made beside the data folder are the press folders for everyone.
@@ -108,7 +107,7 @@ void MainDialog::start() {
   }
 
   log_.writeLine("press format:" + configuration_.PRESS_FORMAT);
-  if (formatIs(kCard)) {
+  if (startLink() == formats::StartLink::kCardLink) {
     log_.writeLine("card config file:" + folders_.appDataPath + "\\..\\configcard.cfg");
     log_.writeLine("press connection path:" + settingsFiles.pressConnectionXml);
     log_.writeLine("ip:" + configuration_.IP_ADDRESS);
@@ -145,8 +144,8 @@ void MainDialog::start() {
     setCycleTimer();
     running_ = true;
     observer_.statusText("Running");
-    if (formatIs(kDiskoraV2)) startTicker();
-    if (formatIs(kSerialBoard)) connectSerialBoard();
+    if (startLink() == formats::StartLink::kFloppyEmulatorTicker) startTicker();
+    if (startLink() == formats::StartLink::kSerialBoard) connectSerialBoard();
   } else {
     running_ = false;
     observer_.statusText("Stopped");
@@ -192,36 +191,48 @@ void MainDialog::setCycleTimer() {
 
 void MainDialog::onStart() {
   setCycleTimer();
-  if (formatIs(kDiskoraV2)) {
-    startTicker();
-  } else if (formatIs(kSerialBoard)) {
-    connectSerialBoard();
-  } else if (formatIs(kCard)) {
-    openLink(links_.frontCard);
-    if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
-  } else if (formatIs(kFtpMix)) {
-    if (openLink(links_.ftp)) {
-      log_.setStatus("connected");
-      observer_.connectionText("connected");
-    } else {
-      log_.setStatus("not connected");
-      observer_.connectionText("Not connected");
-    }
+  switch (startLink()) {
+    case formats::StartLink::kFloppyEmulatorTicker:
+      startTicker();
+      break;
+    case formats::StartLink::kSerialBoard:
+      connectSerialBoard();
+      break;
+    case formats::StartLink::kCardLink:
+      openLink(links_.frontCard);
+      if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
+      break;
+    case formats::StartLink::kFtp:
+      if (openLink(links_.ftp)) {
+        log_.setStatus("connected");
+        observer_.connectionText("connected");
+      } else {
+        log_.setStatus("not connected");
+        observer_.connectionText("Not connected");
+      }
+      break;
+    case formats::StartLink::kNone:
+      break;
   }
   running_ = true;
   observer_.statusText("Running");
 }
 
 void MainDialog::closeLinks(bool setConnectionText) {
-  if (formatIs(kCard)) {
-    closeLink(links_.frontCard);
-    if (configuration_.USE_2_CARDS == "ON") closeLink(links_.backCard);
-  } else if (formatIs(kSerialBoard)) {
-    closeLink(links_.serialBoard);
-  } else if (formatIs(kFtpMix)) {
-    closeLink(links_.ftp);
-  } else {
-    return;
+  switch (startLink()) {
+    case formats::StartLink::kCardLink:
+      closeLink(links_.frontCard);
+      if (configuration_.USE_2_CARDS == "ON") closeLink(links_.backCard);
+      break;
+    case formats::StartLink::kSerialBoard:
+      closeLink(links_.serialBoard);
+      break;
+    case formats::StartLink::kFtp:
+      closeLink(links_.ftp);
+      break;
+    case formats::StartLink::kFloppyEmulatorTicker:
+    case formats::StartLink::kNone:
+      return;
   }
   log_.setStatus("not connected");
   if (setConnectionText) observer_.connectionText("Not connected");
@@ -229,7 +240,7 @@ void MainDialog::closeLinks(bool setConnectionText) {
 
 void MainDialog::onStop() {
   loop_.killTimer(kCycleTimer);
-  if (formatIs(kDiskoraV2)) stopTicker();
+  if (startLink() == formats::StartLink::kFloppyEmulatorTicker) stopTicker();
   closeLinks(true);
   running_ = false;
   observer_.statusText("Stopped");
@@ -244,7 +255,7 @@ void MainDialog::onQuit() {
   if (quitting_) return;
   quitting_ = true;
   log_.writeLine("quiting");
-  closeLinks(formatIs(kSerialBoard));
+  closeLinks(startLink() == formats::StartLink::kSerialBoard);
   if (configuration_.PELLAM_CONTROL) {
     const std::string program = folders_.appPath + "\\..\\PellamControlUDP\\PellamControlUDP.exe";
     log_.writeLine("closing PellamControlUDP" + program);

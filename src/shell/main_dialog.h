@@ -15,6 +15,7 @@
 #include "config/press_connection.h"
 #include "config/press_paths.h"
 #include "cycle/cycle_state.h"
+#include "formats/format_registry.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "links/press_link.h"
@@ -50,7 +51,7 @@ class MainDialog {
 
   // Wiring done by whoever builds the program; all optional.
   void setPressLinks(PressLinks links) { links_ = links; }
-  // One pass of the "Diskora v2" cycle, run every 100 ms while that format runs.
+  // One pass of the floppy-emulator cycle, run every 100 ms while that format runs.
   void setDiskoraPass(std::function<void()> pass) { diskoraPass_ = std::move(pass); }
 
   // Dialog start: reads the settings files, opens the run's log, and enters the
@@ -82,7 +83,8 @@ class MainDialog {
   cycle::CycleState cycleState;
 
  private:
-  bool formatIs(const char* name) const;
+  // The link the configured format opens at Start.
+  formats::StartLink startLink() const;
   // Where bulk deletions may run: the documents and data folders of the installation and
   // the configured press folders.
   platform::ClearingRoots clearingRoots() const;

@@ -3,7 +3,7 @@
 #include "cycle/cycle_folders.h"
 #include "cycle/press_file_places.h"
 #include "formats/conversion_context.h"
-#include "formats/mueller_martini.h"
+#include "formats/format_registry.h"
 #include "jobs/job_name_query.h"
 #include "jobs/sibling_notifications.h"
 
@@ -105,16 +105,19 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       configuration, folders, places, state_.jobState, state_.sendJob, jobNameQuery,
       std::string()});
 
-  // Müller Martini consoles get the preset files of a job as soon as it is taken over.
+  // Some consoles get the preset files of a job as soon as it is taken over.
   auto presetWriter = [this, folders](const std::string& folder) {
+    const formats::FormatDescriptor& format =
+        formats::formatOrNone(state_.configuration.PRESS_FORMAT);
+    if (format.presetWriter == nullptr) return false;
     const formats::ConversionContext conversion{
         state_.configuration, state_.pressPaths, state_.jobState, state_.log, state_.clock,
         state_.folders.appPath, state_.folders.appDataPath, folder,
         folders.pressReadbackFolder(), std::string(), &state_.sendJob, &state_.previewJob};
-    return formats::writeMuellerMartiniPreset(conversion, state_.sendJob, folder);
+    return format.presetWriter(conversion, state_.sendJob, folder);
   };
   reader_ = std::make_unique<jobs::CurrentJobReader>(
-      state_.log, state_.clock, configuration, state_.jobState,
+      state_.log, state_.clock, configuration, formats::pressFormatFacts(), state_.jobState,
       jobs::JobRecords{state_.sendJob, state_.readbackJob, state_.previewJob,
                        state_.currentKeysJob},
       solvaneFiles_, jobNameQuery, presetWriter);

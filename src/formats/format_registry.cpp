@@ -1,0 +1,283 @@
+#include "formats/format_registry.h"
+
+#include "formats/eltromat.h"
+#include "formats/goss_ini.h"
+#include "formats/hamada_csv.h"
+#include "formats/kba_col.h"
+#include "formats/komori_pq4.h"
+#include "formats/mitsubishi.h"
+#include "formats/mueller_martini.h"
+#include "formats/quickmaster_di.h"
+#include "formats/ryobi_ry4.h"
+#include "platform/text.h"
+
+namespace kestavo::formats {
+namespace {
+
+using D = Delivery;
+using F = config::FixedNameFamily;
+using R = Readback;
+using S = CycleStep;
+using P = ReadbackPlace;
+
+// The consoles or Solvane's preview of these formats need a moment after the job file
+// is gone.
+constexpr std::chrono::seconds kSettle{3};
+
+// A row without a writer or reader of its own is a format whose family is not built
+// yet: asking it to write or read gives a log line and a false answer.
+// clang-format off
+const FormatDescriptor kFormats[] = {
+    {.name = "Hamada", .extension = "CSV", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writer = &writeHamadaCsv, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .reader = &readHamadaCsv},
+    {.name = "M\xC3\xBCller Martini", .extension = "CNT", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writer = &writeMuellerMartini,
+     .outputFolder = OutputFolder::kTransferPressFolder,
+     .clearOutputFolder = &clearMuellerMartiniSendFolder, .settleWait = kSettle,
+     .presetWriter = &writeMuellerMartiniPreset,
+     .readback = R::kConsoleFile, .reader = &readMuellerMartini, .readbackPlace = P::kJobFolder,
+     .otherSpelling = "M\xFCller Martini", .jobsInRegulationFolder = true},
+    {.name = "KBA Sheetfed(*.col) v1", .extension = "COL", .acceptedAtStartup = true,
+     .startupAlias = "KBA Sheetfed(*.col)", .kbaSheetfedOrWeb = true,
+     .delivery = D::kConsoleFile, .writer = &writeKbaColV1, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .reader = &readKbaCol},
+    {.name = "KBA Sheetfed(*.col) v2", .extension = "COL", .acceptedAtStartup = true,
+     .kbaSheetfedOrWeb = true,
+     .delivery = D::kConsoleFile, .writer = &writeKbaColV2, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .reader = &readKbaCol, .readsDiskoraSubFormat = "COL"},
+    {.name = "KBA Web(*.col)", .extension = "COL", .acceptedAtStartup = true,
+     .kbaSheetfedOrWeb = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "KBA Sheetfed(*.gro)", .extension = "GRO", .acceptedAtStartup = true,
+     .kbaSheetfedOrWeb = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .readsDiskoraSubFormat = "GRO"},
+    {.name = "Komori (pq4)", .extension = "PQ4", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writer = &writeKomoriPq4, .writerResultCounts = true,
+     .templates = {kKomoriScheduleTemplate, kKomoriJobTemplate},
+     .readback = R::kConsoleFile, .reader = &readKomoriPq4},
+    {.name = "Komori (*.pq0)", .extension = "PQ0", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile,
+     .cycleStep = S::kReceiveProgramRequest},
+    {.name = "Eltromat(*.eltromat)", .extension = "ELTROMAT", .pressEntryCode = "ELTROMAT",
+     .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writer = &writeEltromat, .writerResultCounts = true,
+     .settleWait = kSettle, .templates = {kEltromatTemplate},
+     .readback = R::kConsoleFile, .reader = &readEltromat},
+    {.name = "Eltromat(*.db)", .extension = "DB", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Eltromat(*.elt)", .extension = "ELT", .pressEntryCode = "ELT",
+     .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Mitsubishi(*.rep)", .extension = "rep", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writer = &writeMitsubishiRep, .writerResultCounts = true,
+     .templates = {kMitsubishiRep.templateName},
+     .readback = R::kConsoleFile, .reader = &readMitsubishiRep, .readsDiskoraSubFormat = "REP"},
+    // Written and read for the floppy-emulator format only; a send does not serve it.
+    {.name = "Mitsubishi(*.krp)",
+     .writer = &writeMitsubishiKrp, .templates = {kMitsubishiKrp.templateName},
+     .readback = R::kConsoleFile, .reader = &readMitsubishiKrp, .readsDiskoraSubFormat = "KRP"},
+    {.name = "Perretta(*.fs2200)", .extension = "FS2200", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .readbackPlace = P::kTransferFolderFixedStem,
+     .cycleStep = S::kScreenControlScanRequest},
+    {.name = "Perretta", .extension = "REC", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Ryobi(*.ryo)", .extension = "RYO", .acceptedAtStartup = true,
+     .fixedNames = F::kStatic,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Ryobi(*.ry4)", .extension = "RY4", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writer = &writeRyobiRy4, .writerResultCounts = true,
+     .emptiesTempAfterWriting = true, .templates = {kRy4TemplateName},
+     .readback = R::kConsoleFile, .reader = &readRyobiRy4},
+    // Its own writer is not built; its files are read like those of "Ryobi(*.ry4)".
+    {.name = "RyobiBMP(*.ry4)", .extension = "RY4", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .emptiesTempAfterWriting = true,
+     .readback = R::kConsoleFile, .reader = &readRyobiRy4},
+    {.name = "Ryobi(*.rz4)", .extension = "RZ4", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .emptiesTempAfterWriting = true,
+     .readback = R::kConsoleFile},
+    {.name = "Ryobi(*.rm1)", .extension = "RM1", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .emptiesTempAfterWriting = true,
+     .readback = R::kConsoleFile},
+    {.name = "Ryobi(*.rh4)", .extension = "RH4", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .emptiesTempAfterWriting = true,
+     .readback = R::kConsoleFile},
+    {.name = "Ryobi(*.mcn)", .extension = "MCN", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .emptiesTempAfterWriting = true,
+     .readback = R::kConsoleFile},
+    {.name = "Ryobi(*.dem)", .extension = "DEM", .acceptedAtStartup = true,
+     .fixedNames = F::kRy4,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .emptiesTempAfterWriting = true,
+     .readback = R::kNothing},
+    {.name = "Goss(*.OFF)", .extension = "OFF", .pressEntryCode = "OFF",
+     .acceptedAtStartup = true, .fixedNames = F::kStatic,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+    {.name = "Goss(*.INI)", .extension = "INI", .pressEntryCode = "INI",
+     .acceptedAtStartup = true, .fixedNames = F::kStatic,
+     .delivery = D::kConsoleFile, .writer = &writeGossIni, .templates = {kGossIniTemplateName},
+     .readback = R::kConsoleFile, .reader = &readGossIni},
+    {.name = "Goss(*.DAT)", .extension = "DAT", .pressEntryCode = "DAT",
+     .acceptedAtStartup = true, .fixedNames = F::kStatic,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile, .alsoReadAs = "Goss(*.OFF)"},
+    {.name = "Goss(*.FDW)", .extension = "FDW", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+    {.name = "Harris REC2(*.00Y)", .extension = "00Y", .pressEntryCode = "00Y",
+     .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kCommandCycle,
+     .cycleStep = S::kScanReadback},
+    // Reached only through the press connection settings.
+    {.name = "Harris REC2(*.00X)", .pressEntryCode = "00X",
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Epg(*.epg)", .extension = "EPG", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .settleWait = kSettle, .readback = R::kConsoleFile,
+     .cycleStep = S::kTriggerFileRequest},
+    {.name = "Epg(*.Job)", .extension = "JOB", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+    {.name = "GMI(*.j0l)", .extension = "j0l", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "GMI (*.xml)", .extension = "XML", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile,
+     .cycleStep = S::kSynchronizeFromStoreFolder},
+    {.name = "KBA (*.xml)", .extension = "XML", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile, .readbackPlace = P::kKbaXmlFolder,
+     .cycleStep = S::kSynchronizeAfterDelay},
+    {.name = "KBA Performa(*.wrk)", .extension = "WRK", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile,
+     .cycleStep = S::kSwitchBoxTransfers},
+    {.name = "Sakurai (*.sc3)", .extension = "SC3", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Demia (*.dma)", .extension = "DMA", .acceptedAtStartup = true,
+     .fixedNames = F::kDma,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Akyiama (*.acc)", .extension = "ACC", .acceptedAtStartup = true,
+     .fixedNames = F::kAcc,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Tgc Grafitel(*.$$$)", .extension = "$$$", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Boma DWD(*.dwd)", .extension = "DWD", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .settleWait = kSettle,
+     .readback = R::kConsoleFile, .readbackPlace = P::kTransferFolderStaticName},
+    {.name = "MGF(*.mgf)", .extension = "MGF", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "Manugraf (*.ink)", .extension = "INK", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .readbackPlace = P::kMachineNumberFolder},
+    {.name = "AP Maschinen(*.iap)", .extension = "IAP", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+    {.name = "Imer (*.ddf)", .extension = "DDF", .pressEntryCode = "DDF",
+     .acceptedAtStartup = true, .fixedNames = F::kStatic,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .cycleStep = S::kNewInkKeysAsJob},
+    {.name = "Miller", .extension = "DAT", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+    {.name = "Shinohara (.sid)", .extension = "SID", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+    {.name = "QuickMaster DI", .extension = "CPC", .acceptedAtStartup = true,
+     .delivery = D::kConsoleFile, .writer = &writeQuickMasterDi,
+     .readback = R::kConsoleFile, .reader = &readQuickMasterDi},
+    {.name = "Diskora v2", .extensionIsDiskoraSubFormat = true, .acceptedAtStartup = true,
+     .delivery = D::kFloppyEmulator, .readback = R::kBySubFormat,
+     .startLink = StartLink::kFloppyEmulatorTicker, .cycleStep = S::kOwnCycle},
+    {.name = "TarnCard,TarnStrip, Diskora", .acceptedAtStartup = true,
+     .delivery = D::kCardLink, .sendJobTakesDocumentName = true, .readback = R::kCardLink,
+     .startLink = StartLink::kCardLink, .cycleStep = S::kCardCommands},
+    {.name = "SerBoard Strip", .acceptedAtStartup = true,
+     .delivery = D::kSerialBoard, .readback = R::kSerialBoard,
+     .startLink = StartLink::kSerialBoard, .cycleStep = S::kSerialBoardReceive},
+    {.name = "TarnMix", .acceptedAtStartup = true, .delivery = D::kFtpMirror,
+     .startLink = StartLink::kFtp, .cycleStep = S::kFtpInkKeys},
+    // Accepted without a conversion of their own.
+    {.name = "Tarn Connect MAN RCI", .acceptedAtStartup = true},
+    {.name = "MAN CardLink RCI", .acceptedAtStartup = true},
+    {.name = "MAN Cardlink R200", .acceptedAtStartup = true},
+    {.name = "Tarn Connect CP2000", .acceptedAtStartup = true},
+    {.name = "Diskora", .acceptedAtStartup = true},
+};
+// clang-format on
+
+// Older configurations name a Müller Martini console so; the test is deliberately
+// case-sensitive.
+constexpr std::string_view kMullerMartiniMarker = "LLER MARTINI";
+
+class RegistryFacts : public config::PressFormatFacts {
+ public:
+  config::PressFormatTraits traitsOf(std::string_view format) const override {
+    config::PressFormatTraits traits;
+    if (const FormatDescriptor* row = findFormat(format)) {
+      traits.fixedNames = row->fixedNames;
+      traits.jobsInRegulationFolder = row->jobsInRegulationFolder;
+      traits.sendJobTakesDocumentName = row->sendJobTakesDocumentName;
+      traits.writesPresetFilesOnTakeOver = row->presetWriter != nullptr;
+      return traits;
+    }
+    for (const FormatDescriptor& row : kFormats) {
+      if (!row.otherSpelling.empty() && platform::equalsIgnoreCase(row.otherSpelling, format)) {
+        traits.jobsInRegulationFolder = row.jobsInRegulationFolder;
+      }
+    }
+    return traits;
+  }
+
+  std::string formatOfPressEntryCode(std::string_view code) const override {
+    std::string format;
+    for (const FormatDescriptor& row : kFormats) {
+      if (!row.pressEntryCode.empty() && platform::equalsIgnoreCase(row.pressEntryCode, code)) {
+        format = row.name;
+      }
+    }
+    return format;
+  }
+};
+
+}  // namespace
+
+std::span<const FormatDescriptor> formatRegistry() { return kFormats; }
+
+const FormatDescriptor* findFormat(std::string_view name) {
+  return platform::findIgnoringCase(formatRegistry(), name, &FormatDescriptor::name);
+}
+
+const FormatDescriptor& formatOrNone(std::string_view name) {
+  static constexpr FormatDescriptor kNone{};
+  const FormatDescriptor* row = findFormat(name);
+  return row != nullptr ? *row : kNone;
+}
+
+std::string formatExtension(std::string_view format, std::string_view diskoraSubFormat) {
+  const FormatDescriptor* row = findFormat(format);
+  if (row == nullptr) return {};
+  if (row->extensionIsDiskoraSubFormat) return std::string(diskoraSubFormat);
+  return std::string(row->extension);
+}
+
+bool isAcceptedAtStartup(std::string_view format) {
+  const FormatDescriptor* row = findFormat(format);
+  if (row != nullptr && row->acceptedAtStartup) return true;
+  if (format.find(kMullerMartiniMarker) != std::string_view::npos) return true;
+  for (const FormatDescriptor& other : kFormats) {
+    if (!other.startupAlias.empty() && platform::equalsIgnoreCase(other.startupAlias, format)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+const FormatDescriptor* formatOfDiskoraSubFormat(std::string_view subFormat) {
+  if (subFormat.empty()) return nullptr;
+  return platform::findIgnoringCase(formatRegistry(), subFormat,
+                                    &FormatDescriptor::readsDiskoraSubFormat);
+}
+
+const config::PressFormatFacts& pressFormatFacts() {
+  static const RegistryFacts facts;
+  return facts;
+}
+
+}  // namespace kestavo::formats
