@@ -2,13 +2,93 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "config/configuration.h"
+#include "platform/text.h"
 
 namespace kestavo::formats {
 namespace {
 
 const std::string kMuller = "M\xC3\xBCller Martini";
+
+// The names start-up accepts as they stand; the two rules (the "LLER MARTINI" marker and
+// the KBA COL name without its version) are tested below.
+const std::vector<std::string> kAcceptedNames = {
+    "MAN Cardlink R200", "GMI (*.xml)", "KBA (*.xml)", "Diskora v2", "Goss(*.OFF)",
+    "Goss(*.FDW)", "Goss(*.DAT)", "Goss(*.INI)", "Sakurai (*.sc3)", "Akyiama (*.acc)",
+    "Demia (*.dma)", "Komori (pq4)", "Komori (*.pq0)", "Imer (*.ddf)", "Epg(*.epg)",
+    "Epg(*.Job)", "Tarn Connect CP2000", "Hamada", "Shinohara (.sid)",
+    "TarnCard,TarnStrip, Diskora", "SerBoard Strip", "Perretta", "Perretta(*.fs2200)",
+    "Mitsubishi(*.rep)", "GMI(*.j0l)", "Miller", kMuller, "QuickMaster DI",
+    "MAN CardLink RCI", "Tarn Connect MAN RCI", "Diskora", "Harris REC2(*.00Y)",
+    "KBA Sheetfed(*.gro)", "KBA Sheetfed(*.col) v1", "KBA Sheetfed(*.col) v2",
+    "KBA Web(*.col)", "Eltromat(*.eltromat)", "Eltromat(*.elt)", "Eltromat(*.db)",
+    "Ryobi(*.mcn)", "Ryobi(*.ry4)", "Ryobi(*.rh4)", "Ryobi(*.dem)", "RyobiBMP(*.ry4)",
+    "Ryobi(*.rz4)", "Ryobi(*.rm1)", "Ryobi(*.ryo)", "Tgc Grafitel(*.$$$)",
+    "KBA Performa(*.wrk)", "Boma DWD(*.dwd)", "AP Maschinen(*.iap)", "TarnMix", "MGF(*.mgf)",
+    "Manugraf (*.ink)"};
+
+TEST(FormatRegistryInvariants, EveryNameHasOneRowAndEveryAcceptedNameIsAccepted) {
+  std::set<std::string> names;
+  for (const FormatDescriptor& row : formatRegistry()) {
+    EXPECT_TRUE(names.insert(platform::toLower(row.name)).second) << row.name << " twice";
+    EXPECT_EQ(findFormat(row.name), &row) << row.name;
+  }
+  std::set<std::string> accepted;
+  for (const std::string& name : kAcceptedNames) {
+    const FormatDescriptor* row = findFormat(name);
+    ASSERT_NE(row, nullptr) << name;
+    EXPECT_EQ(row->name, name);
+    EXPECT_TRUE(row->acceptedAtStartup) << name;
+    accepted.insert(name);
+  }
+  for (const FormatDescriptor& row : formatRegistry()) {
+    if (!accepted.count(std::string(row.name))) {
+      EXPECT_FALSE(row.acceptedAtStartup) << row.name << " is not an accepted name";
+    }
+  }
+  const FormatDescriptor* byDefault = findFormat(config::Configuration().PRESS_FORMAT);
+  ASSERT_NE(byDefault, nullptr);
+  EXPECT_TRUE(byDefault->acceptedAtStartup);
+}
+
+TEST(FormatRegistryInvariants, EveryRowWithAWriterHasItsTemplatesShipped) {
+  const std::filesystem::path shipped = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
+  for (const FormatDescriptor& row : formatRegistry()) {
+    for (std::string_view name : row.templates) {
+      if (name.empty()) continue;
+      EXPECT_TRUE(row.hasWriter()) << row.name << " names a template but has no writer";
+      EXPECT_TRUE(std::filesystem::is_regular_file(shipped / name)) << row.name << ": " << name;
+    }
+  }
+}
+
+TEST(FormatRegistryInvariants, RowsReferToRowsAndStepsTheyCanRun) {
+  for (const FormatDescriptor& row : formatRegistry()) {
+    SCOPED_TRACE(std::string(row.name));
+    if (!row.alsoReadAs.empty()) {
+      EXPECT_NE(findFormat(row.alsoReadAs), nullptr);
+    }
+    if (!row.readsDiskoraSubFormat.empty()) {
+      EXPECT_EQ(row.readback, Readback::kConsoleFile);
+      EXPECT_EQ(formatOfDiskoraSubFormat(row.readsDiskoraSubFormat), &row);
+    }
+    // Only a file delivery or the floppy-emulator path runs a writer.
+    if (row.hasWriter()) {
+      EXPECT_TRUE(row.delivery == Delivery::kConsoleFile || !row.readsDiskoraSubFormat.empty());
+    }
+    if (row.hasReader()) {
+      EXPECT_EQ(row.readback, Readback::kConsoleFile);
+    }
+    if (row.presetWriter != nullptr) {
+      EXPECT_TRUE(row.hasWriter());
+    }
+  }
+}
 
 TEST(FormatRegistry, FindsRowsIgnoringAsciiCaseOnly) {
   ASSERT_NE(findFormat("KOMORI (PQ4)"), nullptr);
