@@ -14,6 +14,7 @@ bool writeConsoleFile(const ConversionContext& context, std::string_view format,
     context.log.writeLine("no writer for press format " + std::string(format));
     return false;
   }
+  jobs::putKeysInCommaForm(sendJob);
   const platform::ClearingRoots roots = clearingRoots(context);
   if (row->clearOutputFolder != nullptr) row->clearOutputFolder(context.outputFolder, roots);
   const bool written = row->writer(context, sendJob);
@@ -42,11 +43,11 @@ bool readConsoleFile(const ConversionContext& context, std::string_view format,
     context.log.writeLine("no reader for press format " + std::string(row->name));
     return false;
   }
-  row->reader(context, pressFile, readbackJob);
+  bool read = row->reader(context, pressFile, readbackJob);
   if (!row->alsoReadAs.empty()) {
-    readConsoleFile(context, row->alsoReadAs, pressFile, readbackJob);
+    read = readConsoleFile(context, row->alsoReadAs, pressFile, readbackJob) || read;
   }
-  return true;
+  return read;
 }
 
 }  // namespace kestavo::formats

@@ -11,17 +11,18 @@
 
 namespace kestavo::formats {
 
-// Runs the pre-steps, the writer of `format` and, after a successful write, the emptying
-// of "Temp". A format without a writer logs "no writer for press format <name>" and
-// answers false, clearing nothing.
+// Puts the job's key texts in comma form, then runs the pre-steps, the writer of
+// `format` and, after a successful write, the emptying of "Temp". A format without a
+// writer logs "no writer for press format <name>" and answers false, changing and
+// clearing nothing.
 bool writeConsoleFile(const ConversionContext& context, std::string_view format,
                       jobs::InkKeyJob& sendJob);
 
 // Runs the reader of `format` on `pressFile` (for a format read by sub-format, the
-// reader of the format that serves the context's Diskora sub-format). Answers whether a
-// reader ran. A format whose reader is not built logs "no reader for press format
-// <name>"; formats that read nothing back by design, or through a link or the command
-// cycle, answer false silently.
+// reader of the format that serves the context's Diskora sub-format). Answers whether
+// anything was read. A format whose reader is not built logs "no reader for press
+// format <name>"; formats that read nothing back by design, or through a link or the
+// command cycle, answer false silently.
 bool readConsoleFile(const ConversionContext& context, std::string_view format,
                      std::string_view pressFile, jobs::InkKeyJob& readbackJob);
 

@@ -17,6 +17,8 @@ TEST_F(DispatchTest, HamadaIsWrittenAndReadThroughTheTableInAnyCase) {
   jobState.pressKeys = 2;
   jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.1 0.2"}});
   EXPECT_TRUE(writeConsoleFile(context(), "HAMADA", job));
+  // The send's own job is left in the comma form the writers read.
+  EXPECT_EQ(job.keys, std::vector<std::string>{"0.1,0.2"});
   const std::string file = folder / "Out/job.CSV";
   EXPECT_EQ(platform::readFile(file), "0.0,1,2\r\nCYAN,10.0,20.0\r\n");
 
@@ -86,9 +88,10 @@ TEST_F(DispatchTest, DiskoraReadsWithTheReaderOfItsSubFormat) {
     const FormatDescriptor* row = formatOfDiskoraSubFormat(subFormat);
     EXPECT_EQ(row != nullptr ? row->name : "", format) << subFormat;
   }
+  // The COL reader runs and finds no file; "PRE" runs no reader at all.
   diskoraSubFormat = "col";
   jobs::InkKeyJob readback;
-  EXPECT_TRUE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
+  EXPECT_FALSE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
   diskoraSubFormat = "PRE";
   EXPECT_FALSE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
   EXPECT_EQ(logTexts(), std::vector<std::string>{"couldn't open file " + folder / "In/x.col"});

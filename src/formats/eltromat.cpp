@@ -12,6 +12,7 @@
 #include "formats/key_texts.h"
 #include "formats/line_text.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "formats/template_files.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -109,13 +110,13 @@ std::string consoleColourName(std::string_view colour) {
   return name;
 }
 
-std::string unitBlock(jobs::InkKeyJob& job, std::size_t unit, const EltromatStamp& stamp,
+std::string unitBlock(const jobs::InkKeyJob& job, std::size_t unit, const EltromatStamp& stamp,
                       int& spotCounter) {
   const std::string name = consoleColourName(job.separation[unit]);
   const std::uint32_t colour = jobs::valueAt(job.displayColor, unit);
   const int number = static_cast<int>(unit) + 1;
-  std::string noKeys;
-  std::string& keys = unit < job.keys.size() ? job.keys[unit] : noKeys;
+  static const std::string noKeys;
+  const std::string& keys = unit < job.keys.size() ? job.keys[unit] : noKeys;
 
   std::string body;
   const auto line = [&body](std::string_view text) {
@@ -147,7 +148,7 @@ std::string unitBlock(jobs::InkKeyJob& job, std::size_t unit, const EltromatStam
   return block;
 }
 
-std::string unitSection(jobs::InkKeyJob& job, const EltromatStamp& stamp) {
+std::string unitSection(const jobs::InkKeyJob& job, const EltromatStamp& stamp) {
   std::string section(kUnitsBegin);
   section += kLineEnd;
   const std::size_t units = std::min(static_cast<std::size_t>(std::max(stamp.pressUnits, 0)),
@@ -201,7 +202,7 @@ std::string eltromatChecksumLine(std::string_view body) {
   return platform::cformat("CRC= %.0f", eltromatChecksum(body)) + std::string(kLineEnd);
 }
 
-std::string eltromatStepValues(std::string& keysText, int pressKeys) {
+std::string eltromatStepValues(std::string_view keysText, int pressKeys) {
   std::vector<std::string> pieces = keyPieces(keysText);
   // Blanks before the first value are no keys; a text of blanks alone has none.
   const auto firstValue =
@@ -218,7 +219,7 @@ std::string eltromatStepValues(std::string& keysText, int pressKeys) {
   return values;
 }
 
-std::string eltromatText(std::string_view templateText, jobs::InkKeyJob& sendJob,
+std::string eltromatText(std::string_view templateText, const jobs::InkKeyJob& sendJob,
                          const EltromatStamp& stamp) {
   std::string text(templateText);
   stampSection(text, kHeaderBegin, kHeaderEnd, [&stamp](std::string& body) {
@@ -242,7 +243,7 @@ std::string eltromatPath(const ConversionContext& context, const jobs::InkKeyJob
   return outputPath(context.outputFolder, "//", sendJob.name, ".eltromat");
 }
 
-bool writeEltromat(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeEltromat(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   const std::optional<std::string> templateText =
       loadTemplate(context, templatePath(context.appPath, kEltromatTemplate));
   if (!templateText) return false;
@@ -306,16 +307,12 @@ int readEltromatText(std::string_view text, const jobs::InkKeyJob* colourSource,
   return blocks;
 }
 
-void readEltromat(const ConversionContext& context, std::string_view pressFile,
+bool readEltromat(const ConversionContext& context, std::string_view pressFile,
                   jobs::InkKeyJob& readbackJob) {
-  const std::optional<std::string> text = platform::readFile(pressFile);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
-  if (readEltromatText(*text, context.colourSource(), readbackJob) == 0) {
-    context.log.writeLine("no ink keys in press file " + std::string(pressFile));
-  }
+  return readPressFile(context, pressFile, readbackJob, [&](std::string_view text) {
+    readEltromatText(text, context.colourSource(), readbackJob);
+    return true;
+  });
 }
 
 }  // namespace kestavo::formats

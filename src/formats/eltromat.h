@@ -28,7 +28,7 @@ std::string eltromatChecksumLine(std::string_view body);
 
 // "STEP_VALUE=" of a unit: each key opening in percent "%3.3f,", filled up with
 // "0.000," to `pressKeys`. The key text's blanks become ",".
-std::string eltromatStepValues(std::string& keysText, int pressKeys);
+std::string eltromatStepValues(std::string_view keysText, int pressKeys);
 
 // What the template is stamped with.
 struct EltromatStamp {
@@ -41,7 +41,7 @@ struct EltromatStamp {
 
 // The file text from the template text. A section whose begin or end marker is missing
 // stays as the template has it.
-std::string eltromatText(std::string_view templateText, jobs::InkKeyJob& sendJob,
+std::string eltromatText(std::string_view templateText, const jobs::InkKeyJob& sendJob,
                          const EltromatStamp& stamp);
 
 // "<outputFolder>//<name>.eltromat".
@@ -50,7 +50,7 @@ std::string eltromatPath(const ConversionContext& context, const jobs::InkKeyJob
 // Stamps the job name kept to one line (oneLineText). False, with a log line, when the
 // template is missing or empty, the press has more keys than the file holds, or the
 // file could not be written.
-bool writeEltromat(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeEltromat(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Appends, per unit block of the printing-unit section, colour, side, the step values
 // in percent ("%.1f" separated by ",") and the ductor value (the sum of the step values
@@ -62,7 +62,7 @@ int readEltromatText(std::string_view text, const jobs::InkKeyJob* colourSource,
                      jobs::InkKeyJob& readbackJob);
 
 // Reads nothing, with a log line, from a file that is missing or holds no unit block.
-void readEltromat(const ConversionContext& context, std::string_view pressFile,
+bool readEltromat(const ConversionContext& context, std::string_view pressFile,
                   jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

@@ -28,17 +28,18 @@
 namespace kestavo::formats {
 
 // Turns `sendJob` into the console file in the context's output folder; true when the
-// file was written.
-using ConsoleWriter = bool (*)(const ConversionContext& context, jobs::InkKeyJob& sendJob);
-// Appends what the console file `pressFile` holds to `readbackJob`; appends nothing when
-// the file cannot be read.
-using ConsoleReader = void (*)(const ConversionContext& context, std::string_view pressFile,
+// file was written. The job's key texts are in comma form already ("0.1,0.2"); a writer
+// changes nothing of the job.
+using ConsoleWriter = bool (*)(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
+// Appends what the console file `pressFile` holds to `readbackJob` and answers whether
+// it appended anything; a file that cannot be read or holds no keys is logged.
+using ConsoleReader = bool (*)(const ConversionContext& context, std::string_view pressFile,
                                jobs::InkKeyJob& readbackJob);
 // Empties a writer's output folder before it writes, within `roots`.
 using FolderClearing = void (*)(std::string_view folder, const platform::ClearingRoots& roots);
 // Writes the preset files of the sent job into `folder`.
-using PresetWriter = bool (*)(const ConversionContext& context, jobs::InkKeyJob& sendJob,
-                              const std::string& folder);
+using PresetWriter = bool (*)(const ConversionContext& context,
+                              const jobs::InkKeyJob& sendJob, const std::string& folder);
 
 // How a send hands the job to the console.
 enum class Delivery {

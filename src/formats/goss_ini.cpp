@@ -10,6 +10,7 @@
 #include "formats/key_rows.h"
 #include "formats/output_files.h"
 #include "formats/plain_numbers.h"
+#include "formats/press_file_reading.h"
 #include "formats/template_files.h"
 #include "jobs/inkkey_writer.h"
 #include "platform/files.h"
@@ -89,9 +90,8 @@ bool switchedOn(const jobs::InkKeyJob& sendJob, std::size_t unit) {
   return update && !colour.empty() && !isDummyColour(colour);
 }
 
-std::string patchedBody(std::string body, std::string& keysText) {
-  keysText = leftTrimmed(keysText);
-  const std::vector<std::string> pieces = keyPieces(keysText);
+std::string patchedBody(std::string body, std::string_view keysText) {
+  const std::vector<std::string> pieces = keyPieces(leftTrimmedKeyText(keysText));
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     const int key = static_cast<int>(k) + 1;
     const std::optional<KeyLine> line = findKeyLine(body, key);
@@ -135,7 +135,7 @@ int gossSectionNumber(int unit, int frontUnitCount) {
   return unit < front ? 2 * unit + 1 : 2 * (unit - front) + 2;
 }
 
-GossIniPatch patchGossIni(std::string_view templateText, jobs::InkKeyJob& sendJob,
+GossIniPatch patchGossIni(std::string_view templateText, const jobs::InkKeyJob& sendJob,
                           int pressUnits, int frontUnitCount) {
   GossIniPatch patch{std::string(templateText), 0};
   std::string& text = patch.text;
@@ -149,8 +149,8 @@ GossIniPatch patchGossIni(std::string_view templateText, jobs::InkKeyJob& sendJo
       if (on && patch.missingSection == 0) patch.missingSection = number;
       continue;
     }
-    std::string noKeys;
-    std::string& keys = u < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
+    static const std::string noKeys;
+    const std::string& keys = u < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
     std::string body = patchedBody(
         text.substr(section->bodyBegin, section->enabledAt - section->bodyBegin), keys);
     body += kEnabled;
@@ -170,7 +170,7 @@ std::string gossIniPath(const ConversionContext& context, const jobs::InkKeyJob&
   return outputPath(context.outputFolder, "//", name, ".INI");
 }
 
-bool writeGossIni(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeGossIni(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   const std::optional<std::string> templateText = loadTemplate(
       context, templatePath(context.appDataPath, kGossIniTemplateName));
   if (!templateText) return false;
@@ -184,59 +184,54 @@ bool writeGossIni(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
   return writeConsoleText(context, gossIniPath(context, sendJob), patch.text);
 }
 
-void readGossIniWithJobs(const ConversionContext& context, std::string_view pressFile,
+bool readGossIniWithJobs(const ConversionContext& context, std::string_view pressFile,
                          const jobs::InkKeyJob& sendJob, const jobs::InkKeyJob& previewJob,
                          jobs::InkKeyJob& readbackJob) {
   const std::string where(pressFile);
-  const std::optional<std::string> text = platform::readFile(pressFile, kMaxFileBytes + 1);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + where);
-    return;
-  }
-  if (text->size() > kMaxFileBytes) {
-    context.log.writeLine("press file too large " + where);
-    return;
-  }
-  const int units = std::min(context.jobState.pressUnits, jobs::kMaxInkKeyFileUnits);
-  const int frontUnitCount = context.jobState.frontUnitCount;
-  std::vector<std::optional<Section>> sections;
-  bool anySection = false;
-  for (int u = 0; u < units; ++u) {
-    sections.push_back(findSection(*text, gossSectionNumber(u, frontUnitCount)));
-    anySection = anySection || sections.back().has_value();
-  }
-  if (!anySection) {
-    context.log.writeLine("no ink keys in press file " + where);
-    return;
-  }
-
-  for (int u = 0; u < units; ++u) {
-    const std::size_t unit = static_cast<std::size_t>(u);
-    const bool previewed = unit < previewJob.separation.size();
-    readbackJob.separation.push_back(previewed ? previewJob.separation[unit] : "");
-    readbackJob.side.push_back(unit < previewJob.side.size() ? previewJob.side[unit]
-                                                             : "front");
-    const std::string name = sectionName(gossSectionNumber(u, frontUnitCount));
-    std::optional<std::string> row;
-    if (!sections[unit]) {
-      context.log.writeLine("no section " + name + " with Enabled= in press file " + where);
-    } else {
-      const Section& section = *sections[unit];
-      row = keyRow(std::string_view(*text).substr(section.bodyBegin,
-                                                  section.enabledAt - section.bodyBegin),
-                   context.jobState.pressKeys);
-      if (!row) context.log.writeLine("bad key value in " + name + " of press file " + where);
+  const auto parse = [&](std::string_view text) {
+    if (text.size() > kMaxFileBytes) {
+      context.log.writeLine("press file too large " + where);
+      return false;
     }
-    // Never the row of another unit: the keys would go to the wrong couple.
-    readbackJob.keys.push_back(row.value_or(""));
-    if (unit < sendJob.inkSweep.size()) readbackJob.inkSweep.push_back(sendJob.inkSweep[unit]);
-  }
+    const int units = std::min(context.jobState.pressUnits, jobs::kMaxInkKeyFileUnits);
+    const int frontUnitCount = context.jobState.frontUnitCount;
+    std::vector<std::optional<Section>> sections;
+    bool anySection = false;
+    for (int u = 0; u < units; ++u) {
+      sections.push_back(findSection(text, gossSectionNumber(u, frontUnitCount)));
+      anySection = anySection || sections.back().has_value();
+    }
+    if (!anySection) return true;
+
+    for (int u = 0; u < units; ++u) {
+      const std::size_t unit = static_cast<std::size_t>(u);
+      const bool previewed = unit < previewJob.separation.size();
+      readbackJob.separation.push_back(previewed ? previewJob.separation[unit] : "");
+      readbackJob.side.push_back(unit < previewJob.side.size() ? previewJob.side[unit]
+                                                               : "front");
+      const std::string name = sectionName(gossSectionNumber(u, frontUnitCount));
+      std::optional<std::string> row;
+      if (!sections[unit]) {
+        context.log.writeLine("no section " + name + " with Enabled= in press file " + where);
+      } else {
+        const Section& section = *sections[unit];
+        row = keyRow(text.substr(section.bodyBegin, section.enabledAt - section.bodyBegin),
+                     context.jobState.pressKeys);
+        if (!row) context.log.writeLine("bad key value in " + name + " of press file " + where);
+      }
+      // Never the row of another unit: the keys would go to the wrong couple.
+      readbackJob.keys.push_back(row.value_or(""));
+      if (unit < sendJob.inkSweep.size()) readbackJob.inkSweep.push_back(sendJob.inkSweep[unit]);
+    }
+    return true;
+  };
+  return readPressFile(context, pressFile, readbackJob, parse, kMaxFileBytes + 1);
 }
 
-void readGossIni(const ConversionContext& context, std::string_view pressFile,
+bool readGossIni(const ConversionContext& context, std::string_view pressFile,
                  jobs::InkKeyJob& readbackJob) {
   const jobs::InkKeyJob none;
-  readGossIniWithJobs(context, pressFile, context.sendJob ? *context.sendJob : none,
+  return readGossIniWithJobs(context, pressFile, context.sendJob ? *context.sendJob : none,
                       context.previewJob ? *context.previewJob : none, readbackJob);
 }
 

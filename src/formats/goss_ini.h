@@ -33,7 +33,7 @@ struct GossIniPatch {
 // not to be updated, has no colour or is "DummyColor". A unit to be switched off whose
 // section is missing is passed over. Turns the blanks of each patched unit's key text
 // into "," as every writer does, after dropping its leading blanks.
-GossIniPatch patchGossIni(std::string_view templateText, jobs::InkKeyJob& sendJob,
+GossIniPatch patchGossIni(std::string_view templateText, const jobs::InkKeyJob& sendJob,
                           int pressUnits, int frontUnitCount);
 
 // "<outputFolder>//<name>.INI", the name being STATIC_NAME_STRING when STATIC_NAME is on,
@@ -44,7 +44,7 @@ std::string gossIniPath(const ConversionContext& context, const jobs::InkKeyJob&
 // line, when the template is missing or empty, when a unit to be switched on has no
 // section in it (the console would never see that unit's keys), or when the file was
 // not written.
-bool writeGossIni(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeGossIni(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Appends one unit per press unit to `readbackJob`: colour and side of `previewJob`
 // (empty and "front" beyond it), the key row in percent from the unit's section (up to
@@ -52,14 +52,14 @@ bool writeGossIni(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 // ductor value that `sendJob` sent, where it has one. A unit whose section, "Enabled="
 // line or key values cannot be read gets an empty key row, with a log line. A file that
 // cannot be read or holds no section of the press's units appends nothing.
-void readGossIniWithJobs(const ConversionContext& context, std::string_view pressFile,
+bool readGossIniWithJobs(const ConversionContext& context, std::string_view pressFile,
                          const jobs::InkKeyJob& sendJob, const jobs::InkKeyJob& previewJob,
                          jobs::InkKeyJob& readbackJob);
 
 // The reader as the dispatch table calls it. The conversion context does not carry the
 // sent and preview jobs yet, so units come back without colours and ductor values;
 // readGossIniWithJobs is the full reading.
-void readGossIni(const ConversionContext& context, std::string_view pressFile,
+bool readGossIni(const ConversionContext& context, std::string_view pressFile,
                  jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

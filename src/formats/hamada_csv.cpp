@@ -8,6 +8,7 @@
 #include "formats/key_rows.h"
 #include "formats/key_texts.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "formats/split_trimmed.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -92,7 +93,7 @@ double ductorOf(std::string_view keyText) {
 
 }  // namespace
 
-std::string hamadaCsvText(jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys) {
+std::string hamadaCsvText(const jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys) {
   std::string text = "0.0,";
   for (int key = 1; key <= pressKeys; ++key) {
     if (key > 1) text += ',';
@@ -106,8 +107,8 @@ std::string hamadaCsvText(jobs::InkKeyJob& sendJob, int pressUnits, int pressKey
     if (colour.empty() || isDummyColour(colour)) continue;
     text += consoleColourName(colour);
     text += ',';
-    std::string noKeys;
-    std::string& keys = u < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
+    static const std::string noKeys;
+    const std::string& keys = u < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
     bool first = true;
     for (const std::string& piece : keyPieces(keys)) {
       if (!first) text += ',';
@@ -123,7 +124,7 @@ std::string hamadaCsvPath(const ConversionContext& context, const jobs::InkKeyJo
   return outputPath(context.outputFolder, "//", sendJob.name, ".CSV");
 }
 
-bool writeHamadaCsv(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeHamadaCsv(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   const std::string text =
       hamadaCsvText(sendJob, context.jobState.pressUnits, context.jobState.pressKeys);
   return writeConsoleText(context, hamadaCsvPath(context, sendJob), text);
@@ -156,18 +157,12 @@ void readHamadaCsvText(std::string_view text, jobs::InkKeyJob& readbackJob) {
   }
 }
 
-void readHamadaCsv(const ConversionContext& context, std::string_view pressFile,
+bool readHamadaCsv(const ConversionContext& context, std::string_view pressFile,
                    jobs::InkKeyJob& readbackJob) {
-  const std::optional<std::string> text = platform::readFile(pressFile);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
-  const std::size_t rowsBefore = readbackJob.keys.size();
-  readHamadaCsvText(*text, readbackJob);
-  if (readbackJob.keys.size() == rowsBefore) {
-    context.log.writeLine("no ink keys in press file " + std::string(pressFile));
-  }
+  return readPressFile(context, pressFile, readbackJob, [&](std::string_view text) {
+    readHamadaCsvText(text, readbackJob);
+    return true;
+  });
 }
 
 }  // namespace kestavo::formats

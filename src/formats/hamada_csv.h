@@ -14,13 +14,13 @@ namespace kestavo::formats {
 
 // The whole file text for `sendJob` on a press of `pressUnits` units and `pressKeys`
 // keys. Turns the blanks of each written unit's key text into "," as every writer does.
-std::string hamadaCsvText(jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys);
+std::string hamadaCsvText(const jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys);
 
 // "<outputFolder>//<name>.CSV".
 std::string hamadaCsvPath(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Writes the file; false, with a log line, when it could not be written.
-bool writeHamadaCsv(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeHamadaCsv(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Appends to `readbackJob`, for each line after the header (at most 12), colour, side
 // "front", key row in percent (every value of the line, the last one as a whole number)
@@ -28,7 +28,7 @@ bool writeHamadaCsv(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 // from a file that is missing or does not start with the header. After the last unit
 // one further entry of `separation` and `side` follows, with an empty colour and no key
 // row, unless 12 units were read.
-void readHamadaCsv(const ConversionContext& context, std::string_view pressFile,
+bool readHamadaCsv(const ConversionContext& context, std::string_view pressFile,
                    jobs::InkKeyJob& readbackJob);
 
 // The reading of a file text, for those that hold the text already.

@@ -62,10 +62,10 @@ TEST(HamadaCsvTextTest, HeaderAndOneLinePerColouredUnit) {
   }
 }
 
-TEST(HamadaCsvTextTest, WrittenKeyTextsHaveCommasInPlaceOfBlanks) {
-  jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.1 0.2"}, {"DummyColor", "0.3 0.4"}});
-  hamadaCsvText(job, 4, 2);
-  EXPECT_EQ(job.keys, (std::vector<std::string>{"0.1,0.2", "0.3 0.4"}));
+TEST(HamadaCsvTextTest, KeyTextsInCommaFormWriteAsInBlankForm) {
+  const jobs::InkKeyJob blanks = jobOf("job", {{"Cyan", "0.1 0.2"}, {"DummyColor", "0.3 0.4"}});
+  const jobs::InkKeyJob commas = jobOf("job", {{"Cyan", "0.1,0.2"}, {"DummyColor", "0.3,0.4"}});
+  EXPECT_EQ(hamadaCsvText(commas, 4, 2), hamadaCsvText(blanks, 4, 2));
 }
 
 class HamadaCsvTest : public ::testing::Test, public ConversionFixture {

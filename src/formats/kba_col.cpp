@@ -13,6 +13,7 @@
 #include "formats/key_texts.h"
 #include "formats/line_text.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "jobs/sibling_notifications.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -92,7 +93,7 @@ int waterOf(const KbaColSettings& settings, int unit) {
   return settings.waterValues[static_cast<std::size_t>(unit)];
 }
 
-std::string fwRow(jobs::InkKeyJob& job, const KbaColSettings& settings, int unit,
+std::string fwRow(const jobs::InkKeyJob& job, const KbaColSettings& settings, int unit,
                   int rowNumber) {
   std::string row = platform::cformat("FW%d", rowNumber);
   if (unit >= kKbaColUnits || isEmptyUnit(job, unit)) {
@@ -102,8 +103,8 @@ std::string fwRow(jobs::InkKeyJob& job, const KbaColSettings& settings, int unit
   const std::size_t index = static_cast<std::size_t>(unit);
   row += waterColumn(waterOf(settings, unit));
   row += numberColumn(jobs::valueAt(job.inkSweep, index));
-  std::string noKeys;
-  std::string& keys = index < job.keys.size() ? job.keys[index] : noKeys;
+  static const std::string noKeys;
+  const std::string& keys = index < job.keys.size() ? job.keys[index] : noKeys;
   row += kbaColKeyColumns(keys, settings.borderKeyControl, settings.borderKey);
   return row;
 }
@@ -256,7 +257,7 @@ KbaColSettings kbaColSettings(const ConversionContext& context, std::string pres
   return settings;
 }
 
-std::string kbaColKeyColumns(std::string& keysText, bool borderKeyControl, int borderKey) {
+std::string kbaColKeyColumns(std::string_view keysText, bool borderKeyControl, int borderKey) {
   std::vector<std::string> pieces = keyPieces(keysText);
   if (pieces.size() > kMaxKeyPieces) pieces.resize(kMaxKeyPieces);
   std::vector<double> values;
@@ -301,7 +302,7 @@ bool kbaColJobFits(const jobs::InkKeyJob& sendJob) {
   return true;
 }
 
-std::string kbaColText(jobs::InkKeyJob& sendJob, const KbaColSettings& settings,
+std::string kbaColText(const jobs::InkKeyJob& sendJob, const KbaColSettings& settings,
                        const platform::CalendarTime& today) {
   const bool v2 = settings.version == KbaColVersion::kV2;
   const bool tenUnits = settings.pressUnits == 10;
@@ -377,7 +378,7 @@ std::optional<std::string> earlierConsoleFile(std::string_view appDataPath) {
   return last;
 }
 
-bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob,
+bool writeKbaCol(const ConversionContext& context, const jobs::InkKeyJob& sendJob,
                  KbaColVersion version) {
   if (!kbaColJobFits(sendJob)) {
     context.log.writeLine(platform::cformat(
@@ -398,11 +399,11 @@ bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob,
   return true;
 }
 
-bool writeKbaColV1(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeKbaColV1(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   return writeKbaCol(context, sendJob, KbaColVersion::kV1);
 }
 
-bool writeKbaColV2(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeKbaColV2(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   return writeKbaCol(context, sendJob, KbaColVersion::kV2);
 }
 
@@ -454,30 +455,25 @@ int readKbaColText(std::string_view text, const jobs::InkKeyJob* colourSource,
   return units;
 }
 
-void readKbaCol(const ConversionContext& context, std::string_view pressFile,
+bool readKbaCol(const ConversionContext& context, std::string_view pressFile,
                 jobs::InkKeyJob& readbackJob) {
-  const std::optional<std::string> text = platform::readFile(pressFile);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
-  // Every earlier copy goes, whatever the clocks say, so the next write cannot take
-  // its water values from an older file than this one.
-  const std::string temp = tempFolder(context.appDataPath);
-  purgeOldFiles(context, temp, kColExtension, std::numeric_limits<std::int64_t>::min());
-  platform::makeDirectory(temp);
-  platform::copyFile(pressFile, temp + "\\" + fileNameOf(pressFile));
+  return readPressFile(context, pressFile, readbackJob, [&](std::string_view text) {
+    // Every earlier copy goes, whatever the clocks say, so the next write cannot take
+    // its water values from an older file than this one.
+    const std::string temp = tempFolder(context.appDataPath);
+    purgeOldFiles(context, temp, kColExtension, std::numeric_limits<std::int64_t>::min());
+    platform::makeDirectory(temp);
+    platform::copyFile(pressFile, temp + "\\" + fileNameOf(pressFile));
 
-  const int units =
-      readKbaColText(*text, context.colourSource(), context.pressPaths.colorsNumbering,
-                     readbackJob);
-  if (units == 0) {
-    context.log.writeLine("no ink keys in press file " + std::string(pressFile));
-  } else if (units < kKbaColUnits) {
-    context.log.writeLine(platform::cformat("press file holds %d of %d units ", units,
-                                            kKbaColUnits) +
-                          std::string(pressFile));
-  }
+    const int units = readKbaColText(text, context.colourSource(),
+                                     context.pressPaths.colorsNumbering, readbackJob);
+    if (units > 0 && units < kKbaColUnits) {
+      context.log.writeLine(platform::cformat("press file holds %d of %d units ", units,
+                                              kKbaColUnits) +
+                            std::string(pressFile));
+    }
+    return true;
+  });
 }
 
 }  // namespace kestavo::formats

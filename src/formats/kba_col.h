@@ -53,13 +53,13 @@ KbaColSettings kbaColSettings(const ConversionContext& context, std::string pres
 
 // The key columns of one unit ("   0", "   1", "  50", " 100" ...): at most 100 pieces
 // of `keysText` (whose blanks become ","), filled up with "   0" to 40 columns.
-std::string kbaColKeyColumns(std::string& keysText, bool borderKeyControl, int borderKey);
+std::string kbaColKeyColumns(std::string_view keysText, bool borderKeyControl, int borderKey);
 
 // True when no unit beyond the twelfth carries a colour; such a job does not fit.
 bool kbaColJobFits(const jobs::InkKeyJob& sendJob);
 
 // The whole file text. Units beyond the twelfth are not written (see kbaColJobFits).
-std::string kbaColText(jobs::InkKeyJob& sendJob, const KbaColSettings& settings,
+std::string kbaColText(const jobs::InkKeyJob& sendJob, const KbaColSettings& settings,
                        const platform::CalendarTime& today);
 
 // "<outputFolder>\<name>.COL".
@@ -75,11 +75,11 @@ std::optional<std::string> earlierConsoleFile(std::string_view appDataPath);
 // Writes the file of `version` and, with the screen-control program in use, tells it
 // about the new file. False, with a log line, when the job has more units than the file
 // holds or the file could not be written.
-bool writeKbaCol(const ConversionContext& context, jobs::InkKeyJob& sendJob,
+bool writeKbaCol(const ConversionContext& context, const jobs::InkKeyJob& sendJob,
                  KbaColVersion version);
 // The two versions' writers; v2 also serves the Diskora sub-format "COL".
-bool writeKbaColV1(const ConversionContext& context, jobs::InkKeyJob& sendJob);
-bool writeKbaColV2(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeKbaColV1(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
+bool writeKbaColV2(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // One FW row of a console file: the water value, the ductor value and the key columns
 // as written (whole percent).
@@ -104,7 +104,7 @@ int readKbaColText(std::string_view text, const jobs::InkKeyJob* colourSource,
 
 // Keeps a copy of `pressFile` in "<appDataPath>\Temp" (earlier copies removed), then
 // reads it. A missing file or one without readable rows reads nothing, with a log line.
-void readKbaCol(const ConversionContext& context, std::string_view pressFile,
+bool readKbaCol(const ConversionContext& context, std::string_view pressFile,
                 jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "config/press_settings_paths.h"
@@ -67,7 +68,9 @@ TEST(KbaColKeyColumnsTest, LongRowsKeepTheirKeysUpToAHundred) {
   std::string keys;
   for (int key = 0; key < 48; ++key) keys += key == 0 ? "0.5" : " 0.5";
   EXPECT_EQ(kbaColKeyColumns(keys, false, -1).size(), 48u * 4);
-  EXPECT_EQ(keys.find(' '), std::string::npos);  // the job's text now has commas
+  std::string commas = keys;
+  std::replace(commas.begin(), commas.end(), ' ', ',');
+  EXPECT_EQ(kbaColKeyColumns(commas, false, -1), kbaColKeyColumns(keys, false, -1));
 
   std::string many;
   for (int key = 0; key < 130; ++key) many += "0.2,";

@@ -1,6 +1,7 @@
 #include "formats/key_rows.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "formats/split_trimmed.h"
 #include "platform/text.h"
@@ -71,9 +72,21 @@ std::string perrettaFs2200KeyRow(std::string_view keyValues, int keyCount, doubl
   return row;
 }
 
-std::vector<std::string> keyPieces(std::string& keysText) {
-  std::replace(keysText.begin(), keysText.end(), ' ', ',');
-  return splitTrimmed(keysText, ",");
+std::string leftTrimmedKeyText(std::string_view keysText) {
+  std::size_t first = 0;
+  while (first < keysText.size() && (keysText[first] == ',' ||
+                                     std::isspace(static_cast<unsigned char>(keysText[first])))) {
+    ++first;
+  }
+  std::string text(keysText.substr(first));
+  std::replace(text.begin(), text.end(), ' ', ',');
+  return text;
+}
+
+std::vector<std::string> keyPieces(std::string_view keysText) {
+  std::string commaForm(keysText);
+  std::replace(commaForm.begin(), commaForm.end(), ' ', ',');
+  return splitTrimmed(commaForm, ",");
 }
 
 }  // namespace kestavo::formats

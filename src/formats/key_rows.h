@@ -49,9 +49,13 @@ bool writeBinaryKeyRow(platform::File& file, std::string_view keyValues,
 // kept between 5 and 95; an empty row and missing keys are 5.
 std::string perrettaFs2200KeyRow(std::string_view keyValues, int keyCount, double factor);
 
-// Turns the blanks of a unit's key text into "," (the text itself is changed, as every
-// writer leaves it) and answers its pieces.
-std::vector<std::string> keyPieces(std::string& keysText);
+// The key text without its leading blanks, in comma form. In comma form a leading ","
+// stands for a leading blank: the job's key texts are numbers separated by blanks.
+std::string leftTrimmedKeyText(std::string_view keysText);
+
+// The pieces of a unit's key text, split at "," and at blanks alike, so that the text
+// may be in the job's blank form or in comma form.
+std::vector<std::string> keyPieces(std::string_view keysText);
 
 }  // namespace kestavo::formats
 

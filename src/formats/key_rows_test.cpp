@@ -98,10 +98,19 @@ TEST(PerrettaFs2200KeyRowTest, ConsoleScaleKeptBetweenFiveAndNinetyFive) {
   }
 }
 
-TEST(KeyPiecesTest, BlanksOfTheJobTextBecomeCommas) {
-  std::string keys = "0.1 0.2 0.3";
-  EXPECT_EQ(keyPieces(keys), (std::vector<std::string>{"0.1", "0.2", "0.3"}));
-  EXPECT_EQ(keys, "0.1,0.2,0.3");
+TEST(KeyPiecesTest, BlankAndCommaFormGiveTheSamePieces) {
+  const std::vector<std::string> pieces{"0.1", "0.2", "0.3"};
+  EXPECT_EQ(keyPieces("0.1 0.2 0.3"), pieces);
+  EXPECT_EQ(keyPieces("0.1,0.2,0.3"), pieces);
+  EXPECT_EQ(keyPieces(" 0.1"), (std::vector<std::string>{"", "0.1"}));
+}
+
+TEST(LeftTrimmedKeyTextTest, LeadingBlanksGoInEitherForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  0.1 0.2", "0.1,0.2"}, {",,0.1,0.2", "0.1,0.2"}, {"0.1  0.2", "0.1,,0.2"},
+      {"", ""},                 {" ", ""},
+  };
+  for (const auto& [keys, expected] : cases) EXPECT_EQ(leftTrimmedKeyText(keys), expected) << keys;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "formats/colour_names.h"
 #include "formats/line_text.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "formats/split_trimmed.h"
 #include "formats/template_files.h"
 #include "platform/files.h"
@@ -130,16 +131,14 @@ struct UnitPlan {
   std::array<int, kKomoriMaxUnits> factors{};
 };
 
-UnitPlan planUnits(std::string_view jobTemplate, jobs::InkKeyJob& sendJob, int jobUnits,
+UnitPlan planUnits(std::string_view jobTemplate, const jobs::InkKeyJob& sendJob, int jobUnits,
                    int listedUnits) {
   UnitPlan plan;
   plan.factors = komoriKeyHeightFactors(jobTemplate);
   plan.empty.assign(listedUnits, true);
   plan.working.assign(listedUnits, "");
   for (int u = 0; u < jobUnits; ++u) {
-    std::string noKeys;
-    std::string& keys =
-        static_cast<std::size_t>(u) < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
+    std::string keys = jobs::valueAt(sendJob.keys, static_cast<std::size_t>(u));
     std::replace(keys.begin(), keys.end(), ' ', ',');
     if (u >= listedUnits || isEmptyUnit(sendJob.separation[u])) continue;
     plan.empty[u] = false;
@@ -279,7 +278,7 @@ std::string komoriScheduleText(std::string_view scheduleTemplate, const KomoriPq
   return text;
 }
 
-std::string komoriJobText(std::string_view jobTemplate, jobs::InkKeyJob& sendJob,
+std::string komoriJobText(std::string_view jobTemplate, const jobs::InkKeyJob& sendJob,
                           const KomoriPq4Facts& facts) {
   const int jobUnits = jobUnitsOf(sendJob, facts.pressUnits);
   const int listedUnits =
@@ -313,7 +312,7 @@ std::string komoriJobText(std::string_view jobTemplate, jobs::InkKeyJob& sendJob
   return text;
 }
 
-bool writeKomoriPq4(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeKomoriPq4(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   const KomoriPq4Facts facts = komoriPq4Facts(context);
   const int jobUnits = jobUnitsOf(sendJob, facts.pressUnits);
   if (jobUnits > kKomoriMaxUnits) {
@@ -384,18 +383,12 @@ void readKomoriPq4Text(std::string_view text, int pressKeys, const jobs::InkKeyJ
   }
 }
 
-void readKomoriPq4(const ConversionContext& context, std::string_view pressFile,
+bool readKomoriPq4(const ConversionContext& context, std::string_view pressFile,
                    jobs::InkKeyJob& readbackJob) {
-  const std::optional<std::string> text = platform::readFile(pressFile);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
-  const std::size_t rowsBefore = readbackJob.keys.size();
-  readKomoriPq4Text(*text, context.jobState.pressKeys, context.colourSource(), readbackJob);
-  if (readbackJob.keys.size() == rowsBefore) {
-    context.log.writeLine("no ink keys in press file " + std::string(pressFile));
-  }
+  return readPressFile(context, pressFile, readbackJob, [&](std::string_view text) {
+    readKomoriPq4Text(text, context.jobState.pressKeys, context.colourSource(), readbackJob);
+    return true;
+  });
 }
 
 }  // namespace kestavo::formats

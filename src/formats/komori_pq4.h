@@ -47,14 +47,14 @@ std::string komoriScheduleText(std::string_view scheduleTemplate, const KomoriPq
 // Feed:Upper]" and "[Image:Upper]". Turns the blanks of the key texts of the units it
 // writes into "," as every writer does. Expects at most 12 listed units (the writer
 // refuses larger jobs); units beyond 12 are not written.
-std::string komoriJobText(std::string_view jobTemplate, jobs::InkKeyJob& sendJob,
+std::string komoriJobText(std::string_view jobTemplate, const jobs::InkKeyJob& sendJob,
                           const KomoriPq4Facts& facts);
 
 // Writes "<name>.sch" and "<name>.pq4" into the output folder from the templates
 // "komoritemplate.sch" and "komoritemplate.pq4". False, with a log line, when a
 // template is missing, a file could not be written, or the job or press has more units
 // than the file holds (then nothing is written).
-bool writeKomoriPq4(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeKomoriPq4(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Appends per unit of the file's key lines (at most 12) the key row in percent, the ink
 // feed, the colour and the side "front". The key-height factors of the file's "[KHS]"
@@ -66,7 +66,7 @@ void readKomoriPq4Text(std::string_view text, int pressKeys, const jobs::InkKeyJ
 
 // The console reader; nothing is appended, with a log line, for a file that cannot be
 // read or holds no key lines.
-void readKomoriPq4(const ConversionContext& context, std::string_view pressFile,
+bool readKomoriPq4(const ConversionContext& context, std::string_view pressFile,
                    jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

@@ -127,7 +127,6 @@ TEST(KomoriJobTextTest, SetKeyStatusKeepsSurplusKeysUnlocked) {
   job.keyStatus = {"", "1"};
   const std::string text = komoriJobText(std::string(kGeneral) + kRest, job, factsOf(2, 1));
   EXPECT_NE(text.find("\nLock01=1,0,\r\n"), std::string::npos);
-  EXPECT_EQ(job.keys, (std::vector<std::string>{"0.1,0.2,0.3", "0.1,0.2,0.3"}));
 }
 
 TEST(KomoriKeyHeightFactorsTest, UpperLineOfTheKhsSection) {

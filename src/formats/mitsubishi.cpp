@@ -7,6 +7,7 @@
 #include "formats/format_registry.h"
 #include "formats/key_rows.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "formats/template_files.h"
 #include "platform/file_name.h"
 #include "platform/files.h"
@@ -26,12 +27,6 @@ constexpr std::size_t kTrailerSourceOffset = 149;
 constexpr std::size_t kDuctorOffset = kMitsubishiRecordSize - 1;
 // Key bytes are whole percent; anything above cannot be an opening.
 constexpr int kFullOpening = 100;
-
-std::string leftTrimmed(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  return std::string(text.substr(first));
-}
 
 std::string tempFolder(const ConversionContext& context) { return context.appDataPath + "\\Temp"; }
 
@@ -107,7 +102,7 @@ std::vector<std::string> readBrokenKeys(std::string_view appDataPath, int pressU
 }
 
 std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view templateBytes,
-                                jobs::InkKeyJob& sendJob, int pressUnits,
+                                const jobs::InkKeyJob& sendJob, int pressUnits,
                                 const std::vector<std::string>& brokenKeys) {
   const int units = std::clamp(pressUnits, 0, kMitsubishiMaxUnits);
   const std::size_t bytesRead = std::min(templateBytes.size(), kMitsubishiTemplateLimit);
@@ -130,9 +125,7 @@ std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view
       bytes += binaryKeyRow("", "", static_cast<int>(kMitsubishiRecordSize));
       continue;
     }
-    std::string keys = leftTrimmed(jobs::valueAt(sendJob.keys, u));
-    std::replace(keys.begin(), keys.end(), ' ', ',');
-    if (u < sendJob.keys.size()) sendJob.keys[u] = keys;
+    const std::string keys = leftTrimmedKeyText(jobs::valueAt(sendJob.keys, u));
     bytes += binaryKeyRow(keys, jobs::valueAt(brokenKeys, u), kMitsubishiKeysPerRecord);
     bytes += buffer[kTrailerSourceOffset + kMitsubishiRecordSize * u];
     bytes += ductorByte(jobs::valueAt(sendJob.inkSweep, u));
@@ -164,7 +157,7 @@ std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFor
 }
 
 bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
-                     jobs::InkKeyJob& sendJob) {
+                     const jobs::InkKeyJob& sendJob) {
   const int pressUnits = context.jobState.pressUnits;
   if (pressUnits < 0 || pressUnits > kMitsubishiMaxUnits) {
     context.log.writeLine(platform::cformat("%s file holds at most %d units, press has %d",
@@ -193,27 +186,24 @@ bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& f
   return true;
 }
 
-bool writeMitsubishiRep(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeMitsubishiRep(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   return writeMitsubishi(context, kMitsubishiRep, sendJob);
 }
 
-bool writeMitsubishiKrp(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeMitsubishiKrp(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   return writeMitsubishi(context, kMitsubishiKrp, sendJob);
 }
 
-void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
+bool readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
                     std::string_view pressFile, const jobs::InkKeyJob* sendJob,
                     jobs::InkKeyJob& readbackJob) {
   if (!endsWithIgnoringCase(pressFile, format.staticName)) {
     context.log.writeLine("not the console's " + std::string(format.staticName) + ": " +
                           std::string(pressFile));
-    return;
+    return false;
   }
-  const std::optional<std::string> bytes = platform::readFile(pressFile, kMitsubishiReadLimit);
-  if (!bytes) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
+  const std::optional<std::string> bytes = openPressFile(context, pressFile, kMitsubishiReadLimit);
+  if (!bytes) return false;
   keepAsTemplate(context, format, pressFile, bytes->size());
 
   const std::size_t size = bytes->size();
@@ -240,16 +230,17 @@ void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& fo
     context.log.writeLine(platform::cformat("%d of %d units in press file ", read, pressUnits) +
                           std::string(pressFile));
   }
+  return read > 0;
 }
 
-void readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
+bool readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob) {
-  readMitsubishi(context, kMitsubishiRep, pressFile, context.sendJob, readbackJob);
+  return readMitsubishi(context, kMitsubishiRep, pressFile, context.sendJob, readbackJob);
 }
 
-void readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,
+bool readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob) {
-  readMitsubishi(context, kMitsubishiKrp, pressFile, context.sendJob, readbackJob);
+  return readMitsubishi(context, kMitsubishiKrp, pressFile, context.sendJob, readbackJob);
 }
 
 }  // namespace kestavo::formats

@@ -55,7 +55,7 @@ std::vector<std::string> readBrokenKeys(std::string_view appDataPath, int pressU
 // are written for units below both `pressUnits` (0 to 24) and the job's colour count.
 // Turns the written key texts into left-trimmed comma lists.
 std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view templateBytes,
-                                jobs::InkKeyJob& sendJob, int pressUnits,
+                                const jobs::InkKeyJob& sendJob, int pressUnits,
                                 const std::vector<std::string>& brokenKeys);
 
 // Into "<appDataPath>\send" under the floppy-emulator format, the output folder otherwise; named
@@ -67,9 +67,9 @@ std::string mitsubishiPath(const ConversionContext& context, const MitsubishiFor
 // Writes the file; false, with a log line, when the press has more units than the file
 // holds, the template is missing or empty, or the file could not be created.
 bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
-                     jobs::InkKeyJob& sendJob);
-bool writeMitsubishiRep(const ConversionContext& context, jobs::InkKeyJob& sendJob);
-bool writeMitsubishiKrp(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+                     const jobs::InkKeyJob& sendJob);
+bool writeMitsubishiRep(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
+bool writeMitsubishiKrp(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Reads the console's file `pressFile` when it is the static-name file, and keeps it in
 // "Temp" as the template of the next write. Appends per unit the colour and side of
@@ -77,13 +77,13 @@ bool writeMitsubishiKrp(const ConversionContext& context, jobs::InkKeyJob& sendJ
 // no send job), the first `pressKeys` key bytes (at most 97) as percent "%.1f" joined
 // by ",", a byte above 100 read as 100, and the ductor byte that ends the record. Units
 // whose whole record is not in the file are skipped, with a log line.
-void readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
+bool readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
                     std::string_view pressFile, const jobs::InkKeyJob* sendJob,
                     jobs::InkKeyJob& readbackJob);
 // The readers as the dispatch table calls them, without a send job.
-void readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
+bool readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob);
-void readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,
+bool readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

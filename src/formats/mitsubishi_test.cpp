@@ -116,10 +116,15 @@ TEST(MitsubishiFileBytesTest, HeaderRecordsAndFileEnd) {
   }
 }
 
-TEST(MitsubishiFileBytesTest, WrittenKeyTextsAreLeftTrimmedCommaLists) {
-  jobs::InkKeyJob job = jobOf("job", {{"Cyan", "  0.1 0.2"}, {"", "0.3 0.4"}});
-  mitsubishiFileBytes(kMitsubishiRep, patternedTemplate(100), job, 4, {});
-  EXPECT_EQ(job.keys, (std::vector<std::string>{"0.1,0.2", "0.3 0.4"}));
+TEST(MitsubishiFileBytesTest, LeadingBlanksAreTrimmedInBlankAndCommaForm) {
+  const jobs::InkKeyJob trimmed = jobOf("job", {{"Cyan", "0.1 0.2"}, {"", "0.3 0.4"}});
+  const std::string expected =
+      mitsubishiFileBytes(kMitsubishiRep, patternedTemplate(100), trimmed, 4, {});
+  for (const char* keys : {"  0.1 0.2", ",,0.1,0.2"}) {
+    const jobs::InkKeyJob job = jobOf("job", {{"Cyan", keys}, {"", "0.3 0.4"}});
+    EXPECT_EQ(mitsubishiFileBytes(kMitsubishiRep, patternedTemplate(100), job, 4, {}), expected)
+        << keys;
+  }
 }
 
 class MitsubishiTest : public ::testing::Test, public ConversionFixture {

@@ -10,6 +10,7 @@
 #include "formats/key_texts.h"
 #include "formats/line_text.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "formats/split_trimmed.h"
 #include "jobs/inkkey_writer.h"
 #include "platform/file_name.h"
@@ -46,15 +47,15 @@ bool isEmptyUnit(std::string_view colour) {
 
 // The zone entries of a unit: the first `pressKeys` values in per mille, then "0" up to
 // `pressKeys` and up to 32 entries in all.
-std::string zoneArrayLine(int unit, std::string& keysText, bool empty, int pressKeys) {
+std::string zoneArrayLine(int unit, std::string_view keysText, bool empty, int pressKeys) {
   std::string line = cformat("FarbzonenArrayDW_%d = ", unit);
   if (empty) {
     line += '{';
     for (int i = 0; i < kZoneArrayEntries; ++i) line += ",0";
     return line + ",}";
   }
-  std::replace(keysText.begin(), keysText.end(), ' ', ',');
-  std::string terminated = keysText;
+  std::string terminated(keysText);
+  std::replace(terminated.begin(), terminated.end(), ' ', ',');
   if (terminated.empty() || terminated.back() != ',') terminated += ',';
   std::vector<std::string> values = splitTrimmed(terminated, ",");
   values.pop_back();  // the empty piece after the final ","
@@ -229,7 +230,7 @@ MuellerMartiniFacts muellerMartiniFacts(const ConversionContext& context) {
   return facts;
 }
 
-std::string muellerMartiniKonfigText(jobs::InkKeyJob& sendJob, const MuellerMartiniFacts& facts) {
+std::string muellerMartiniKonfigText(const jobs::InkKeyJob& sendJob, const MuellerMartiniFacts& facts) {
   const int units =
       std::min(std::max(facts.pressUnits, 0), static_cast<int>(sendJob.separation.size()));
   // A factor of 0 (or a damaged setting) would write "inf" set-points to the console.
@@ -256,8 +257,8 @@ std::string muellerMartiniKonfigText(jobs::InkKeyJob& sendJob, const MuellerMart
     text += kLineEnd;
   }
   for (int u = 0; u < units; ++u) {
-    std::string noKeys;
-    std::string& keys =
+    static const std::string noKeys;
+    const std::string& keys =
         static_cast<std::size_t>(u) < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
     text += zoneArrayLine(u, keys, empty[u], facts.pressKeys) + kLineEnd;
   }
@@ -277,7 +278,7 @@ std::string muellerMartiniInfoText(std::string_view machineType, int machineNumb
   return text;
 }
 
-bool writeMuellerMartini(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeMuellerMartini(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   // The "PRESS" and "PRESET" folders below the press folders are ours to make.
   platform::makeDirectory(context.outputFolder);
   const std::string konfigText = muellerMartiniKonfigText(sendJob, muellerMartiniFacts(context));
@@ -287,7 +288,7 @@ bool writeMuellerMartini(const ConversionContext& context, jobs::InkKeyJob& send
                                                context.configuration.MACHINE_NO));
 }
 
-bool writeMuellerMartiniPreset(const ConversionContext& context, jobs::InkKeyJob& sendJob,
+bool writeMuellerMartiniPreset(const ConversionContext& context, const jobs::InkKeyJob& sendJob,
                                const std::string& folder) {
   ConversionContext preset = context;
   preset.outputFolder = folder;
@@ -352,19 +353,13 @@ void readMuellerMartiniText(std::string_view text, const jobs::JobState& state,
   }
 }
 
-void readMuellerMartini(const ConversionContext& context, std::string_view pressFile,
+bool readMuellerMartini(const ConversionContext& context, std::string_view pressFile,
                         jobs::InkKeyJob& readbackJob) {
   context.log.writeLine("read file " + std::string(pressFile));
-  const std::optional<std::string> text = platform::readFile(pressFile);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
-  const std::size_t rowsBefore = readbackJob.keys.size();
-  readMuellerMartiniText(*text, context.jobState, context.colourSource(), readbackJob);
-  if (readbackJob.keys.size() == rowsBefore) {
-    context.log.writeLine("no ink keys in press file " + std::string(pressFile));
-  }
+  return readPressFile(context, pressFile, readbackJob, [&](std::string_view text) {
+    readMuellerMartiniText(text, context.jobState, context.colourSource(), readbackJob);
+    return true;
+  });
 }
 
 }  // namespace kestavo::formats

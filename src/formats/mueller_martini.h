@@ -29,7 +29,7 @@ MuellerMartiniFacts muellerMartiniFacts(const ConversionContext& context);
 
 // The whole text of "KonfigNT.cnt". Turns the blanks of each written unit's key text
 // into "," as every writer does.
-std::string muellerMartiniKonfigText(jobs::InkKeyJob& sendJob, const MuellerMartiniFacts& facts);
+std::string muellerMartiniKonfigText(const jobs::InkKeyJob& sendJob, const MuellerMartiniFacts& facts);
 
 // The whole text of "InfoNT.cnt" (no line end after its last line).
 std::string muellerMartiniInfoText(std::string_view machineType, int machineNumber);
@@ -37,11 +37,11 @@ std::string muellerMartiniInfoText(std::string_view machineType, int machineNumb
 // Writes "KonfigNT.cnt" and then "InfoNT.cnt" into the context's output folder (made
 // when missing). False, with a log line, when either file could not be written; a
 // failed "KonfigNT.cnt" leaves "InfoNT.cnt" alone.
-bool writeMuellerMartini(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeMuellerMartini(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // The same files for the console's preset, into `folder` (PATH_INPUTPRESSPRESETDIR +
 // "\PRESET"): what the job reader's preset hook runs after a job command.
-bool writeMuellerMartiniPreset(const ConversionContext& context, jobs::InkKeyJob& sendJob,
+bool writeMuellerMartiniPreset(const ConversionContext& context, const jobs::InkKeyJob& sendJob,
                                const std::string& folder);
 
 // Empties the send folder before a job goes out: its files, and every sub-folder's own
@@ -66,7 +66,7 @@ void readMuellerMartiniText(std::string_view text, const jobs::JobState& state,
 
 // The console reader: logs "read file <path>" and reads the file; nothing is appended,
 // with a log line, for a file that cannot be read.
-void readMuellerMartini(const ConversionContext& context, std::string_view pressFile,
+bool readMuellerMartini(const ConversionContext& context, std::string_view pressFile,
                         jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

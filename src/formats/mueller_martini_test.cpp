@@ -124,10 +124,11 @@ TEST(MuellerMartiniKonfigTextTest, TurningLineIsTrueOnlyBehindTheLastFrontUnit) 
   }
 }
 
-TEST(MuellerMartiniKonfigTextTest, WrittenKeyTextsHaveCommasInPlaceOfBlanks) {
-  jobs::InkKeyJob job = jobOf("j", {{"Cyan", "0.1 0.2"}, {"DummyColor", "0.3 0.4"}});
-  muellerMartiniKonfigText(job, {"j", 4, 2, 0, 1.0});
-  EXPECT_EQ(job.keys, (std::vector<std::string>{"0.1,0.2", "0.3 0.4"}));
+TEST(MuellerMartiniKonfigTextTest, KeyTextsInCommaFormWriteAsInBlankForm) {
+  const jobs::InkKeyJob blanks = jobOf("j", {{"Cyan", "0.1 0.2"}, {"DummyColor", "0.3 0.4"}});
+  const jobs::InkKeyJob commas = jobOf("j", {{"Cyan", "0.1,0.2"}, {"DummyColor", "0.3,0.4"}});
+  EXPECT_EQ(muellerMartiniKonfigText(commas, {"j", 4, 2, 0, 1.0}),
+            muellerMartiniKonfigText(blanks, {"j", 4, 2, 0, 1.0}));
 }
 
 TEST(MuellerMartiniInfoTextTest, MachineTypeAndNumberWithoutFinalLineEnd) {

@@ -9,6 +9,7 @@
 #include "formats/key_rows.h"
 #include "formats/output_files.h"
 #include "formats/plain_numbers.h"
+#include "formats/press_file_reading.h"
 #include "formats/split_trimmed.h"
 #include "jobs/inkkey_writer.h"
 #include "platform/files.h"
@@ -41,7 +42,7 @@ std::string keyValueText(std::string_view piece) {
   return leftTrimmed(platform::cformat("%2.0f", fraction * kQuickMasterFullOpening));
 }
 
-std::string keyLine(std::string& keysText, int pressKeys) {
+std::string keyLine(std::string_view keysText, int pressKeys) {
   const std::vector<std::string> pieces = keyPieces(keysText);
   std::string line;
   for (int k = 0; k < pressKeys; ++k) {
@@ -82,13 +83,13 @@ bool holdsNumbers(std::string_view line, std::size_t limit) {
 
 }  // namespace
 
-std::string quickMasterDiText(jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys) {
+std::string quickMasterDiText(const jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys) {
   const std::size_t units = unitsToWrite(sendJob, pressUnits);
   std::string text;
   for (std::size_t u = 0; u < units; ++u) {
     if (leftTrimmed(sendJob.separation[u]).empty()) continue;
-    std::string noKeys;
-    std::string& keys = u < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
+    static const std::string noKeys;
+    const std::string& keys = u < sendJob.keys.size() ? sendJob.keys[u] : noKeys;
     text += keyLine(keys, pressKeys);
     text += "\r\n";
   }
@@ -103,7 +104,7 @@ std::string quickMasterDiPath(const ConversionContext& context) {
   return context.outputFolder + "//" + kQuickMasterFileName;
 }
 
-bool writeQuickMasterDi(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeQuickMasterDi(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   const int pressUnits = context.jobState.pressUnits;
   const int pressKeys = context.jobState.pressKeys;
   if (pressUnits > jobs::kMaxInkKeyFileUnits || pressKeys > jobs::kMaxInkKeyFileKeys) {
@@ -152,31 +153,28 @@ bool readQuickMasterDiText(std::string_view text, int pressUnits, int pressKeys,
   return true;
 }
 
-void readQuickMasterDiWithJob(const ConversionContext& context, std::string_view pressFile,
+bool readQuickMasterDiWithJob(const ConversionContext& context, std::string_view pressFile,
                               const jobs::InkKeyJob& sendJob, jobs::InkKeyJob& readbackJob) {
-  const std::optional<std::string> text = platform::readFile(pressFile, kMaxFileBytes + 1);
-  if (!text) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
   const std::string where(pressFile);
-  if (text->size() > kMaxFileBytes) {
-    context.log.writeLine("press file too large " + where);
-    return;
-  }
-  const std::size_t rowsBefore = readbackJob.keys.size();
-  if (!readQuickMasterDiText(*text, context.jobState.pressUnits, context.jobState.pressKeys,
-                             sendJob, readbackJob)) {
-    context.log.writeLine("no value file layout in press file " + where);
-  } else if (readbackJob.keys.size() == rowsBefore) {
-    context.log.writeLine("no ink keys in press file " + where);
-  }
+  const auto parse = [&](std::string_view text) {
+    if (text.size() > kMaxFileBytes) {
+      context.log.writeLine("press file too large " + where);
+      return false;
+    }
+    if (!readQuickMasterDiText(text, context.jobState.pressUnits, context.jobState.pressKeys,
+                               sendJob, readbackJob)) {
+      context.log.writeLine("no value file layout in press file " + where);
+      return false;
+    }
+    return true;
+  };
+  return readPressFile(context, pressFile, readbackJob, parse, kMaxFileBytes + 1);
 }
 
-void readQuickMasterDi(const ConversionContext& context, std::string_view pressFile,
+bool readQuickMasterDi(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob) {
   const jobs::InkKeyJob none;
-  readQuickMasterDiWithJob(context, pressFile, context.sendJob ? *context.sendJob : none,
+  return readQuickMasterDiWithJob(context, pressFile, context.sendJob ? *context.sendJob : none,
                            readbackJob);
 }
 

@@ -22,14 +22,14 @@ inline constexpr int kQuickMasterFullOpening = 511;
 // `pressKeys` are dropped), and the ductor values of all those units, coloured or not.
 // Openings outside 0..1 are written as closed or fully open. Turns the blanks of each
 // written unit's key text into "," as every writer does.
-std::string quickMasterDiText(jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys);
+std::string quickMasterDiText(const jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys);
 
 // "<outputFolder>//PRESSVAL.CPC".
 std::string quickMasterDiPath(const ConversionContext& context);
 
 // Writes the file; false, with a log line, when it was not written (also for a press
 // size beyond what one file is made for).
-bool writeQuickMasterDi(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeQuickMasterDi(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Appends what the file text holds to `readbackJob`, unit by unit as `sendJob` has them:
 // each unit with a colour takes the next key line (in percent, at most 100) and its
@@ -42,13 +42,13 @@ bool readQuickMasterDiText(std::string_view text, int pressUnits, int pressKeys,
 
 // Reads the file `pressFile` as above; a file that cannot be read or does not hold
 // the layout gives a log line and appends nothing.
-void readQuickMasterDiWithJob(const ConversionContext& context, std::string_view pressFile,
+bool readQuickMasterDiWithJob(const ConversionContext& context, std::string_view pressFile,
                               const jobs::InkKeyJob& sendJob, jobs::InkKeyJob& readbackJob);
 
 // The reader as the dispatch table calls it. The conversion context does not carry the
 // sent job yet, so the key rows come back without colours, which the ink-key file
 // shows as "DummyColor" units; readQuickMasterDiWithJob is the full reading.
-void readQuickMasterDi(const ConversionContext& context, std::string_view pressFile,
+bool readQuickMasterDi(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

@@ -69,10 +69,10 @@ TEST(QuickMasterDiTextTest, KeyLinesOnTheConsoleScaleThenTheDuctorLine) {
   }
 }
 
-TEST(QuickMasterDiTextTest, WrittenKeyTextsHaveCommasInPlaceOfBlanks) {
-  jobs::InkKeyJob job = jobOf({{"Cyan", "0.1 0.2"}, {"", "0.3 0.4"}});
-  quickMasterDiText(job, 4, 2);
-  EXPECT_EQ(job.keys, (std::vector<std::string>{"0.1,0.2", "0.3 0.4"}));
+TEST(QuickMasterDiTextTest, KeyTextsInCommaFormWriteAsInBlankForm) {
+  const jobs::InkKeyJob blanks = jobOf({{"Cyan", "0.1 0.2"}, {"", "0.3 0.4"}});
+  const jobs::InkKeyJob commas = jobOf({{"Cyan", "0.1,0.2"}, {"", "0.3,0.4"}});
+  EXPECT_EQ(quickMasterDiText(commas, 4, 2), quickMasterDiText(blanks, 4, 2));
 }
 
 class QuickMasterDiTest : public ::testing::Test, public ConversionFixture {

@@ -9,6 +9,7 @@
 #include "formats/key_rows.h"
 #include "formats/line_text.h"
 #include "formats/output_files.h"
+#include "formats/press_file_reading.h"
 #include "formats/template_files.h"
 #include "jobs/sibling_notifications.h"
 #include "platform/files.h"
@@ -74,7 +75,7 @@ char consoleByte(std::size_t offset, std::string_view earlierConsoleFile,
   return 0;
 }
 
-std::string unitRecord(jobs::InkKeyJob& sendJob, std::size_t u, std::size_t recordOffset,
+std::string unitRecord(const jobs::InkKeyJob& sendJob, std::size_t u, std::size_t recordOffset,
                        std::string_view templateBytes, std::string_view earlierConsoleFile) {
   std::string record(kRy4RecordSize, '\0');
   if (withoutColour(jobs::valueAt(sendJob.separation, u))) return record;
@@ -169,7 +170,7 @@ std::uint16_t ry4KeyValue(std::string_view piece) {
   return static_cast<std::uint16_t>(static_cast<unsigned>(value));
 }
 
-std::string ry4FileBytes(jobs::InkKeyJob& sendJob, std::string_view jobName, int pressUnits,
+std::string ry4FileBytes(const jobs::InkKeyJob& sendJob, std::string_view jobName, int pressUnits,
                          int pressKeys, std::string_view templateBytes,
                          std::string_view earlierConsoleFile) {
   const std::size_t units = static_cast<std::size_t>(std::clamp(pressUnits, 0, kRy4MaxUnits));
@@ -188,7 +189,7 @@ std::string ry4Path(const ConversionContext& context, const jobs::InkKeyJob& sen
   return outputPath(context.outputFolder, "//", name, ".RY4");
 }
 
-bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
+bool writeRyobiRy4(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   const int pressUnits = context.jobState.pressUnits;
   if (pressUnits < 0 || pressUnits > kRy4MaxUnits) {
     context.log.writeLine(platform::cformat("RY4 file holds at most %d units, press has %d",
@@ -216,17 +217,14 @@ bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob) {
   return true;
 }
 
-void readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
+bool readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
                   jobs::InkKeyJob& readbackJob) {
   const std::size_t recordsEnd = kRy4HeaderSize + kRy4RecordSize * kRy4MaxUnits;
-  const std::optional<std::string> bytes = platform::readFile(pressFile, recordsEnd);
-  if (!bytes) {
-    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
-    return;
-  }
+  const std::optional<std::string> bytes = openPressFile(context, pressFile, recordsEnd);
+  if (!bytes) return false;
   if (!hasHeader(*bytes)) {
     context.log.writeLine("no RY4 header in press file " + std::string(pressFile));
-    return;
+    return false;
   }
   keepInTemp(context, pressFile);
 
@@ -264,6 +262,7 @@ void readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
     context.log.writeLine(platform::cformat("RY4 press file holds %d of %d units ", read, units) +
                           std::string(pressFile));
   }
+  return read > 0;
 }
 
 }  // namespace kestavo::formats

@@ -33,7 +33,7 @@ std::uint16_t ry4KeyValue(std::string_view piece);
 // The whole file for `sendJob`: header, one record per press unit, then `templateBytes`
 // from the end of the records on. `earlierConsoleFile` is the console's last file (empty
 // when there is none). Turns the blanks of each written unit's key text into ",".
-std::string ry4FileBytes(jobs::InkKeyJob& sendJob, std::string_view jobName, int pressUnits,
+std::string ry4FileBytes(const jobs::InkKeyJob& sendJob, std::string_view jobName, int pressUnits,
                          int pressKeys, std::string_view templateBytes,
                          std::string_view earlierConsoleFile);
 
@@ -46,7 +46,7 @@ std::string ry4Path(const ConversionContext& context, const jobs::InkKeyJob& sen
 // log line, when the press has more units than the file holds, the template is missing
 // or empty, or the file could not be written. Reads the console's last file from "Temp"
 // first; the send empties "Temp" after a successful write (console_dispatch.h).
-bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob);
+bool writeRyobiRy4(const ConversionContext& context, const jobs::InkKeyJob& sendJob);
 
 // Appends per unit of the press (at most 32) the colour and side of Solvane's current
 // job (an empty colour and "front" for a unit it does not have); without a current job,
@@ -56,7 +56,7 @@ bool writeRyobiRy4(const ConversionContext& context, jobs::InkKeyJob& sendJob);
 // has no colour code for) and the ductor in the job's scale (the file's byte halved).
 // Keeps a copy of the file in "Temp" for the next write. A file without the header, or
 // too short for a unit, reads nothing (or the units it holds) with a log line.
-void readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
+bool readRyobiRy4(const ConversionContext& context, std::string_view pressFile,
                   jobs::InkKeyJob& readbackJob);
 
 }  // namespace kestavo::formats

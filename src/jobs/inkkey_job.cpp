@@ -69,6 +69,10 @@ UnitInk InkKeyJob::unit(std::size_t index) const {
   return ink;
 }
 
+void putKeysInCommaForm(InkKeyJob& job) {
+  for (std::string& keys : job.keys) std::replace(keys.begin(), keys.end(), ' ', ',');
+}
+
 void copySendToReadback(const InkKeyJob& send, InkKeyJob& readback) {
   const std::size_t count = std::min(send.keys.size(), readback.keys.size());
   for (std::size_t i = 0; i < count; ++i) {

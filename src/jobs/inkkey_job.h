@@ -77,6 +77,9 @@ struct InkKeyJob {
   UnitInk unit(std::size_t index) const;
 };
 
+// Replaces the blanks of every key text by ",", the form the console writers split.
+void putKeysInCommaForm(InkKeyJob& job);
+
 // Hands the sent job's key rows, sides, sweeps and colours to the readback record, for
 // installations that report the sent values back without a press round trip. Only the
 // indexes that both records already have are touched.
