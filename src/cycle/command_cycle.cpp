@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "cycle/preset_folder_snapshot.h"
 #include "formats/format_registry.h"
 #include "jobs/inkkey_writer.h"
+#include "jobs/preset_folder_snapshot.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -157,7 +157,7 @@ bool CommandCycle::handleJob(Command command, const std::string& folder,
 
   // Done with, but still there as it was taken: the folder may be read-only. Said once,
   // and the job is not sent again while it stays unchanged.
-  if (outcome == JobOutcome::kDone && sameFileState(listed, files_.info(listed->path)) &&
+  if (outcome == JobOutcome::kDone && jobs::sameFileState(listed, files_.info(listed->path)) &&
       !files_.remove(listed->path)) {
     context_.log.writeLine(std::string(notDeletedText(command)) +
                            std::to_string(files_.lastError()));

@@ -8,11 +8,12 @@
 #include <utility>
 
 #include "config/press_connection.h"
-#include "cycle/preset_folder_snapshot.h"
+#include "cycle/conversion_parts.h"
 #include "cycle/press_file_places.h"
 #include "formats/console_dispatch.h"
 #include "formats/conversion_context.h"
 #include "formats/format_registry.h"
+#include "jobs/preset_folder_snapshot.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -60,7 +61,7 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   const bool read = context_.reader.readJob(jobFile);
   // Still being written, or changed while it was read: a later look decides.
   if (!read && (!attempt.judgeUnreadable ||
-                !sameFileState(jobBefore_, platform::fileInfo(jobFile)))) {
+                !jobs::sameFileState(jobBefore_, platform::fileInfo(jobFile)))) {
     return JobOutcome::kUnreadable;
   }
   // "Temp" of the Ryobi formats is emptied by their send once the writer has read the
@@ -123,7 +124,7 @@ bool JobSender::putJobOnFtpServer(const formats::FormatDescriptor& format,
 }
 
 void JobSender::removeJob(const std::string& jobFile) {
-  if (sameFileState(jobBefore_, platform::fileInfo(jobFile))) platform::deleteFile(jobFile);
+  if (jobs::sameFileState(jobBefore_, platform::fileInfo(jobFile))) platform::deleteFile(jobFile);
   if (presetFiles_) presetFiles_->deleteUnchanged();
   presetFiles_.reset();
 }
@@ -174,18 +175,16 @@ bool JobSender::dispatch(const formats::FormatDescriptor& format) {
 }
 
 bool JobSender::writeConsoleFile(const std::string& outputFolder) {
-  const formats::ConversionContext conversion{context_.configuration,
-                                              context_.pressPaths,
-                                              context_.state,
-                                              context_.log,
-                                              context_.clock,
-                                              context_.folders.appPath,
-                                              context_.folders.appDataPath,
-                                              outputFolder,
-                                              context_.folders.pressReadbackFolder(),
-                                              context_.diskoraSubFormat,
-                                              &context_.sendJob,
-                                              nullptr};
+  const formats::ConversionContext conversion =
+      conversionContext({.configuration = context_.configuration,
+                         .pressPaths = context_.pressPaths,
+                         .jobState = context_.state,
+                         .log = context_.log,
+                         .clock = context_.clock,
+                         .folders = context_.folders,
+                         .diskoraSubFormat = context_.diskoraSubFormat,
+                         .sendJob = &context_.sendJob},
+                        outputFolder);
   return formats::writeConsoleFile(conversion, context_.configuration.PRESS_FORMAT,
                                    context_.sendJob);
 }

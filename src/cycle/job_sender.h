@@ -19,12 +19,12 @@
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
 #include "cycle/newest_press_file.h"
-#include "cycle/preset_folder_snapshot.h"
 #include "cycle/press_deliveries.h"
 #include "formats/format_registry.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
+#include "jobs/preset_folder_snapshot.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -90,7 +90,7 @@ class JobSender {
   bool jobCommand_ = false;
   // The job file and the preset folder's files as they were when the job was read.
   std::optional<platform::FileInfo> jobBefore_;
-  std::optional<PresetFolderSnapshot> presetFiles_;
+  std::optional<jobs::PresetFolderSnapshot> presetFiles_;
 };
 
 }  // namespace kestavo::cycle

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "formats/console_dispatch.h"
+#include "cycle/conversion_parts.h"
 #include "formats/conversion_context.h"
 #include "platform/files.h"
 
@@ -43,18 +44,17 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
   readbackJob.name = context_.state.jobName;
 
   if (platform::fileExists(pressFile)) {
-    const formats::ConversionContext conversion{context_.configuration,
-                                                context_.pressPaths,
-                                                context_.state,
-                                                log,
-                                                context_.clock,
-                                                context_.folders.appPath,
-                                                context_.folders.appDataPath,
-                                                context_.folders.pressTransferFolder,
-                                                context_.folders.pressReadbackFolder(),
-                                                context_.diskoraSubFormat,
-                                                context_.sendJob,
-                                                context_.previewJob};
+    const formats::ConversionContext conversion = conversionContext(
+        {.configuration = context_.configuration,
+         .pressPaths = context_.pressPaths,
+         .jobState = context_.state,
+         .log = log,
+         .clock = context_.clock,
+         .folders = context_.folders,
+         .diskoraSubFormat = context_.diskoraSubFormat,
+         .sendJob = context_.sendJob,
+         .previewJob = context_.previewJob},
+        context_.folders.pressTransferFolder);
     formats::readConsoleFile(conversion, context_.configuration.PRESS_FORMAT, pressFile,
                              readbackJob);
   } else {

@@ -77,12 +77,6 @@ std::string percentText(std::string_view piece) {
   return platform::cformat("%.0f", percent);
 }
 
-std::string leftTrimmed(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-  return std::string(text.substr(first));
-}
-
 bool switchedOn(const jobs::InkKeyJob& sendJob, std::size_t unit) {
   // A job that says nothing about updating a unit updates it.
   const bool update = unit < sendJob.update.size() ? sendJob.update[unit] : true;

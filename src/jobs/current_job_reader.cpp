@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "jobs/jdf_document.h"
+#include "jobs/preset_folder_snapshot.h"
 #include "jobs/stable_file.h"
 #include "log/log_excerpt.h"
 #include "platform/files.h"
@@ -52,6 +54,30 @@ void applyTransfer(const JdfSide& side, InkKeyJob& job) {
   } else {
     job.transferBack = *side.transfer;
   }
+}
+
+// A named separation of one side of a job document.
+using SeparationVisit = std::function<void(const JdfSide& side, const xml::XmlNode& separation,
+                                           const std::string& name)>;
+
+// The one walk over a document's sides: applies each side's transfer flag to `job` and
+// visits its named separations in order. Answers each side that has separations, with
+// how many it has (named or not).
+std::vector<std::pair<std::string, int>> walkSides(const xml::XmlNode& root,
+                                                   const std::vector<xml::XmlNode*>& sides,
+                                                   InkKeyJob& job, const SeparationVisit& visit) {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const xml::XmlNode* sidePartition : sides) {
+    const JdfSide side = readJdfSide(root, *sidePartition);
+    applyTransfer(side, job);
+    if (!side.separations) continue;
+    for (const xml::XmlNode* separation : *side.separations) {
+      const std::string name = attributeText(*separation, "Separation");
+      if (!name.empty()) visit(side, *separation, name);
+    }
+    counts.emplace_back(side.side, static_cast<int>(side.separations->size()));
+  }
+  return counts;
 }
 
 }  // namespace
@@ -137,28 +163,21 @@ void CurrentJobReader::readSides(const xml::XmlNode& root,
                  ? state_.jobName
                  : std::string(kFixedSendName);
 
-  for (const xml::XmlNode* sidePartition : sides) {
-    const JdfSide side = readJdfSide(root, *sidePartition);
-    applyTransfer(side, job);
-    if (!side.separations) continue;
-
-    for (const xml::XmlNode* separation : *side.separations) {
-      const std::string name = attributeText(*separation, "Separation");
-      if (name.empty()) continue;
-      const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name);
-      // Read one after the other, so that their log lines keep the document's order.
-      std::string zones = zoneSettingsOf(*separation, name);
-      const double sweep = numberOf(*separation, "mr:InkSweep", name);
-      const double target = condition ? numberOf(*condition, "TargetDensityPerUnit", name) : 0.0;
-      job.appendUnit(side.side, name, std::move(zones), sweep,
-                     condition ? rightTrimmed(attributeText(*condition, "Density")) : "",
-                     condition ? rightTrimmed(attributeText(*condition, "MeasuredDensity")) : "",
-                     target,
-                     condition ? updateFlag(attributeText(*condition, "UpdateUnit")) : true);
-    }
-
-    const int separationCount = static_cast<int>(side.separations->size());
-    if (!state_.twoSided || side.side == "front") state_.frontUnitCount = separationCount;
+  const auto counts = walkSides(root, sides, job, [&](const JdfSide& side,
+                                                      const xml::XmlNode& separation,
+                                                      const std::string& name) {
+    const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name);
+    // Read one after the other, so that their log lines keep the document's order.
+    std::string zones = zoneSettingsOf(separation, name);
+    const double sweep = numberOf(separation, "mr:InkSweep", name);
+    const double target = condition ? numberOf(*condition, "TargetDensityPerUnit", name) : 0.0;
+    job.appendUnit(side.side, name, std::move(zones), sweep,
+                   condition ? rightTrimmed(attributeText(*condition, "Density")) : "",
+                   condition ? rightTrimmed(attributeText(*condition, "MeasuredDensity")) : "",
+                   target, condition ? updateFlag(attributeText(*condition, "UpdateUnit")) : true);
+  });
+  for (const auto& [sideName, separationCount] : counts) {
+    if (!state_.twoSided || sideName == "front") state_.frontUnitCount = separationCount;
   }
 }
 
@@ -191,27 +210,18 @@ std::vector<const xml::XmlNode*> CurrentJobReader::readSidesForDisplay(const xml
                                                                       InkKeyJob& job,
                                                                       bool withKeyStatus) {
   std::vector<const xml::XmlNode*> named;
-  for (const xml::XmlNode* sidePartition : sidePartitions(root, "Front")) {
-    const JdfSide side = readJdfSide(root, *sidePartition);
-    applyTransfer(side, job);
-    if (!side.separations) continue;
-
-    for (const xml::XmlNode* separation : *side.separations) {
-      const std::string name = attributeText(*separation, "Separation");
-      if (name.empty()) continue;
-      std::string zones = zoneSettingsOf(*separation, name);
-      const double sweep = numberOf(*separation, "mr:InkSweep", name);
-      job.appendUnit(side.side, name, std::move(zones), sweep, "", "", 0.0, true);
-      std::string keyStatus;
-      if (withKeyStatus) {
-        if (const xml::XmlNode* condition = separationPrintCondition(side.printCondition, name)) {
-          keyStatus = attributeText(*condition, "KeyStatus");
-        }
-      }
-      job.keyStatus.push_back(std::move(keyStatus));
-      named.push_back(separation);
-    }
-  }
+  walkSides(root, sidePartitions(root, "Front"), job,
+            [&](const JdfSide& side, const xml::XmlNode& separation, const std::string& name) {
+              std::string zones = zoneSettingsOf(separation, name);
+              const double sweep = numberOf(separation, "mr:InkSweep", name);
+              job.appendUnit(side.side, name, std::move(zones), sweep, "", "", 0.0, true);
+              std::string keyStatus;
+              const xml::XmlNode* condition =
+                  withKeyStatus ? separationPrintCondition(side.printCondition, name) : nullptr;
+              if (condition != nullptr) keyStatus = attributeText(*condition, "KeyStatus");
+              job.keyStatus.push_back(std::move(keyStatus));
+              named.push_back(&separation);
+            });
   return named;
 }
 
@@ -288,14 +298,7 @@ void CurrentJobReader::readCurrentKeys() {
 }
 
 bool CurrentJobReader::loadJobCommand(const std::string& path) {
-  // Only what was in the preset folder before the job was read goes: a job that
-  // Solvane drops while this one is being read must survive for the next tick.
-  std::vector<platform::FileInfo> presetFiles;
-  if (!configuration_.PATH_PRESETDIR.empty()) {
-    for (platform::FileInfo& entry : platform::findFiles(configuration_.PATH_PRESETDIR + "/*")) {
-      if (!entry.isDirectory) presetFiles.push_back(std::move(entry));
-    }
-  }
+  const PresetFolderSnapshot presetFiles(configuration_.PATH_PRESETDIR);
 
   const std::optional<platform::FileInfo> job = platform::fileInfo(path);
   readJob(path);
@@ -310,14 +313,8 @@ bool CurrentJobReader::loadJobCommand(const std::string& path) {
   }
 
   // A file rewritten since it was listed is a new file under an old name, and stays.
-  auto unchanged = [](const platform::FileInfo& before) {
-    const std::optional<platform::FileInfo> now = platform::fileInfo(before.path);
-    return now && now->writeTime == before.writeTime && now->size == before.size;
-  };
-  if (!job || unchanged(*job)) platform::deleteFile(path);
-  for (const platform::FileInfo& before : presetFiles) {
-    if (unchanged(before)) platform::deleteFile(before.path);
-  }
+  if (!job || sameFileState(job, platform::fileInfo(path))) platform::deleteFile(path);
+  presetFiles.deleteUnchanged();
   return true;
 }
 

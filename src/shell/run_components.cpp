@@ -1,5 +1,6 @@
 #include "shell/run_components.h"
 
+#include "cycle/conversion_parts.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/press_file_places.h"
 #include "formats/conversion_context.h"
@@ -110,10 +111,16 @@ RunComponents::RunComponents(RunState state) : state_(state) {
     const formats::FormatDescriptor& format =
         formats::formatOrNone(state_.configuration.PRESS_FORMAT);
     if (format.presetWriter == nullptr) return false;
-    const formats::ConversionContext conversion{
-        state_.configuration, state_.pressPaths, state_.jobState, state_.log, state_.clock,
-        state_.folders.appPath, state_.folders.appDataPath, folder,
-        folders.pressReadbackFolder(), std::string(), &state_.sendJob, &state_.previewJob};
+    const formats::ConversionContext conversion =
+        cycle::conversionContext({.configuration = state_.configuration,
+                                  .pressPaths = state_.pressPaths,
+                                  .jobState = state_.jobState,
+                                  .log = state_.log,
+                                  .clock = state_.clock,
+                                  .folders = folders,
+                                  .sendJob = &state_.sendJob,
+                                  .previewJob = &state_.previewJob},
+                                 folder);
     return format.presetWriter(conversion, state_.sendJob, folder);
   };
   reader_ = std::make_unique<jobs::CurrentJobReader>(

@@ -1,7 +1,7 @@
 // The files of a folder as they were at one moment, for deleting later only what was
 // there then.
-#ifndef KESTAVO_CYCLE_PRESET_FOLDER_SNAPSHOT_H_
-#define KESTAVO_CYCLE_PRESET_FOLDER_SNAPSHOT_H_
+#ifndef KESTAVO_JOBS_PRESET_FOLDER_SNAPSHOT_H_
+#define KESTAVO_JOBS_PRESET_FOLDER_SNAPSHOT_H_
 
 #include <optional>
 #include <string>
@@ -10,17 +10,20 @@
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 
-namespace kestavo::cycle {
+namespace kestavo::jobs {
 
 // Whether `now` is still the file `before` was: same size and write time.
 bool sameFileState(const std::optional<platform::FileInfo>& before,
                    const std::optional<platform::FileInfo>& now);
 
-// After a job has been sent, the preset folder is emptied; but Solvane may drop the
-// next job while this one is sent, and that one must survive for the next tick. So only
-// the plain files listed before the read that are still unchanged are deleted.
+// After a job has been sent or taken over, the preset folder is emptied; but Solvane may
+// drop the next job while this one is read, and that one must survive for the next
+// tick. So only the plain files listed before the read that are still unchanged are
+// deleted.
 class PresetFolderSnapshot {
  public:
+  // Lists nothing when `folder` is empty text.
+  explicit PresetFolderSnapshot(const std::string& folder);
   // Lists nothing when `roots` do not allow emptying `folder`.
   PresetFolderSnapshot(const std::string& folder, const platform::ClearingRoots& roots);
   void deleteUnchanged() const;
@@ -29,6 +32,6 @@ class PresetFolderSnapshot {
   std::vector<platform::FileInfo> files_;
 };
 
-}  // namespace kestavo::cycle
+}  // namespace kestavo::jobs
 
-#endif  // KESTAVO_CYCLE_PRESET_FOLDER_SNAPSHOT_H_
+#endif  // KESTAVO_JOBS_PRESET_FOLDER_SNAPSHOT_H_

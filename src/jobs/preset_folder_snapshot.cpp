@@ -1,8 +1,8 @@
-#include "cycle/preset_folder_snapshot.h"
+#include "jobs/preset_folder_snapshot.h"
 
 #include <utility>
 
-namespace kestavo::cycle {
+namespace kestavo::jobs {
 
 bool sameFileState(const std::optional<platform::FileInfo>& before,
                    const std::optional<platform::FileInfo>& now) {
@@ -10,13 +10,16 @@ bool sameFileState(const std::optional<platform::FileInfo>& before,
   return before->size == now->size && before->writeTime == now->writeTime;
 }
 
-PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder,
-                                           const platform::ClearingRoots& roots) {
-  if (!roots.allow(folder)) return;
+PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder) {
+  if (folder.empty()) return;
   for (platform::FileInfo& entry : platform::findFiles(folder + "/*")) {
     if (!entry.isDirectory) files_.push_back(std::move(entry));
   }
 }
+
+PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder,
+                                           const platform::ClearingRoots& roots)
+    : PresetFolderSnapshot(roots.allow(folder) ? folder : std::string()) {}
 
 void PresetFolderSnapshot::deleteUnchanged() const {
   for (const platform::FileInfo& before : files_) {
@@ -26,4 +29,4 @@ void PresetFolderSnapshot::deleteUnchanged() const {
   }
 }
 
-}  // namespace kestavo::cycle
+}  // namespace kestavo::jobs
