@@ -80,7 +80,7 @@ class JobSenderTest : public testing::SendSaveFixture {
     JobSenderContext context{log,     clock,       configuration, pressPaths,
                              state,   sendJob,     reader,        cycleState,
                              folders, currentJobPath(), [this] { return databaseName; },
-                             deliveries, ""};
+                             deliveries, "", {}};
     context.clearingRoots.add(temp.path());
     return JobSender(context);
   }

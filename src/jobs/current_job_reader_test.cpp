@@ -276,13 +276,13 @@ TEST_F(CurrentJobReaderTest, ABrokenJobIsQuotedShortAndOnOneLine) {
   garbage += std::string(100000, 'x');
   EXPECT_FALSE(reader.readJob(writeJob("job.xml", garbage)));
 
-  const std::string log = platform::readFile(temp / "run.log").value_or("");
-  ASSERT_EQ(logLines().size(), 1u) << log;
-  EXPECT_EQ(logLines()[0].rfind("cannot load xml:<JDF>\\r\\n(2024-01-31", 0), 0u) << log;
+  const std::string logFile = platform::readFile(temp / "run.log").value_or("");
+  ASSERT_EQ(logLines().size(), 1u) << logFile;
+  EXPECT_EQ(logLines()[0].rfind("cannot load xml:<JDF>\\r\\n(2024-01-31", 0), 0u) << logFile;
   EXPECT_NE(logLines()[0].find("...(" + std::to_string(garbage.size()) + " bytes)"),
             std::string::npos)
-      << log;
-  EXPECT_LT(log.size(), 1000u);
+      << logFile;
+  EXPECT_LT(logFile.size(), 1000u);
 }
 
 TEST_F(CurrentJobReaderTest, MissingJobIsTriedTwiceWithThreeRetriesEach) {

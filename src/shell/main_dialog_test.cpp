@@ -187,7 +187,9 @@ TEST_F(MainDialogTest, PressUnitsComeFromThePressDescriptionOnly) {
   const std::string file = temp.path() + "/Olvar/press7/pressconnection.xml";
   for (const Case& c : cases) {
     platform::deleteFile(file);
-    if (c.pressConnection) ASSERT_TRUE(platform::writeFile(file, c.pressConnection));
+    if (c.pressConnection) {
+      ASSERT_TRUE(platform::writeFile(file, c.pressConnection));
+    }
     configuration.NO_UNITS = c.noUnits;
     auto dialog = dialogFor("Hamada");
     EXPECT_EQ(dialog->jobState().pressUnits, c.pressUnits)
