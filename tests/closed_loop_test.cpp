@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation.h"
-#include "program_runner.h"
+#include "running_installation.h"
 #include "wait_for.h"
 
 namespace kestavo::tests {
@@ -32,72 +31,17 @@ const char* const kJob =
     " </ResourcePool>\r\n"
     "</JDF>\r\n";
 
-class ClosedLoop : public ::testing::Test {
+class ClosedLoop : public RunningInstallation {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(installation.installed());
-    docs = installation.documents();
-    preset = docs + "/press1/xml/preset";
-    readback = docs + "/press1/xml/keyin";
-    press = docs + "/press1/console";
-    commands = docs + "/commands";
-    for (const std::string& folder : {preset, readback, press, commands}) {
-      fs::create_directories(folder);
-    }
-    // Solvane's own settings: every folder at its default below the documents folder.
-    Installation::writeText(installation.installData() + "/config.cfg", "");
-    Installation::writeText(installation.installData() + "/pressconnection.xml",
-                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
-    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
-    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
-  }
+  ClosedLoop() : RunningInstallation(kJob) {}
 
-  void startProgram(int syncDelay, const std::string& format = "Hamada") {
-    installation.writeConfiguration({{"AUTOSTART", "1"},
-                                     {"LOG_ENABLED", "ON"},
-                                     {"PRESS_FORMAT", format},
-                                     {"PATH_INPUTPRESSDIR", press},
-                                     {"SYNC_DELAY", std::to_string(syncDelay)}});
-    program = std::make_unique<ProgramRunner>(installation.program(),
-                                              installation.programFolder(),
-                                              installation.environment());
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
+  void startWithSyncDelay(int syncDelay, const std::string& format = "Hamada") {
+    startProgram({{"SYNC_DELAY", std::to_string(syncDelay)}, {"PRESS_FORMAT", format}});
   }
-
-  void TearDown() override {
-    if (program) {
-      program->signal(SIGTERM);
-      EXPECT_EQ(program->waitForExit(), 0);
-    }
-  }
-
-  std::string logText() {
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
-      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
-    }
-    return text;
-  }
-
-  bool logHasCopyOf(const std::string& suffix) {
-    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
-      const std::string name = entry.path().filename().string();
-      if (name.size() > suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  Installation installation;
-  std::unique_ptr<ProgramRunner> program;
-  std::string docs, preset, readback, press, commands;
 };
 
 TEST_F(ClosedLoop, JobReachesThePressAndTheConsoleFileComesBack) {
-  startProgram(3);
+  startWithSyncDelay(3);
   Installation::writeText(preset + "/job.xml", kJob);
 
   const std::string consoleFile = press + "/sendtarnconnect.CSV";
@@ -134,7 +78,7 @@ TEST_F(ClosedLoop, JobReachesThePressAndTheConsoleFileComesBack) {
 }
 
 TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
-  startProgram(0);
+  startWithSyncDelay(0);
   // What the press folder holds at the first look was there before the run.
   Installation::writeText(press + "/old.CSV", "0.0,1,2,3,4\r\nCYAN,1.0,1.0,1.0,1.0\r\n");
   std::this_thread::sleep_for(1500ms);
@@ -156,7 +100,7 @@ TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
 TEST_F(ClosedLoop, APressFileNamedToClimbOutOfItsFolderReadsOnlyItself) {
   const std::string outside = docs + "/press1/outside/victim.CSV";
   Installation::writeText(outside, "0.0,1,2,3,4\r\nMAGENTA,70.0,0.0,0.0,0.0\r\n");
-  startProgram(0);
+  startWithSyncDelay(0);
   std::this_thread::sleep_for(1500ms);
   Installation::writeText(press + "/..\\outside\\victim.CSV",
                           "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\n");
@@ -169,7 +113,7 @@ TEST_F(ClosedLoop, APressFileNamedToClimbOutOfItsFolderReadsOnlyItself) {
 }
 
 TEST_F(ClosedLoop, BadJobsAreLoggedAndNothingCrashes) {
-  startProgram(3);
+  startWithSyncDelay(3);
   struct Case {
     const char* content;
     const char* logLine;
@@ -218,7 +162,7 @@ TEST_F(ClosedLoop, OtherConsoleFamiliesCloseTheLoopToo) {
     SCOPED_TRACE(c.format);
     for (const auto& entry : fs::directory_iterator(press)) fs::remove_all(entry.path());
     fs::remove(readback + "/inkkeys.xml");
-    startProgram(1, c.format);
+    startWithSyncDelay(1, c.format);
     Installation::writeText(preset + "/job.xml", kJob);
     const std::string written = press + "/" + c.consoleFile;
     ASSERT_TRUE(waitFor([&] { return fs::exists(written); }, 6s)) << logText();

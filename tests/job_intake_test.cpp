@@ -15,8 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation.h"
-#include "program_runner.h"
+#include "running_installation.h"
 #include "wait_for.h"
 
 namespace kestavo::tests {
@@ -41,13 +40,6 @@ const char* const kJob =
 const char* const kConsoleFile =
     "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n";
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 // A folder made read-only for everyone, root included, by a read-only bind mount of
 // itself; undone when it goes.
@@ -70,66 +62,19 @@ class ReadOnlyFolder {
   bool readOnly_ = false;
 };
 
-class JobIntake : public ::testing::Test {
+class JobIntake : public RunningInstallation {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(installation.installed());
-    docs = installation.documents();
-    preset = docs + "/press1/xml/preset";
-    readback = docs + "/press1/xml/keyin";
-    press = docs + "/press1/console";
-    commands = docs + "/commands";
-    for (const std::string& folder : {preset, readback, press, commands}) {
-      fs::create_directories(folder);
-    }
-    Installation::writeText(installation.installData() + "/config.cfg", "");
-    Installation::writeText(installation.installData() + "/pressconnection.xml",
-                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
-    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
-    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
-  }
+  JobIntake() : RunningInstallation(kJob) {}
 
-  // Starts the program with the default console format; `settings` add to or replace
-  // the defaults of the test, and an empty value leaves the key out.
-  void startProgram(std::map<std::string, std::string> settings = {}) {
-    std::map<std::string, std::string> all = {{"AUTOSTART", "1"},
-                                              {"LOG_ENABLED", "ON"},
-                                              {"PRESS_FORMAT", "Hamada"},
-                                              {"PATH_INPUTPRESSDIR", press},
-                                              {"SYNC_DELAY", "3"}};
-    for (const auto& [key, value] : settings) all[key] = value;
-    std::erase_if(all, [](const auto& entry) { return entry.second.empty(); });
-    installation.writeConfiguration(all);
-    program = std::make_unique<ProgramRunner>(installation.program(),
-                                              installation.programFolder(),
-                                              installation.environment());
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
+  // The tests' own sync delay unless `settings` says otherwise.
+  void startWithSettings(std::map<std::string, std::string> settings = {}) {
+    settings.insert({"SYNC_DELAY", "3"});
+    startProgram(settings);
   }
-
-  void TearDown() override {
-    if (program) {
-      program->signal(SIGTERM);
-      EXPECT_EQ(program->waitForExit(), 0);
-    }
-  }
-
-  std::string logText() {
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
-      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
-    }
-    return text;
-  }
-  std::string status() { return Installation::readText(commands + "/statusKestavo.xml"); }
-
-  Installation installation;
-  std::unique_ptr<ProgramRunner> program;
-  std::string docs, preset, readback, press, commands;
 };
 
 TEST_F(JobIntake, AJobStillBeingWrittenIsTakenWholeOnceItIsStable) {
-  startProgram();
+  startWithSettings();
   // Solvane writes the job in pieces over more than one cycle tick.
   const std::string job = kJob;
   const std::size_t piece = job.size() / 5 + 1;
@@ -147,7 +92,7 @@ TEST_F(JobIntake, AJobStillBeingWrittenIsTakenWholeOnceItIsStable) {
 
 TEST_F(JobIntake, AJobWaitsForAMissingConsoleFolderAndThenGoesOut) {
   const std::string missing = docs + "/press1/console-share";
-  startProgram({{"PATH_INPUTPRESSDIR", missing}});
+  startWithSettings({{"PATH_INPUTPRESSDIR", missing}});
   Installation::writeText(commands + "/statusKestavo.xml", "successful transfered");
   Installation::writeText(preset + "/job.xml", kJob);
 
@@ -172,7 +117,7 @@ TEST_F(JobIntake, AJobInAReadOnlyPresetFolderIsSentOnceAndTheConsoleIsStillReadB
   Installation::writeText(preset + "/job.xml", kJob);
   ReadOnlyFolder readOnly(preset);
   if (!readOnly.readOnly()) GTEST_SKIP() << "no read-only bind mount here";
-  startProgram();
+  startWithSettings();
 
   const std::string consoleFile = press + "/sendtarnconnect.CSV";
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 4s)) << logText();
@@ -194,7 +139,7 @@ TEST_F(JobIntake, AJobInAReadOnlyPresetFolderIsSentOnceAndTheConsoleIsStillReadB
 }
 
 TEST_F(JobIntake, WithoutAPressFolderTheDefaultConsoleFolderIsUsed) {
-  startProgram({{"PATH_INPUTPRESSDIR", ""}, {"DELETE_INPUT_PRESS_FOLDER", "ON"}});
+  startWithSettings({{"PATH_INPUTPRESSDIR", ""}, {"DELETE_INPUT_PRESS_FOLDER", "ON"}});
   Installation::writeText(preset + "/job.xml", kJob);
 
   const std::string consoleFile =

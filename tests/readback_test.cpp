@@ -14,8 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation.h"
-#include "program_runner.h"
+#include "running_installation.h"
 #include "wait_for.h"
 
 namespace kestavo::tests {
@@ -39,67 +38,13 @@ std::string consoleCsv(int cyanFirstKey) {
          ".0,20.0,0.0,40.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n";
 }
 
-int occurrences(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
-class Readback : public ::testing::Test {
+class Readback : public RunningInstallation {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(installation.installed());
-    const std::string docs = installation.documents();
-    preset = docs + "/press1/xml/preset";
-    readback = docs + "/press1/xml/keyin";
-    press = docs + "/press1/console";
-    commands = docs + "/commands";
-    for (const std::string& folder : {preset, readback, press, commands}) {
-      fs::create_directories(folder);
-    }
-    Installation::writeText(installation.installData() + "/config.cfg", "");
-    Installation::writeText(installation.installData() + "/pressconnection.xml",
-                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
-    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
-    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
-  }
+  Readback() : RunningInstallation(kJob) {}
 
-  void startProgram(std::map<std::string, std::string> settings) {
-    settings.insert({{"AUTOSTART", "1"},
-                     {"LOG_ENABLED", "ON"},
-                     {"PRESS_FORMAT", "Hamada"},
-                     {"PATH_INPUTPRESSDIR", press}});
-    installation.writeConfiguration(settings);
-    program = std::make_unique<ProgramRunner>(installation.program(),
-                                              installation.programFolder(),
-                                              installation.environment());
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
-  }
-
-  void TearDown() override {
-    if (program) {
-      program->signal(SIGTERM);
-      EXPECT_EQ(program->waitForExit(), 0);
-    }
-  }
-
-  std::string logText() {
-    std::string text;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log", ignored)) {
-      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
-    }
-    return text;
-  }
-  int sends() { return occurrences(logText(), ") send job file to press"); }
+  int sends() { return static_cast<int>(occurrences(logText(), ") send job file to press")); }
   std::string inkKeys() { return Installation::readText(readback + "/inkkeys.xml"); }
-
-  Installation installation;
-  std::unique_ptr<ProgramRunner> program;
-  std::string preset, readback, press, commands;
 };
 
 TEST_F(Readback, ASecondSendBringsBackNoOldValuesAndALaterInPlaceCorrectionIsTaken) {
@@ -180,7 +125,7 @@ TEST_F(Readback, ALogFolderThatWentAwayIsMadeAgainAndACommandWithoutItsCopyWaits
       [&] { return program->errors().find("job.xml not copied to log:") != std::string::npos; },
       5s))
       << program->errors();
-  EXPECT_EQ(occurrences(program->errors(), "job.xml not copied to log:"), 1);
+  EXPECT_EQ(occurrences(program->errors(), "job.xml not copied to log:"), 1u);
   // The status file follows the alert; it is replaced whole, which takes a moment.
   std::string status;
   EXPECT_TRUE(waitFor(
@@ -194,7 +139,7 @@ TEST_F(Readback, ALogFolderThatWentAwayIsMadeAgainAndACommandWithoutItsCopyWaits
   std::this_thread::sleep_for(1500ms);
   EXPECT_TRUE(fs::exists(preset + "/job.xml"));
   EXPECT_FALSE(fs::exists(consoleFile));
-  EXPECT_EQ(occurrences(program->errors(), "job.xml not copied to log:"), 1);
+  EXPECT_EQ(occurrences(program->errors(), "job.xml not copied to log:"), 1u);
 
   fs::remove(logFolder);
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << program->errors();

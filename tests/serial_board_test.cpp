@@ -12,8 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installation.h"
-#include "program_runner.h"
+#include "running_installation.h"
 #include "wait_for.h"
 
 namespace kestavo::tests {
@@ -41,20 +40,12 @@ std::string bytes(std::initializer_list<int> values) {
   return text;
 }
 
-class SerialBoard : public ::testing::Test {
+class SerialBoard : public RunningInstallation {
  protected:
+  SerialBoard() : RunningInstallation(kJob) {}
+
   void SetUp() override {
-    ASSERT_TRUE(installation.installed());
-    const std::string docs = installation.documents();
-    preset = docs + "/press1/xml/preset";
-    readback = docs + "/press1/xml/keyin";
-    commands = docs + "/commands";
-    for (const std::string& folder : {preset, readback, commands}) fs::create_directories(folder);
-    Installation::writeText(installation.installData() + "/config.cfg", "");
-    Installation::writeText(installation.installData() + "/pressconnection.xml",
-                            "<Press><Units>2</Units><Keys>4</Keys></Press>");
-    Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kJob);
-    Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kJob);
+    RunningInstallation::SetUp();
     recording = installation.root() + "/received.bin";
   }
 
@@ -70,50 +61,31 @@ class SerialBoard : public ::testing::Test {
     return output.substr(0, output.find('\n'));
   }
 
-  void startProgram(const std::string& port) {
-    installation.writeConfiguration({{"AUTOSTART", "1"},
-                                     {"LOG_ENABLED", "ON"},
-                                     {"PRESS_FORMAT", "SerBoard Strip"},
-                                     {"MACHINE_NO", "7"},
-                                     {"SERIAL_PORT", port},
-                                     {"SERIAL_DELLAY_BETWEEN_BYTES", "0"}});
-    program = std::make_unique<ProgramRunner>(installation.program(),
-                                              installation.programFolder(),
-                                              installation.environment());
-    ASSERT_TRUE(program->start());
-    ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
+  // The board's format on `port`, with no press transfer folder of its own.
+  void startOnPort(const std::string& port) {
+    startProgram({{"PRESS_FORMAT", "SerBoard Strip"},
+                  {"PATH_INPUTPRESSDIR", ""},
+                  {"MACHINE_NO", "7"},
+                  {"SERIAL_PORT", port},
+                  {"SERIAL_DELLAY_BETWEEN_BYTES", "0"}});
   }
 
   void TearDown() override {
-    if (program) {
-      program->signal(SIGTERM);
-      EXPECT_EQ(program->waitForExit(), 0) << logText();
-    }
+    RunningInstallation::TearDown();
     if (board) {
       board->signal(SIGTERM);
       board->waitForExit();
     }
   }
 
-  std::string logText() {
-    std::string text;
-    for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {
-      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
-    }
-    return text;
-  }
-  std::string status() { return Installation::readText(commands + "/statusKestavo.xml"); }
-
-  Installation installation;
   std::unique_ptr<ProgramRunner> board;
-  std::unique_ptr<ProgramRunner> program;
-  std::string preset, readback, commands, recording;
+  std::string recording;
 };
 
 TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
   const std::string port = startBoard();
   ASSERT_FALSE(port.empty()) << board->errors();
-  startProgram(port);
+  startOnPort(port);
   EXPECT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
 
   Installation::writeText(preset + "/job.xml", kJob);
@@ -144,7 +116,7 @@ TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
 TEST_F(SerialBoard, BoardThatNeverAcknowledgesLeavesTheJobNotTransfered) {
   const std::string port = startBoard({"--never-ack"});
   ASSERT_FALSE(port.empty()) << board->errors();
-  startProgram(port);
+  startOnPort(port);
   Installation::writeText(preset + "/job.xml", kJob);
   ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 20s))
       << logText();
@@ -155,7 +127,7 @@ TEST_F(SerialBoard, BoardThatNeverAcknowledgesLeavesTheJobNotTransfered) {
 }
 
 TEST_F(SerialBoard, MissingPortIsNotConnected) {
-  startProgram(installation.root() + "/no-such-tty");
+  startOnPort(installation.root() + "/no-such-tty");
   EXPECT_TRUE(program->waitForOutput("connection: Not connected"));
   ASSERT_TRUE(waitFor([&] { return logText().find("Invalid handle ") != std::string::npos; }, 5s))
       << logText();
