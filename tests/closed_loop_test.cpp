@@ -18,23 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kJob =
-    "<?xml version='1.0' encoding='utf-8'?>\r\n"
-    "<JDF DescriptiveName=\"Demo job\" Status=\"Ready\">\r\n"
-    " <ResourcePool>\r\n"
-    "  <InkZoneProfile>\r\n"
-    "   <InkZoneProfile Side=\"Front\">\r\n"
-    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \" mr:InkSweep=\"35\"/>\r\n"
-    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
-    "   </InkZoneProfile>\r\n"
-    "  </InkZoneProfile>\r\n"
-    " </ResourcePool>\r\n"
-    "</JDF>\r\n";
-
 class ClosedLoop : public RunningInstallation {
  protected:
-  ClosedLoop() : RunningInstallation(kJob) {}
-
   void startWithSyncDelay(int syncDelay, const std::string& format = "Hamada") {
     startProgram({{"SYNC_DELAY", std::to_string(syncDelay)}, {"PRESS_FORMAT", format}});
   }
@@ -42,7 +27,7 @@ class ClosedLoop : public RunningInstallation {
 
 TEST_F(ClosedLoop, JobReachesThePressAndTheConsoleFileComesBack) {
   startWithSyncDelay(3);
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
 
   const std::string consoleFile = press + "/sendtarnconnect.CSV";
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 3s)) << logText();
@@ -163,7 +148,7 @@ TEST_F(ClosedLoop, OtherConsoleFamiliesCloseTheLoopToo) {
     for (const auto& entry : fs::directory_iterator(press)) fs::remove_all(entry.path());
     fs::remove(readback + "/inkkeys.xml");
     startWithSyncDelay(1, c.format);
-    Installation::writeText(preset + "/job.xml", kJob);
+    Installation::writeText(preset + "/job.xml", kDemoJob);
     const std::string written = press + "/" + c.consoleFile;
     ASSERT_TRUE(waitFor([&] { return fs::exists(written); }, 6s)) << logText();
     EXPECT_TRUE(waitFor(

@@ -24,19 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kJob =
-    "<?xml version='1.0' encoding='utf-8'?>\r\n"
-    "<JDF DescriptiveName=\"Demo job\" Status=\"Ready\">\r\n"
-    " <ResourcePool>\r\n"
-    "  <InkZoneProfile>\r\n"
-    "   <InkZoneProfile Side=\"Front\">\r\n"
-    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \"/>\r\n"
-    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\"/>\r\n"
-    "   </InkZoneProfile>\r\n"
-    "  </InkZoneProfile>\r\n"
-    " </ResourcePool>\r\n"
-    "</JDF>\r\n";
-
 const char* const kConsoleFile =
     "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n";
 
@@ -64,8 +51,6 @@ class ReadOnlyFolder {
 
 class JobIntake : public RunningInstallation {
  protected:
-  JobIntake() : RunningInstallation(kJob) {}
-
   // The tests' own sync delay unless `settings` says otherwise.
   void startWithSettings(std::map<std::string, std::string> settings = {}) {
     settings.insert({"SYNC_DELAY", "3"});
@@ -76,7 +61,7 @@ class JobIntake : public RunningInstallation {
 TEST_F(JobIntake, AJobStillBeingWrittenIsTakenWholeOnceItIsStable) {
   startWithSettings();
   // Solvane writes the job in pieces over more than one cycle tick.
-  const std::string job = kJob;
+  const std::string job = kDemoJob;
   const std::size_t piece = job.size() / 5 + 1;
   for (std::size_t at = 0; at < job.size(); at += piece) {
     std::ofstream(preset + "/job.xml", std::ios::binary | std::ios::app) << job.substr(at, piece);
@@ -94,7 +79,7 @@ TEST_F(JobIntake, AJobWaitsForAMissingConsoleFolderAndThenGoesOut) {
   const std::string missing = docs + "/press1/console-share";
   startWithSettings({{"PATH_INPUTPRESSDIR", missing}});
   Installation::writeText(commands + "/statusKestavo.xml", "successful transfered");
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
 
   ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 4s))
       << logText();
@@ -114,7 +99,7 @@ TEST_F(JobIntake, AJobWaitsForAMissingConsoleFolderAndThenGoesOut) {
 }
 
 TEST_F(JobIntake, AJobInAReadOnlyPresetFolderIsSentOnceAndTheConsoleIsStillReadBack) {
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ReadOnlyFolder readOnly(preset);
   if (!readOnly.readOnly()) GTEST_SKIP() << "no read-only bind mount here";
   startWithSettings();
@@ -140,7 +125,7 @@ TEST_F(JobIntake, AJobInAReadOnlyPresetFolderIsSentOnceAndTheConsoleIsStillReadB
 
 TEST_F(JobIntake, WithoutAPressFolderTheDefaultConsoleFolderIsUsed) {
   startWithSettings({{"PATH_INPUTPRESSDIR", ""}, {"DELETE_INPUT_PRESS_FOLDER", "ON"}});
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
 
   const std::string consoleFile =
       installation.installData() + "/DATA_PRESS_CONSOLE/sendtarnconnect.CSV";

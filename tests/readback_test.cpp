@@ -23,16 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kJob =
-    "<?xml version='1.0' encoding='utf-8'?>\r\n"
-    "<JDF DescriptiveName=\"Demo job\" Status=\"Ready\">\r\n"
-    " <ResourcePool><InkZoneProfile><InkZoneProfile Side=\"Front\">\r\n"
-    "  <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \"\r\n"
-    "   mr:InkSweep=\"35\"/>\r\n"
-    "  <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
-    " </InkZoneProfile></InkZoneProfile></ResourcePool>\r\n"
-    "</JDF>\r\n";
-
 std::string consoleCsv(int cyanFirstKey) {
   return "0.0,1,2,3,4\r\nCYAN," + std::to_string(cyanFirstKey) +
          ".0,20.0,0.0,40.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n";
@@ -41,8 +31,6 @@ std::string consoleCsv(int cyanFirstKey) {
 
 class Readback : public RunningInstallation {
  protected:
-  Readback() : RunningInstallation(kJob) {}
-
   int sends() { return static_cast<int>(occurrences(logText(), ") send job file to press")); }
   std::string inkKeys() { return Installation::readText(readback + "/inkkeys.xml"); }
 };
@@ -55,7 +43,7 @@ TEST_F(Readback, ASecondSendBringsBackNoOldValuesAndALaterInPlaceCorrectionIsTak
   startProgram({{"SYNC_DELAY", "2"}});
   std::this_thread::sleep_for(1200ms);
 
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return sends() == 1; }, 5s)) << logText();
 
   // The console's values, past the sync delay: one readback.
@@ -67,7 +55,7 @@ TEST_F(Readback, ASecondSendBringsBackNoOldValuesAndALaterInPlaceCorrectionIsTak
 
   // The next job goes out well after that readback: nothing comes back by itself.
   std::this_thread::sleep_for(2500ms);
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return sends() == 2; }, 5s)) << logText();
   std::this_thread::sleep_for(2500ms);
   EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml")) << inkKeys() << logText();
@@ -107,7 +95,7 @@ TEST_F(Readback, ALogFolderThatWentAwayIsMadeAgainAndACommandWithoutItsCopyWaits
   const std::string consoleFile = press + "/sendtarnconnect.CSV";
 
   fs::remove_all(logFolder);
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << program->errors();
   EXPECT_TRUE(waitFor([&] { return sends() == 1; }, 2s)) << logText();
   bool copied = false;
@@ -120,7 +108,7 @@ TEST_F(Readback, ALogFolderThatWentAwayIsMadeAgainAndACommandWithoutItsCopyWaits
   fs::remove_all(logFolder);
   fs::remove(consoleFile);
   Installation::writeText(logFolder, "not a folder");
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor(
       [&] { return program->errors().find("job.xml not copied to log:") != std::string::npos; },
       5s))

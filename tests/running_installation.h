@@ -20,6 +20,21 @@
 
 namespace kestavo::tests {
 
+// Solvane's current job in every installation, and the job the tests drop: one front side
+// with Cyan and Black on four keys.
+inline constexpr const char* kDemoJob =
+    "<?xml version='1.0' encoding='utf-8'?>\r\n"
+    "<JDF DescriptiveName=\"Demo job\" Status=\"Ready\">\r\n"
+    " <ResourcePool>\r\n"
+    "  <InkZoneProfile>\r\n"
+    "   <InkZoneProfile Side=\"Front\">\r\n"
+    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \" mr:InkSweep=\"35\"/>\r\n"
+    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
+    "   </InkZoneProfile>\r\n"
+    "  </InkZoneProfile>\r\n"
+    " </ResourcePool>\r\n"
+    "</JDF>\r\n";
+
 // How often `part` stands in `text`.
 inline std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
@@ -31,9 +46,6 @@ inline std::size_t occurrences(const std::string& text, const std::string& part)
 
 class RunningInstallation : public ::testing::Test {
  protected:
-  // `currentJob` is Solvane's current job (and current keys) in the installation.
-  explicit RunningInstallation(std::string currentJob) : currentJob_(std::move(currentJob)) {}
-
   void SetUp() override {
     ASSERT_TRUE(installation.installed());
     docs = installation.documents();
@@ -49,9 +61,9 @@ class RunningInstallation : public ::testing::Test {
     Installation::writeText(installation.installData() + "/pressconnection.xml",
                             "<Press><Units>2</Units><Keys>4</Keys></Press>");
     Installation::writeText(installation.installData() + "/currentjob/currentjob.xml",
-                            currentJob_);
+                            kDemoJob);
     Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml",
-                            currentJob_);
+                            kDemoJob);
   }
 
   void TearDown() override {
@@ -109,9 +121,6 @@ class RunningInstallation : public ::testing::Test {
   Installation installation;
   std::unique_ptr<ProgramRunner> program;
   std::string docs, preset, readback, press, commands;
-
- private:
-  std::string currentJob_;
 };
 
 }  // namespace kestavo::tests

@@ -21,19 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kJob =
-    "<?xml version='1.0' encoding='utf-8'?>\r\n"
-    "<JDF DescriptiveName=\"Board job\" Status=\"Ready\">\r\n"
-    " <ResourcePool>\r\n"
-    "  <InkZoneProfile>\r\n"
-    "   <InkZoneProfile Side=\"Front\">\r\n"
-    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \" mr:InkSweep=\"35\"/>\r\n"
-    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
-    "   </InkZoneProfile>\r\n"
-    "  </InkZoneProfile>\r\n"
-    " </ResourcePool>\r\n"
-    "</JDF>\r\n";
-
 std::string bytes(std::initializer_list<int> values) {
   std::string text;
   for (int value : values) text += static_cast<char>(static_cast<unsigned char>(value));
@@ -42,8 +29,6 @@ std::string bytes(std::initializer_list<int> values) {
 
 class SerialBoard : public RunningInstallation {
  protected:
-  SerialBoard() : RunningInstallation(kJob) {}
-
   void SetUp() override {
     RunningInstallation::SetUp();
     recording = installation.root() + "/received.bin";
@@ -88,7 +73,7 @@ TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
   startOnPort(port);
   EXPECT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
 
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
                       20s))
       << logText() << board->errors();
@@ -117,7 +102,7 @@ TEST_F(SerialBoard, BoardThatNeverAcknowledgesLeavesTheJobNotTransfered) {
   const std::string port = startBoard({"--never-ack"});
   ASSERT_FALSE(port.empty()) << board->errors();
   startOnPort(port);
-  Installation::writeText(preset + "/job.xml", kJob);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 20s))
       << logText();
   // Only the enquiry and the header went out; the job waits for the next attempt.
