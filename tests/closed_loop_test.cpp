@@ -77,7 +77,9 @@ TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
   Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
   ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
   EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.600"), std::string::npos);
-  EXPECT_FALSE(fs::exists(commands + "/synchronize.xml")) << logText();
+  // The command goes only after its ink-key file is written, a moment later.
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 2s))
+      << logText();
   EXPECT_TRUE(logHasCopyOf("_synchronize.xml"));
 }
 
