@@ -1,5 +1,5 @@
 // What a console writer or reader may touch: the settings, the job facts of the main
-// window, the log, the clock and the folders of this conversion. Handed over as one
+// window, the log, the clock, the file system and the folders of this conversion. Handed over as one
 // bundle of references so that no conversion reaches back into the main window.
 #ifndef KESTAVO_FORMATS_CONVERSION_CONTEXT_H_
 #define KESTAVO_FORMATS_CONVERSION_CONTEXT_H_
@@ -12,6 +12,7 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace kestavo::formats {
 
@@ -35,6 +36,9 @@ struct ConversionContext {
   // preview of Solvane's current job. Null when there are none.
   const jobs::InkKeyJob* sendJob = nullptr;
   const jobs::InkKeyJob* previewJob = nullptr;
+  // Every file a writer or reader reads, writes, lists or deletes goes through here, so
+  // that tests can make the disk fail under it.
+  platform::FileSystem* files = &platform::realFileSystem();
 
   // The preview when it holds units: readers take colours and sides from it, and fall
   // back to what the console file itself says when Solvane has no current job.

@@ -221,8 +221,8 @@ bool screenControlInUse(const config::Configuration& configuration) {
 
 bool writeWholeFile(const ConversionContext& context, const std::string& path,
                     std::string_view text) {
-  if (platform::writeFile(path, text)) return true;
-  const int error = platform::lastError();
+  if (context.files->writeFile(path, text)) return true;
+  const int error = context.files->lastError();
   if (error == ELOOP) {
     context.log.writeLine("refused link " + path);
   } else if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO) {
@@ -252,7 +252,7 @@ KbaColSettings kbaColSettings(const ConversionContext& context, std::string pres
   settings.borderKeyControl = paths.borderKeyControlKba;
   settings.borderKey = paths.borderKeyKba;
   if (context.configuration.USE_WATER_FROM_CONSOLE) {
-    settings.earlierConsoleFile = earlierConsoleFile(context.appDataPath);
+    settings.earlierConsoleFile = earlierConsoleFile(context);
   }
   return settings;
 }
@@ -355,9 +355,9 @@ std::string kbaColPath(const ConversionContext& context, const jobs::InkKeyJob& 
   return outputPath(context.outputFolder, "\\", sendJob.name, ".COL");
 }
 
-std::string selectedPressName(std::string_view appDataPath) {
+std::string selectedPressName(const ConversionContext& context) {
   const std::optional<std::string> text =
-      platform::readFile(config::pressSettingsPaths(appDataPath).pressConnectionXml);
+      context.files->readFile(config::pressSettingsPaths(context.appDataPath).pressConnectionXml);
   if (!text) return {};
   xml::XmlNode document("", "", xml::kDocument);
   xml::XmlParseOptions options;
@@ -368,12 +368,12 @@ std::string selectedPressName(std::string_view appDataPath) {
   return name ? name->value : std::string();
 }
 
-std::optional<std::string> earlierConsoleFile(std::string_view appDataPath) {
+std::optional<std::string> earlierConsoleFile(const ConversionContext& context) {
   std::optional<std::string> last;
-  const std::string pattern = tempFolder(appDataPath) + "\\*." + std::string(kColExtension);
-  for (const platform::FileInfo& file : platform::findFiles(pattern)) {
+  const std::string pattern = tempFolder(context.appDataPath) + "\\*." + std::string(kColExtension);
+  for (const platform::FileInfo& file : context.files->findFiles(pattern)) {
     if (file.isDirectory) continue;
-    if (std::optional<std::string> text = platform::readFile(file.path)) last = std::move(text);
+    if (std::optional<std::string> text = context.files->readFile(file.path)) last = std::move(text);
   }
   return last;
 }
@@ -387,7 +387,7 @@ bool writeKbaCol(const ConversionContext& context, const jobs::InkKeyJob& sendJo
     return false;
   }
   const KbaColSettings settings =
-      kbaColSettings(context, selectedPressName(context.appDataPath), version);
+      kbaColSettings(context, selectedPressName(context), version);
   const std::string path = kbaColPath(context, sendJob);
   if (!writeWholeFile(context, path, kbaColText(sendJob, settings, context.clock.localTime()))) {
     return false;
@@ -462,8 +462,8 @@ bool readKbaCol(const ConversionContext& context, std::string_view pressFile,
     // its water values from an older file than this one.
     const std::string temp = tempFolder(context.appDataPath);
     purgeOldFiles(context, temp, kColExtension, std::numeric_limits<std::int64_t>::min());
-    platform::makeDirectory(temp);
-    platform::copyFile(pressFile, temp + "\\" + fileNameOf(pressFile));
+    context.files->makeDirectory(temp);
+    context.files->copyFile(pressFile, temp + "\\" + fileNameOf(pressFile));
 
     const int units = readKbaColText(text, context.colourSource(),
                                      context.pressPaths.colorsNumbering, readbackJob);

@@ -67,10 +67,10 @@ std::string kbaColPath(const ConversionContext& context, const jobs::InkKeyJob& 
 
 // The press name of pressconnection.xml in the installation's data folder; empty when
 // the file or the element is missing.
-std::string selectedPressName(std::string_view appDataPath);
+std::string selectedPressName(const ConversionContext& context);
 
 // The text of the last "*.col" kept in "<appDataPath>\Temp", or nullopt.
-std::optional<std::string> earlierConsoleFile(std::string_view appDataPath);
+std::optional<std::string> earlierConsoleFile(const ConversionContext& context);
 
 // Writes the file of `version` and, with the screen-control program in use, tells it
 // about the new file. False, with a log line, when the job has more units than the file

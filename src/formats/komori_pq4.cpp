@@ -204,7 +204,7 @@ bool writeFile(const ConversionContext& context, const std::string& path,
                std::string_view text) {
   if (writeConsoleText(context, path, text)) return true;
   // The console's own words for a press folder that is not there.
-  if (!platform::directoryExists(context.outputFolder)) context.log.writeLine("missing template");
+  if (!context.files->directoryExists(context.outputFolder)) context.log.writeLine("missing template");
   return false;
 }
 

@@ -51,7 +51,7 @@ char ductorByte(double inkSweep) {
 // otherwise the installed template.
 std::string templateFileOf(const ConversionContext& context, const MitsubishiFormat& format) {
   const std::string pattern = tempFolder(context) + "\\*." + std::string(format.extension);
-  for (const platform::FileInfo& file : platform::findFiles(pattern)) {
+  for (const platform::FileInfo& file : context.files->findFiles(pattern)) {
     if (file.isDirectory) continue;
     if (file.size >= kMitsubishiHeaderSize) return file.path;
     context.log.writeLine("console file too short for a template " + file.path);
@@ -68,7 +68,7 @@ void keepAsTemplate(const ConversionContext& context, const MitsubishiFormat& fo
   // A file without a header would only make the next send fail; the installed
   // template serves it instead.
   if (name.empty() || bytesRead < kMitsubishiHeaderSize) return;
-  platform::copyFile(pressFile, folder + "/" + std::string(name));
+  context.files->copyFile(pressFile, folder + "/" + std::string(name));
 }
 
 std::string percentRow(std::string_view keyBytes) {
@@ -93,9 +93,9 @@ std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber) {
       brokenKeysText.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
-std::vector<std::string> readBrokenKeys(std::string_view appDataPath, int pressUnits) {
+std::vector<std::string> readBrokenKeys(const ConversionContext& context, int pressUnits) {
   const std::string text =
-      platform::readFile(std::string(appDataPath) + kBrokenKeysFile).value_or("");
+      context.files->readFile(context.appDataPath + std::string(kBrokenKeysFile)).value_or("");
   std::vector<std::string> brokenKeys;
   for (int unit = 1; unit <= pressUnits; ++unit) brokenKeys.push_back(brokenKeysOf(text, unit));
   return brokenKeys;
@@ -170,12 +170,12 @@ bool writeMitsubishi(const ConversionContext& context, const MitsubishiFormat& f
   if (!templateBytes) return false;
 
   const std::string bytes = mitsubishiFileBytes(format, *templateBytes, sendJob, pressUnits,
-                                                readBrokenKeys(context.appDataPath, pressUnits));
+                                                readBrokenKeys(context, pressUnits));
   const std::string path = mitsubishiPath(context, format, sendJob);
-  if (!platform::writeFile(path, bytes)) {
-    const int error = platform::lastError();
+  if (!context.files->writeFile(path, bytes)) {
+    const int error = context.files->lastError();
     const std::string folder(path.substr(0, path.find_last_of('\\')));
-    if (!platform::directoryExists(folder)) {
+    if (!context.files->directoryExists(folder)) {
       context.log.writeLine(std::string(kCouldNotCreateFileText) +
                             platform::cformat("error%d", error));
     } else {

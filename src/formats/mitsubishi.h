@@ -48,7 +48,7 @@ std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber);
 
 // The broken keys of units 1 to `pressUnits` from "<appDataPath>\brokenkeys.txt"; empty
 // texts when the file is missing.
-std::vector<std::string> readBrokenKeys(std::string_view appDataPath, int pressUnits);
+std::vector<std::string> readBrokenKeys(const ConversionContext& context, int pressUnits);
 
 // The whole file for `sendJob`. `templateBytes` are what was read of the template (at
 // most 5000 bytes); `brokenKeys` holds per unit the key numbers to write as 0. Records

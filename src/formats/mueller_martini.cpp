@@ -72,9 +72,9 @@ std::string zoneArrayLine(int unit, std::string_view keysText, bool empty, int p
 
 bool writeNamedFile(const ConversionContext& context, const std::string& path,
                     std::string_view text) {
-  if (platform::writeFile(path, text)) return true;
+  if (context.files->writeFile(path, text)) return true;
   context.log.writeLine(std::string(kCouldNotCreateFileText) + path +
-                        cformat(" %d", platform::lastError()));
+                        cformat(" %d", context.files->lastError()));
   return false;
 }
 
@@ -280,7 +280,7 @@ std::string muellerMartiniInfoText(std::string_view machineType, int machineNumb
 
 bool writeMuellerMartini(const ConversionContext& context, const jobs::InkKeyJob& sendJob) {
   // The "PRESS" and "PRESET" folders below the press folders are ours to make.
-  platform::makeDirectory(context.outputFolder);
+  context.files->makeDirectory(context.outputFolder);
   const std::string konfigText = muellerMartiniKonfigText(sendJob, muellerMartiniFacts(context));
   if (!writeNamedFile(context, context.outputFolder + "\\KonfigNT.cnt", konfigText)) return false;
   return writeNamedFile(context, context.outputFolder + "\\InfoNT.cnt",

@@ -29,8 +29,8 @@ std::string outputPath(std::string_view folder, std::string_view separator,
 
 bool writeConsoleText(const ConversionContext& context, std::string_view path,
                       std::string_view content, std::string_view failureText) {
-  if (!platform::writeFile(path, content)) {
-    std::string line(platform::lastError() == ELOOP ? "refused link " : failureText);
+  if (!context.files->writeFile(path, content)) {
+    std::string line(context.files->lastError() == ELOOP ? "refused link " : failureText);
     line += path;
     context.log.writeLine(line);
     return false;
@@ -51,11 +51,11 @@ void purgeOldFiles(const ConversionContext& context, std::string_view folder,
   pattern += "\\*.";
   pattern += extension;
   const auto now = context.clock.now();
-  for (const platform::FileInfo& file : platform::findFiles(pattern)) {
+  for (const platform::FileInfo& file : context.files->findFiles(pattern)) {
     if (file.isDirectory) continue;
     const auto age =
         std::chrono::duration_cast<std::chrono::seconds>(now - file.creationTime).count();
-    if (age >= ageSeconds) platform::deleteFile(file.path);
+    if (age >= ageSeconds) context.files->deleteFile(file.path);
   }
 }
 

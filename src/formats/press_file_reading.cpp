@@ -7,7 +7,7 @@ namespace kestavo::formats {
 
 std::optional<std::string> openPressFile(const ConversionContext& context,
                                          std::string_view pressFile, std::size_t maxBytes) {
-  std::optional<std::string> text = platform::readFile(pressFile, maxBytes);
+  std::optional<std::string> text = context.files->readFile(pressFile, maxBytes);
   if (!text) context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
   return text;
 }

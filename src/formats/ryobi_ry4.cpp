@@ -99,9 +99,9 @@ std::string unitRecord(const jobs::InkKeyJob& sendJob, std::size_t u, std::size_
 // The console's last file: of the "*.ry4" files in "Temp" the last one read.
 std::string earlierConsoleFile(const ConversionContext& context) {
   std::string kept;
-  for (const platform::FileInfo& file : platform::findFiles(tempFolder(context) + "\\*.ry4")) {
+  for (const platform::FileInfo& file : context.files->findFiles(tempFolder(context) + "\\*.ry4")) {
     if (file.isDirectory) continue;
-    if (std::optional<std::string> bytes = platform::readFile(file.path, kRy4ReadLimit)) {
+    if (std::optional<std::string> bytes = context.files->readFile(file.path, kRy4ReadLimit)) {
       kept = std::move(*bytes);
     }
   }
@@ -156,7 +156,7 @@ void keepInTemp(const ConversionContext& context, std::string_view pressFile) {
   const std::string folder = tempFolder(context);
   purgeOldFiles(context, folder, "ry4", 0);
   const std::string_view name = fileNameOf(pressFile);
-  if (!name.empty()) platform::copyFile(pressFile, folder + "\\" + std::string(name));
+  if (!name.empty()) context.files->copyFile(pressFile, folder + "\\" + std::string(name));
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ std::string templatePath(std::string_view folder, std::string_view templateName,
 std::optional<std::string> loadTemplate(const ConversionContext& context,
                                         std::string_view path, TemplateFailureTexts texts,
                                         std::size_t maxBytes) {
-  if (!platform::fileExists(path)) {
+  if (!context.files->fileExists(path)) {
     context.log.writeLine(texts.missing);
     return std::nullopt;
   }
-  std::optional<std::string> content = platform::readFile(path, maxBytes);
+  std::optional<std::string> content = context.files->readFile(path, maxBytes);
   if (!content) {
     context.log.writeLine(texts.missing);
     return std::nullopt;
