@@ -21,7 +21,7 @@ std::string joined(const std::string& folder, std::string_view name) {
 }  // namespace
 
 CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborators,
-                           CommandFileSystem& files)
+                           platform::FileSystem& files)
     : context_(std::move(context)),
       links_(collaborators),
       files_(files),
@@ -59,12 +59,12 @@ bool CommandCycle::hasCommand(const std::string& folder, Command command) {
 bool CommandCycle::copyToLog(Command command, const std::string& path) {
   const std::string& appData = context_.folders.appDataPath;
   const std::string copy = logCopyPath(command, appData, context_.clock.localTime());
-  bool copied = files_.copy(path, copy);
+  bool copied = files_.copyFile(path, copy);
   int error = copied ? 0 : files_.lastError();
-  if (!copied && error == ENOENT && !appData.empty() && !files_.info(appData + "\\Log") &&
+  if (!copied && error == ENOENT && !appData.empty() && !files_.fileInfo(appData + "\\Log") &&
       files_.makeDirectory(appData + "\\Log")) {
     // The log folder was removed while running.
-    copied = files_.copy(path, copy);
+    copied = files_.copyFile(path, copy);
     if (!copied) error = files_.lastError();
   }
   if (copied) {
@@ -91,7 +91,7 @@ bool CommandCycle::copyCommandToLog(Command command, const std::string& folder) 
 bool CommandCycle::deleteCommand(Command command, const std::string& path) {
   const std::string folder = path.substr(0, path.find_last_of("\\/"));
   listings_.forget(folder);
-  if (files_.remove(path)) return true;
+  if (files_.deleteFile(path)) return true;
   context_.log.writeLine(std::string(notDeletedText(command)) +
                          std::to_string(files_.lastError()));
   return false;
@@ -157,8 +157,8 @@ bool CommandCycle::handleJob(Command command, const std::string& folder,
 
   // Done with, but still there as it was taken: the folder may be read-only. Said once,
   // and the job is not sent again while it stays unchanged.
-  if (outcome == JobOutcome::kDone && jobs::sameFileState(listed, files_.info(listed->path)) &&
-      !files_.remove(listed->path)) {
+  if (outcome == JobOutcome::kDone && jobs::sameFileState(listed, files_.fileInfo(listed->path)) &&
+      !files_.deleteFile(listed->path)) {
     context_.log.writeLine(std::string(notDeletedText(command)) +
                            std::to_string(files_.lastError()));
     intake_.undeletable(listed->path);
@@ -236,13 +236,13 @@ bool CommandCycle::gmi() {
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
-  files_.remove(folders.readbackFolder + jobs::kInkKeysFile);
+  files_.deleteFile(folders.readbackFolder + jobs::kInkKeysFile);
   context_.log.writeLine("save from press after synch");
   wait(2);
   const std::string store = folders.pressTransferFolder + "\\store";
   if (auto file = listings_.newest(store, "*." + extension())) {
     save(file->path);
-    files_.remove(file->path);
+    files_.deleteFile(file->path);
   }
   removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
@@ -299,8 +299,8 @@ bool CommandCycle::harris() {
       unavailable("ink-key writer");
     }
     const std::string scan = commandPath(folders.scanFolder, Command::kScan);
-    if (files_.exists(scan) &&
-        files_.move(scan, commandPath(folders.scanResultFolder, Command::kScan))) {
+    if (files_.fileExists(scan) &&
+        files_.moveFile(scan, commandPath(folders.scanResultFolder, Command::kScan))) {
       context_.state.scanPending = false;
     }
   }
@@ -324,7 +324,7 @@ bool CommandCycle::epgRequest() {
   if (!scanAppeared_ && !synchronize) return false;
   if (synchronize && !copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   const std::string trigger = folders.pressTransferFolder + "\\Trig_c";
-  if (!files_.exists(trigger)) files_.write(trigger, "transfer.epg");
+  if (!files_.fileExists(trigger)) files_.writeFile(trigger, "transfer.epg");
   if (synchronize) removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }

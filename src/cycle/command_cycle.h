@@ -55,7 +55,7 @@ struct CycleContext {
 class CommandCycle {
  public:
   CommandCycle(CycleContext context, CycleCollaborators collaborators,
-               CommandFileSystem& files = CommandFileSystem::real());
+               platform::FileSystem& files = platform::realFileSystem());
 
   // One tick of the cycle timer. `argument` is the timer's id, which the pass does not
   // need.
@@ -123,7 +123,7 @@ class CommandCycle {
 
   CycleContext context_;
   CycleCollaborators links_;
-  CommandFileSystem& files_;
+  platform::FileSystem& files_;
   PassListings listings_;
   JobIntake intake_;
   std::unique_ptr<NewestPressFile> ownPressFiles_;

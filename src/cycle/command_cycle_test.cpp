@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 #include "platform/temp_folder_for_tests.h"
@@ -144,36 +145,38 @@ class Recorder : public JobSending,
 
 // Deletion of the named files fails as it does for a file another program holds open;
 // copies fail with `copyError` while it is set, as on a full disk.
-class LockedFiles : public CommandFileSystem {
+class LockedFiles : public platform::FaultInjectingFileSystem {
  public:
-  bool copy(const std::string& from, const std::string& to) override {
+  bool copyFile(std::string_view from, std::string_view to, bool overwrite) override {
     if (copyError != 0) {
       error_ = copyError;
       return false;
     }
-    return CommandFileSystem::copy(from, to);
+    return FaultInjectingFileSystem::copyFile(from, to, overwrite);
   }
-  bool remove(const std::string& path) override {
+  bool deleteFile(std::string_view path) override {
     for (const std::string& name : locked) {
       if (path.ends_with(name)) {
         error_ = EBUSY;
         return false;
       }
     }
-    return CommandFileSystem::remove(path);
+    return FaultInjectingFileSystem::deleteFile(path);
   }
-  int lastError() override { return error_ ? std::exchange(error_, 0) : CommandFileSystem::lastError(); }
+  int lastError() override {
+    return error_ ? std::exchange(error_, 0) : FaultInjectingFileSystem::lastError();
+  }
 
   std::set<std::string> locked;
   int copyError = 0;
 
   // Solvane still writing: each look at the job's state finds it grown, `growths` times.
-  std::optional<platform::FileInfo> info(const std::string& path) override {
+  std::optional<platform::FileInfo> fileInfo(std::string_view path) override {
     if (growths > 0 && path.ends_with("job.xml")) {
       --growths;
       platform::appendFile(path, "<more/>");
     }
-    return CommandFileSystem::info(path);
+    return FaultInjectingFileSystem::fileInfo(path);
   }
   int growths = 0;
 

@@ -51,48 +51,13 @@ std::string logCopyPath(Command command, std::string_view appDataPath,
   return platform::cformat(format, std::string(appDataPath).c_str(), stamp.c_str());
 }
 
-std::vector<platform::FileInfo> CommandFileSystem::list(const std::string& pattern) {
-  return platform::findFiles(pattern);
-}
-
-bool CommandFileSystem::copy(const std::string& from, const std::string& to) {
-  return platform::copyFile(from, to, true);
-}
-
-bool CommandFileSystem::remove(const std::string& path) { return platform::deleteFile(path); }
-
-bool CommandFileSystem::move(const std::string& from, const std::string& to) {
-  return platform::moveFile(from, to);
-}
-
-bool CommandFileSystem::exists(const std::string& path) { return platform::fileExists(path); }
-
-std::optional<platform::FileInfo> CommandFileSystem::info(const std::string& path) {
-  return platform::fileInfo(path);
-}
-
-bool CommandFileSystem::write(const std::string& path, std::string_view text) {
-  return platform::writeFile(path, text);
-}
-
-bool CommandFileSystem::makeDirectory(const std::string& path) {
-  return platform::makeDirectory(path);
-}
-
-int CommandFileSystem::lastError() { return platform::lastError(); }
-
-CommandFileSystem& CommandFileSystem::real() {
-  static CommandFileSystem files;
-  return files;
-}
-
 const std::vector<platform::FileInfo>& PassListings::entries(const std::string& folder) {
   std::string key = platform::normalizePath(folder);
   auto found = listings_.find(key);
   if (found == listings_.end()) {
     // A folder that is not there, or not configured, lists nothing: no command.
     std::vector<platform::FileInfo> listed;
-    if (!key.empty()) listed = files_.list(key + "/*");
+    if (!key.empty()) listed = files_.findFiles(key + "/*");
     found = listings_.emplace(std::move(key), std::move(listed)).first;
   }
   return found->second;

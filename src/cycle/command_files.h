@@ -1,6 +1,5 @@
-// The command files Solvane drops, the log copies made of them, and the file operations
-// the cycle performs on them. The operations go through CommandFileSystem so that a
-// test can make one of them fail the way a locked or protected file would.
+// The command files Solvane drops, the log copies made of them, and the listings a pass
+// of the cycle takes of their folders.
 #ifndef KESTAVO_CYCLE_COMMAND_FILES_H_
 #define KESTAVO_CYCLE_COMMAND_FILES_H_
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace kestavo::cycle {
@@ -39,30 +39,11 @@ std::string_view notDeletedText(Command command);
 std::string logCopyPath(Command command, std::string_view appDataPath,
                         const platform::CalendarTime& localTime);
 
-class CommandFileSystem {
- public:
-  virtual ~CommandFileSystem() = default;
-  virtual std::vector<platform::FileInfo> list(const std::string& pattern);
-  virtual bool copy(const std::string& from, const std::string& to);
-  virtual bool remove(const std::string& path);
-  virtual bool move(const std::string& from, const std::string& to);
-  virtual bool exists(const std::string& path);
-  virtual std::optional<platform::FileInfo> info(const std::string& path);
-  virtual bool write(const std::string& path, std::string_view text);
-  // One level; false when it cannot be made or is there already.
-  virtual bool makeDirectory(const std::string& path);
-  // The system error code of the last failed operation.
-  virtual int lastError();
-
-  // The seam of the platform, for everyone but tests.
-  static CommandFileSystem& real();
-};
-
 // The folders a pass looks into, each listed at most once per pass: a pass asks for
 // several names in one folder, and the press folder may hold thousands of files.
 class PassListings {
  public:
-  explicit PassListings(CommandFileSystem& files) : files_(files) {}
+  explicit PassListings(platform::FileSystem& files) : files_(files) {}
 
   // The plain file named `name` (ignoring case) in `folder`.
   std::optional<platform::FileInfo> find(const std::string& folder, std::string_view name);
@@ -81,7 +62,7 @@ class PassListings {
  private:
   const std::vector<platform::FileInfo>& entries(const std::string& folder);
 
-  CommandFileSystem& files_;
+  platform::FileSystem& files_;
   std::unordered_map<std::string, std::vector<platform::FileInfo>> listings_;
 };
 

@@ -17,7 +17,8 @@ formats::ConversionContext conversionContext(const ConversionParts& parts,
                                     .inputFolder = parts.folders.pressReadbackFolder(),
                                     .diskoraSubFormat = parts.diskoraSubFormat,
                                     .sendJob = parts.sendJob,
-                                    .previewJob = parts.previewJob};
+                                    .previewJob = parts.previewJob,
+                                    .files = parts.files};
 }
 
 }  // namespace kestavo::cycle

@@ -13,6 +13,7 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace kestavo::cycle {
 
@@ -27,6 +28,7 @@ struct ConversionParts {
   std::string diskoraSubFormat{};
   const jobs::InkKeyJob* sendJob = nullptr;
   const jobs::InkKeyJob* previewJob = nullptr;
+  platform::FileSystem* files = &platform::realFileSystem();
 };
 
 // The context of a conversion that writes into `outputFolder` and reads the console's

@@ -45,7 +45,7 @@ JobIntake::Decision JobIntake::consider(const platform::FileInfo& listed,
   }
   if (unchangedFor < settleTime) {
     clock_.sleep(std::chrono::duration_cast<std::chrono::milliseconds>(settleTime - unchangedFor));
-    const std::optional<platform::FileInfo> again = files_.info(listed.path);
+    const std::optional<platform::FileInfo> again = files_.fileInfo(listed.path);
     if (!again) {
       records_.erase(found);
       return {};

@@ -29,7 +29,7 @@ namespace kestavo::cycle {
 
 class JobIntake {
  public:
-  JobIntake(CommandFileSystem& files, platform::Clock& clock) : files_(files), clock_(clock) {}
+  JobIntake(platform::FileSystem& files, platform::Clock& clock) : files_(files), clock_(clock) {}
 
   struct Decision {
     bool take = false;
@@ -61,7 +61,7 @@ class JobIntake {
   static std::string key(const std::string& path);
   Record fresh(const platform::FileInfo& file) const;
 
-  CommandFileSystem& files_;
+  platform::FileSystem& files_;
   platform::Clock& clock_;
   std::unordered_map<std::string, Record> records_;
 };

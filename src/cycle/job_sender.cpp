@@ -55,13 +55,13 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   const formats::FormatDescriptor& format = formats::formatOrNone(name);
   const bool onFtpServer = putJobOnFtpServer(format, jobFile);
 
-  jobBefore_ = platform::fileInfo(jobFile);
+  jobBefore_ = context_.files->fileInfo(jobFile);
   presetFiles_.reset();
   if (jobCommand_) presetFiles_.emplace(context_.folders.presetFolder, context_.clearingRoots);
   const bool read = context_.reader.readJob(jobFile);
   // Still being written, or changed while it was read: a later look decides.
   if (!read && (!attempt.judgeUnreadable ||
-                !jobs::sameFileState(jobBefore_, platform::fileInfo(jobFile)))) {
+                !jobs::sameFileState(jobBefore_, context_.files->fileInfo(jobFile)))) {
     return JobOutcome::kUnreadable;
   }
   // "Temp" of the Ryobi formats is emptied by their send once the writer has read the
@@ -124,7 +124,7 @@ bool JobSender::putJobOnFtpServer(const formats::FormatDescriptor& format,
 }
 
 void JobSender::removeJob(const std::string& jobFile) {
-  if (jobs::sameFileState(jobBefore_, platform::fileInfo(jobFile))) platform::deleteFile(jobFile);
+  if (jobs::sameFileState(jobBefore_, context_.files->fileInfo(jobFile))) context_.files->deleteFile(jobFile);
   if (presetFiles_) presetFiles_->deleteUnchanged();
   presetFiles_.reset();
 }
@@ -183,7 +183,8 @@ bool JobSender::writeConsoleFile(const std::string& outputFolder) {
                          .clock = context_.clock,
                          .folders = context_.folders,
                          .diskoraSubFormat = context_.diskoraSubFormat,
-                         .sendJob = &context_.sendJob},
+                         .sendJob = &context_.sendJob,
+                         .files = context_.files},
                         outputFolder);
   return formats::writeConsoleFile(conversion, context_.configuration.PRESS_FORMAT,
                                    context_.sendJob);

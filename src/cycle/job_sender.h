@@ -27,6 +27,7 @@
 #include "jobs/preset_folder_snapshot.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 
@@ -56,6 +57,8 @@ struct JobSenderContext {
   // be the one the cycle compares it with. When null the send keeps its own, with the
   // places the settings give without a press connection file.
   NewestPressFile* pressFiles = nullptr;
+  // Every file it reads, writes, moves or deletes goes through here.
+  platform::FileSystem* files = &platform::realFileSystem();
 };
 
 class JobSender {

@@ -25,7 +25,7 @@ void NewestFileWatch::look(const std::string& folder, const std::string& namePat
   // Started before the listing, so that whatever happens while listing shows as a
   // change on the next question.
   if (watch_ == nullptr || !watch_->following()) watch_ = startWatch_(folder);
-  for (platform::FileInfo& entry : files_.list(folder + "\\" + namePattern)) {
+  for (platform::FileInfo& entry : files_.findFiles(folder + "\\" + namePattern)) {
     if (entry.isDirectory) continue;
     if (!newest_ || entry.writeTime > newest_->writeTime) newest_ = std::move(entry);
   }

@@ -27,7 +27,7 @@ class NewestFileWatch {
  public:
   using WatchStarter = std::function<std::unique_ptr<platform::FolderWatch>(std::string_view)>;
 
-  explicit NewestFileWatch(CommandFileSystem& files,
+  explicit NewestFileWatch(platform::FileSystem& files,
                            WatchStarter startWatch = &platform::FolderWatch::start)
       : files_(files), startWatch_(std::move(startWatch)) {}
 
@@ -39,7 +39,7 @@ class NewestFileWatch {
   bool listingStillTrue(const std::string& folder, const std::string& namePattern);
   void look(const std::string& folder, const std::string& namePattern);
 
-  CommandFileSystem& files_;
+  platform::FileSystem& files_;
   WatchStarter startWatch_;
   std::unique_ptr<platform::FolderWatch> watch_;
   bool known_ = false;

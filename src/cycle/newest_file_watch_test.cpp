@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 #include "platform/temp_folder_for_tests.h"
 
@@ -27,11 +28,11 @@ void setWriteTime(const std::string& path, platform::FileTime time) {
 }
 
 // Counts the listings, to show which questions are answered without one.
-class CountingFiles : public CommandFileSystem {
+class CountingFiles : public platform::FaultInjectingFileSystem {
  public:
-  std::vector<platform::FileInfo> list(const std::string& pattern) override {
+  std::vector<platform::FileInfo> findFiles(std::string_view pattern) override {
     ++listings;
-    return CommandFileSystem::list(pattern);
+    return FaultInjectingFileSystem::findFiles(pattern);
   }
   int listings = 0;
 };

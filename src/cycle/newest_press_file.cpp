@@ -7,7 +7,7 @@
 #include "platform/text.h"
 
 namespace kestavo::cycle {
-NewestPressFile::NewestPressFile(NewestPressFileContext context, CommandFileSystem& files,
+NewestPressFile::NewestPressFile(NewestPressFileContext context, platform::FileSystem& files,
                                  NewestFileWatch::WatchStarter startWatch)
     : context_(std::move(context)), watch_(files, std::move(startWatch)) {}
 

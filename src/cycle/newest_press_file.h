@@ -37,7 +37,7 @@ struct NewestPressFileContext {
 class NewestPressFile {
  public:
   explicit NewestPressFile(
-      NewestPressFileContext context, CommandFileSystem& files = CommandFileSystem::real(),
+      NewestPressFileContext context, platform::FileSystem& files = platform::realFileSystem(),
       NewestFileWatch::WatchStarter startWatch = &platform::FolderWatch::start);
 
   // The plain file with the latest write time among those the format's console leaves,

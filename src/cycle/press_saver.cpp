@@ -43,7 +43,7 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
   readbackJob.clear();
   readbackJob.name = context_.state.jobName;
 
-  if (platform::fileExists(pressFile)) {
+  if (context_.files->fileExists(pressFile)) {
     const formats::ConversionContext conversion = conversionContext(
         {.configuration = context_.configuration,
          .pressPaths = context_.pressPaths,
@@ -53,7 +53,8 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
          .folders = context_.folders,
          .diskoraSubFormat = context_.diskoraSubFormat,
          .sendJob = context_.sendJob,
-         .previewJob = context_.previewJob},
+         .previewJob = context_.previewJob,
+         .files = context_.files},
         context_.folders.pressTransferFolder);
     formats::readConsoleFile(conversion, context_.configuration.PRESS_FORMAT, pressFile,
                              readbackJob);
@@ -70,16 +71,16 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
 
 void PressSaver::handOverScan() {
   const std::string scanFile = context_.folders.scanFolder + std::string(kScanFile);
-  if (platform::fileExists(scanFile) &&
-      !platform::moveFile(scanFile, context_.folders.scanResultFolder + std::string(kScanFile))) {
-    context_.log.writeLine("scan not moved:" + std::to_string(platform::lastError()));
+  if (context_.files->fileExists(scanFile) &&
+      !context_.files->moveFile(scanFile, context_.folders.scanResultFolder + std::string(kScanFile))) {
+    context_.log.writeLine("scan not moved:" + std::to_string(context_.files->lastError()));
   }
   context_.cycleState.scanPending = false;
 }
 
 void PressSaver::removeReadPressFile(const std::string& pressFile) {
-  if (!platform::deleteFile(pressFile)) {
-    context_.log.writeLine("press file not deleted:" + std::to_string(platform::lastError()) +
+  if (!context_.files->deleteFile(pressFile)) {
+    context_.log.writeLine("press file not deleted:" + std::to_string(context_.files->lastError()) +
                            " " + pressFile);
   }
 }

@@ -17,6 +17,7 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace kestavo::cycle {
 
@@ -41,6 +42,8 @@ struct PressSaverContext {
   // Handed to the readers that map the console's units onto the job; may be null.
   const jobs::InkKeyJob* sendJob = nullptr;
   const jobs::InkKeyJob* previewJob = nullptr;
+  // Every file it reads, writes, moves or deletes goes through here.
+  platform::FileSystem* files = &platform::realFileSystem();
 };
 
 class PressSaver {

@@ -1,14 +1,13 @@
 #include "cycle/press_saver.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <string>
 
 #include "cycle/send_save_test_support.h"
 #include "jobs/inkkey_writer.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 
 namespace kestavo::cycle {
@@ -22,11 +21,12 @@ class PressSaverTest : public testing::SendSaveFixture {
  protected:
   PressSaverTest() { state.pressKeys = 4; }
 
-  PressSaver makeSaver() {
+  PressSaver makeSaver(platform::FileSystem& files = platform::realFileSystem()) {
     PressSaverContext context{log,        clock,   configuration,    pressPaths,
                               state,      readbackJob, reader,       inkKeyWriter,
                               cycleState, folders, currentJobPath(), "",
                               dataLock};
+    context.files = &files;
     return PressSaver(context);
   }
 
@@ -146,14 +146,14 @@ TEST_F(PressSaverTest, AFileFromASeparateReadbackFolderIsRemovedOnceSaved) {
 }
 
 TEST_F(PressSaverTest, AReadOnlySeparateReadbackFolderIsLogged) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   folders.separateReadbackFolder = temp / "separate";
   platform::makeDirectory(folders.separateReadbackFolder);
   const std::string pressFile = dropPressFile(folders.separateReadbackFolder, kHamadaPressFile);
-  ::chmod(folders.separateReadbackFolder.c_str(), 0555);
+  platform::FaultInjectingFileSystem disk;
+  disk.makeReadOnly(folders.separateReadbackFolder, EACCES);
 
-  EXPECT_TRUE(makeSaver().saveFromPress(pressFile));
-  ::chmod(folders.separateReadbackFolder.c_str(), 0755);
+  EXPECT_TRUE(makeSaver(disk).saveFromPress(pressFile));
+  EXPECT_TRUE(platform::fileExists(pressFile));
 
   bool logged = false;
   for (const std::string& line : logLines()) {

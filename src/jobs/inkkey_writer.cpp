@@ -294,8 +294,8 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
     context_.log.writeLine(platform::cformat("inkkeys file limited to %d units and %d keys",
                                              kMaxInkKeyFileUnits, kMaxInkKeyFileKeys));
   }
-  if (!platform::writeFile(path, inkKeysFileText(readbackJob, layout))) {
-    const int error = platform::lastError();
+  if (!context_.files->writeFile(path, inkKeysFileText(readbackJob, layout))) {
+    const int error = context_.files->lastError();
     context_.log.writeLine(
         error == ELOOP
             ? "refused link " + path
@@ -308,7 +308,7 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
   const std::string copy = context_.logFolder + "//" +
                            platform::formatTime("%Y%m%d_%H%M%S", context_.clock.localTime()) +
                            "_" + inkKeysLogStem(path) + ".xml";
-  platform::copyFile(path, copy);
+  context_.files->copyFile(path, copy);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "xml/xml_node.h"
 
 namespace kestavo::jobs {
@@ -83,6 +84,8 @@ struct InkKeyWriterContext {
   std::string readbackFolder;
   // "<application data>//Log", where the copies go.
   std::string logFolder;
+  // Every file it reads, writes, moves or deletes goes through here.
+  platform::FileSystem* files = &platform::realFileSystem();
 };
 
 // Locking: the writer takes no lock of its own for the job data. Its callers (the

@@ -14,6 +14,7 @@
 #include "jobs/test_support.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 #include "platform/temp_folder_for_tests.h"
 #include "xml/xml_node.h"
@@ -301,9 +302,10 @@ class InkKeyWriterTest : public ::testing::Test {
     state_.pressKeys = 2;
   }
 
-  InkKeyWriter writer(std::string readbackFolder) {
+  InkKeyWriter writer(std::string readbackFolder,
+                      platform::FileSystem& files = platform::realFileSystem()) {
     return InkKeyWriter({log_, clock_, configuration_, state_, std::move(readbackFolder),
-                         logFolder_});
+                         logFolder_, &files});
   }
   InkKeyWriter writer() { return writer(readbackFolder_); }
 
@@ -367,6 +369,23 @@ TEST_F(InkKeyWriterTest, UnwritableReadbackFolderIsLoggedAndReportsFalse) {
     EXPECT_EQ(lines.back().rfind("inkkeys file not saved: ", 0), 0u) << lines.back();
   }
   EXPECT_TRUE(platform::findFiles(logFolder_ + "/*.xml").empty());
+}
+
+TEST_F(InkKeyWriterTest, ADiskThatFillsUpKeepsTheLastFileWholeAndReportsFalse) {
+  platform::FaultInjectingFileSystem disk;
+  InkKeyWriter inkKeys = writer(readbackFolder_, disk);
+  ASSERT_TRUE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+  const std::optional<std::string> before = platform::readFile(readbackFolder_ + "/inkkeys.xml");
+
+  disk.fillDisk(40);
+  const InkKeyJob next = readback("Job 8", {"front"}, {"Cyan"}, {"10,90"}, {4});
+  EXPECT_FALSE(inkKeys.writeInkKeys(next, kInkKeysFile));
+
+  EXPECT_EQ(platform::readFile(readbackFolder_ + "/inkkeys.xml"), before);
+  EXPECT_EQ(logLines().back(), "inkkeys file not saved: " + readbackFolder_ +
+                                   "\\inkkeys.xml error " + std::to_string(ENOSPC));
+  // Nothing half-written is left beside it for Solvane to pick up.
+  EXPECT_EQ(platform::findFiles(readbackFolder_ + "/*").size(), 1u);
 }
 
 TEST_F(InkKeyWriterTest, AnInkKeyFileThatIsALinkIsRefused) {
