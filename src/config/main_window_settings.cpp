@@ -61,9 +61,10 @@ std::string pressFolderBase(std::string_view appDataPath) {
 }
 
 MainWindowSettings readMainWindowSettings(std::string_view appDataPath,
-                                          const PressFormatFacts& formats) {
+                                          const PressFormatFacts& formats,
+                                          platform::FileSystem& files) {
   const std::string path = std::string(appDataPath) + "/Kestavo.cfg";
-  const SettingsText file(platform::readFile(path).value_or(std::string()));
+  const SettingsText file(files.readFile(path).value_or(std::string()));
 
   MainWindowSettings settings;
   file.text("LOG_ENABLED", settings.LOG_ENABLED);
@@ -93,11 +94,11 @@ MainWindowSettings readMainWindowSettings(std::string_view appDataPath,
   const std::string base = pressFolderBase(appDataPath);
   if (settings.PATH_INPUTPRESSDIR.empty()) {
     settings.PATH_INPUTPRESSDIR = defaultInputPressFolder(base, settings.PRESS_FORMAT, formats);
-    platform::makeDirectory(settings.PATH_INPUTPRESSDIR);  // may exist already
+    files.makeDirectory(settings.PATH_INPUTPRESSDIR);  // may exist already
   }
   if (settings.PATH_INPUTPRESSPRESETDIR.empty()) {
     settings.PATH_INPUTPRESSPRESETDIR = base + "DATA_PRESS_CONSOLE_PRESET";
-    platform::makeDirectory(settings.PATH_INPUTPRESSPRESETDIR);  // may exist already
+    files.makeDirectory(settings.PATH_INPUTPRESSPRESETDIR);  // may exist already
   }
   return settings;
 }

@@ -10,6 +10,7 @@
 
 #include "config/configuration.h"
 #include "config/press_format_facts.h"
+#include "platform/file_system.h"
 
 namespace kestavo::config {
 
@@ -56,8 +57,9 @@ std::string pressFolderBase(std::string_view appDataPath);
 // Reads `appDataPath` + "/Kestavo.cfg" (a missing file gives the defaults) and creates
 // the default press folders, one level, when the file leaves them empty. The default
 // press input folder depends on the configured format's traits.
-MainWindowSettings readMainWindowSettings(std::string_view appDataPath,
-                                          const PressFormatFacts& formats);
+MainWindowSettings readMainWindowSettings(
+    std::string_view appDataPath, const PressFormatFacts& formats,
+    platform::FileSystem& files = platform::realFileSystem());
 
 }  // namespace kestavo::config
 

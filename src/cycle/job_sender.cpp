@@ -57,7 +57,8 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
 
   jobBefore_ = context_.files->fileInfo(jobFile);
   presetFiles_.reset();
-  if (jobCommand_) presetFiles_.emplace(context_.folders.presetFolder, context_.clearingRoots);
+  if (jobCommand_) presetFiles_.emplace(context_.folders.presetFolder, context_.clearingRoots,
+                                      *context_.files);
   const bool read = context_.reader.readJob(jobFile);
   // Still being written, or changed while it was read: a later look decides.
   if (!read && (!attempt.judgeUnreadable ||

@@ -86,7 +86,8 @@ CurrentJobReader::CurrentJobReader(log::ActivityLog& log, platform::Clock& clock
                                    const config::Configuration& configuration,
                                    const config::PressFormatFacts& formats, JobState& state,
                                    JobRecords jobs, SolvaneJobFiles solvaneFiles,
-                                   JobNameQuery jobNameQuery, PresetWriter presetWriter)
+                                   JobNameQuery jobNameQuery, PresetWriter presetWriter,
+                                   platform::FileSystem& files)
     : log_(log),
       clock_(clock),
       configuration_(configuration),
@@ -95,7 +96,8 @@ CurrentJobReader::CurrentJobReader(log::ActivityLog& log, platform::Clock& clock
       jobs_(jobs),
       solvaneFiles_(std::move(solvaneFiles)),
       jobNameQuery_(std::move(jobNameQuery)),
-      presetWriter_(std::move(presetWriter)) {}
+      presetWriter_(std::move(presetWriter)),
+      files_(files) {}
 
 std::optional<std::string> CurrentJobReader::readWithRetries(const std::string& path,
                                                              int attempts,
@@ -103,7 +105,7 @@ std::optional<std::string> CurrentJobReader::readWithRetries(const std::string& 
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) clock_.sleep(interval);
     if (path.empty()) continue;
-    if (auto text = platform::readFile(path)) return text;
+    if (auto text = files_.readFile(path)) return text;
   }
   return std::nullopt;
 }
@@ -298,9 +300,9 @@ void CurrentJobReader::readCurrentKeys() {
 }
 
 bool CurrentJobReader::loadJobCommand(const std::string& path) {
-  const PresetFolderSnapshot presetFiles(configuration_.PATH_PRESETDIR);
+  const PresetFolderSnapshot presetFiles(configuration_.PATH_PRESETDIR, files_);
 
-  const std::optional<platform::FileInfo> job = platform::fileInfo(path);
+  const std::optional<platform::FileInfo> job = files_.fileInfo(path);
   readJob(path);
   readJobPreview(solvaneFiles_.currentJob);
   readCurrentKeys();
@@ -313,7 +315,7 @@ bool CurrentJobReader::loadJobCommand(const std::string& path) {
   }
 
   // A file rewritten since it was listed is a new file under an old name, and stays.
-  if (!job || sameFileState(job, platform::fileInfo(path))) platform::deleteFile(path);
+  if (!job || sameFileState(job, files_.fileInfo(path))) files_.deleteFile(path);
   presetFiles.deleteUnchanged();
   return true;
 }

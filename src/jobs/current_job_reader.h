@@ -18,6 +18,7 @@
 #include "jobs/solvane_job_files.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 
 namespace kestavo::xml {
 class XmlNode;
@@ -45,7 +46,8 @@ class CurrentJobReader {
                    const config::Configuration& configuration,
                    const config::PressFormatFacts& formats, JobState& state, JobRecords jobs,
                    SolvaneJobFiles solvaneFiles, JobNameQuery jobNameQuery = {},
-                   PresetWriter presetWriter = {});
+                   PresetWriter presetWriter = {},
+                   platform::FileSystem& files = platform::realFileSystem());
 
   // Reads a job document into sendJob and sets jobName, twoSided and frontUnitCount.
   // False when the file cannot be opened or is not a well-formed document.
@@ -92,6 +94,7 @@ class CurrentJobReader {
   SolvaneJobFiles solvaneFiles_;
   JobNameQuery jobNameQuery_;
   PresetWriter presetWriter_;
+  platform::FileSystem& files_;
 };
 
 }  // namespace kestavo::jobs

@@ -10,22 +10,25 @@ bool sameFileState(const std::optional<platform::FileInfo>& before,
   return before->size == now->size && before->writeTime == now->writeTime;
 }
 
-PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder) {
+PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder,
+                                           platform::FileSystem& files)
+    : fileSystem_(&files) {
   if (folder.empty()) return;
-  for (platform::FileInfo& entry : platform::findFiles(folder + "/*")) {
+  for (platform::FileInfo& entry : files.findFiles(folder + "/*")) {
     if (!entry.isDirectory) files_.push_back(std::move(entry));
   }
 }
 
 PresetFolderSnapshot::PresetFolderSnapshot(const std::string& folder,
-                                           const platform::ClearingRoots& roots)
-    : PresetFolderSnapshot(roots.allow(folder) ? folder : std::string()) {}
+                                           const platform::ClearingRoots& roots,
+                                           platform::FileSystem& files)
+    : PresetFolderSnapshot(roots.allow(folder) ? folder : std::string(), files) {}
 
 void PresetFolderSnapshot::deleteUnchanged() const {
   for (const platform::FileInfo& before : files_) {
     // Rewritten since the listing: a new file under an old name.
-    if (!sameFileState(before, platform::fileInfo(before.path))) continue;
-    platform::deleteFile(before.path);
+    if (!sameFileState(before, fileSystem_->fileInfo(before.path))) continue;
+    fileSystem_->deleteFile(before.path);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 
@@ -23,12 +24,15 @@ bool sameFileState(const std::optional<platform::FileInfo>& before,
 class PresetFolderSnapshot {
  public:
   // Lists nothing when `folder` is empty text.
-  explicit PresetFolderSnapshot(const std::string& folder);
+  explicit PresetFolderSnapshot(const std::string& folder,
+                                platform::FileSystem& files = platform::realFileSystem());
   // Lists nothing when `roots` do not allow emptying `folder`.
-  PresetFolderSnapshot(const std::string& folder, const platform::ClearingRoots& roots);
+  PresetFolderSnapshot(const std::string& folder, const platform::ClearingRoots& roots,
+                       platform::FileSystem& files = platform::realFileSystem());
   void deleteUnchanged() const;
 
  private:
+  platform::FileSystem* fileSystem_;
   std::vector<platform::FileInfo> files_;
 };
 
