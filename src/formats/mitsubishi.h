@@ -80,7 +80,7 @@ bool writeMitsubishiKrp(const ConversionContext& context, const jobs::InkKeyJob&
 bool readMitsubishi(const ConversionContext& context, const MitsubishiFormat& format,
                     std::string_view pressFile, const jobs::InkKeyJob* sendJob,
                     jobs::InkKeyJob& readbackJob);
-// The readers as the dispatch table calls them, without a send job.
+// The readers as the dispatch table calls them, with the conversion context's send job.
 bool readMitsubishiRep(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob);
 bool readMitsubishiKrp(const ConversionContext& context, std::string_view pressFile,

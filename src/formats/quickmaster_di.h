@@ -45,9 +45,8 @@ bool readQuickMasterDiText(std::string_view text, int pressUnits, int pressKeys,
 bool readQuickMasterDiWithJob(const ConversionContext& context, std::string_view pressFile,
                               const jobs::InkKeyJob& sendJob, jobs::InkKeyJob& readbackJob);
 
-// The reader as the dispatch table calls it. The conversion context does not carry the
-// sent job yet, so the key rows come back without colours, which the ink-key file
-// shows as "DummyColor" units; readQuickMasterDiWithJob is the full reading.
+// The reader as the dispatch table calls it: colours from the send job the conversion
+// context carries (none without one, which the ink-key file shows as "DummyColor" units).
 bool readQuickMasterDi(const ConversionContext& context, std::string_view pressFile,
                        jobs::InkKeyJob& readbackJob);
 
