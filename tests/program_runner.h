@@ -51,6 +51,9 @@ class ProgramRunner {
       close(outPipe[0]);
       close(errPipe[0]);
       if (chdir(workingFolder_.c_str()) != 0) _exit(127);
+      // Tests run under a service manager too; whether the program thinks so is the test's
+      // choice.
+      unsetenv("JOURNAL_STREAM");
       for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
       for (const std::string& name : unset_) unsetenv(name.c_str());
       std::vector<char*> argv{program_.data()};

@@ -75,8 +75,9 @@ class RunningInstallation : public ::testing::Test {
 
   // Starts the program with the default console format, the log on and the press folder
   // of the fixture; `settings` add to or replace these, and an empty value leaves the key
-  // out of Kestavo.cfg.
-  void startProgram(const std::map<std::string, std::string>& settings = {}) {
+  // out of Kestavo.cfg. `environment` adds variables to the program's environment.
+  void startProgram(const std::map<std::string, std::string>& settings = {},
+                    const std::map<std::string, std::string>& environment = {}) {
     std::map<std::string, std::string> all = {{"AUTOSTART", "1"},
                                               {"LOG_ENABLED", "ON"},
                                               {"PRESS_FORMAT", "Hamada"},
@@ -84,9 +85,10 @@ class RunningInstallation : public ::testing::Test {
     for (const auto& [key, value] : settings) all[key] = value;
     std::erase_if(all, [](const auto& entry) { return entry.second.empty(); });
     installation.writeConfiguration(all);
+    std::map<std::string, std::string> variables = installation.environment();
+    variables.insert(environment.begin(), environment.end());
     program = std::make_unique<ProgramRunner>(installation.program(),
-                                              installation.programFolder(),
-                                              installation.environment());
+                                              installation.programFolder(), variables);
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
   }

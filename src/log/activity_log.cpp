@@ -60,8 +60,10 @@ void ActivityLog::writeTrafficText(std::string_view text) {
 
 void ActivityLog::alert(std::string_view text) {
   std::lock_guard lock(mutex_);
-  if (enabled_ && !logFile_.empty()) appendLocked(textLine(clock_.localTime(), text));
+  const bool logged = enabled_ && !logFile_.empty();
+  if (logged) appendLocked(textLine(clock_.localTime(), text));
   if (alertStream_ == nullptr) return;
+  if (logged && alertStream_ == mirrorStream_ && holder_ != std::this_thread::get_id()) return;
   std::fprintf(alertStream_, "kestavo: %.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(alertStream_);
 }
@@ -71,10 +73,21 @@ void ActivityLog::setAlertStream(std::FILE* stream) {
   alertStream_ = stream;
 }
 
+void ActivityLog::setMirrorStream(std::FILE* stream) {
+  std::lock_guard lock(mutex_);
+  mirrorStream_ = stream;
+}
+
 void ActivityLog::appendLocked(const std::string& line) {
   if (holder_ == std::this_thread::get_id()) {
     heldLines_.push_back(line);
     return;
+  }
+  if (mirrorStream_ != nullptr) {
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::fprintf(mirrorStream_, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(mirrorStream_);
   }
   // Opened and closed per line; a file that cannot be opened loses the line.
   if (files_.appendFile(logFile_, line) || files_.lastError() != ENOENT) return;

@@ -48,6 +48,10 @@ class ActivityLog {
   // and "kestavo: <text>" on the alert stream (standard error unless set).
   void alert(std::string_view text);
   void setAlertStream(std::FILE* stream);
+  // Every line that reaches the log file is also written to `stream` (null: none), as it
+  // stands but ending in "\n", so that a service manager's journal shows what happened.
+  // An alert is then not repeated on the alert stream when it is the same stream.
+  void setMirrorStream(std::FILE* stream);
   // One traffic line of a press link: direction 0 received, 1 sent; `backCard` adds "2".
   void writeTraffic(const std::uint8_t* bytes, std::size_t count, int direction, bool backCard);
   // A text line among a press link's traffic: "(%Y-%m-%d %H:%M:%S.<ms>) <text> " CR LF,
@@ -88,6 +92,7 @@ class ActivityLog {
   std::string logFile_;
   std::string statusFile_;
   std::FILE* alertStream_ = stderr;
+  std::FILE* mirrorStream_ = nullptr;
   std::vector<std::pair<std::string, std::string>> statusEntries_;
   std::optional<std::thread::id> holder_;
   std::vector<std::string> heldLines_;

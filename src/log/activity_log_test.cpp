@@ -146,6 +146,43 @@ TEST_F(ActivityLogTest, AlertGoesToTheLogAndToTheAlertStream) {
   EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) job.xml not copied to log:28\r\n");
 }
 
+std::string wholeStream(std::FILE* stream) {
+  std::rewind(stream);
+  std::string text;
+  for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) text += static_cast<char>(c);
+  return text;
+}
+
+TEST_F(ActivityLogTest, MirrorStreamGetsEveryLoggedLineAndAnAlertOnlyOnce) {
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  log_.setMirrorStream(stream);
+  log_.setAlertStream(stream);
+  log_.writeLine("send job file to press");
+  log_.alert("job.xml not copied to log:28");
+  // Held lines reach the mirror when they reach the file, and dropped ones never.
+  log_.holdLines();
+  log_.writeLine("kept back");
+  log_.dropHeldLines();
+  const std::uint8_t bytes[] = {0x02, 0x41};
+  log_.writeTraffic(bytes, sizeof bytes, 1, false);
+
+  std::string expected = logText();
+  for (std::size_t at = expected.find("\r\n"); at != std::string::npos;
+       at = expected.find("\r\n", at)) {
+    expected.erase(at, 1);
+  }
+  EXPECT_EQ(wholeStream(stream), expected);
+  EXPECT_EQ(expected.find("kept back"), std::string::npos);
+  EXPECT_EQ(expected.find("kestavo: "), std::string::npos);
+
+  // With the log off only the alert is shown, on the alert stream.
+  log_.setEnabled(false);
+  log_.alert("disk full");
+  EXPECT_NE(wholeStream(stream).find("kestavo: disk full\n"), std::string::npos);
+  std::fclose(stream);
+}
+
 TEST_F(ActivityLogTest, TrafficLinesShowDirectionCardAndEveryByte) {
   std::vector<std::uint8_t> hundred(100, 0x0A);
   std::vector<std::uint8_t> hundredAndOne(101, 0xAB);

@@ -75,6 +75,7 @@ int KestavoApp::run() {
   jobs::markAppVersion(folders_.appDataPath);
 
   MainDialog dialog(folders_, configuration_, clock_, observer_);
+  dialog.activityLog().setMirrorStream(logMirror_);
   dialog.start();
   dialog.run();
   return 0;

@@ -20,6 +20,9 @@ class KestavoApp {
  public:
   KestavoApp(platform::Clock& clock, StateObserver& observer, std::FILE* messages = stderr);
 
+  // Every log line of the run is also written to `stream` (null: none), for a journal.
+  void mirrorLogTo(std::FILE* stream) { logMirror_ = stream; }
+
   // Runs the whole program; answers the process exit status: 0 after Quit or when
   // another copy of the installation runs, 1 when start-up is refused.
   int run();
@@ -36,6 +39,7 @@ class KestavoApp {
   platform::Clock& clock_;
   StateObserver& observer_;
   std::FILE* messages_;
+  std::FILE* logMirror_ = nullptr;
   WorkingFolders folders_;
   config::Configuration configuration_;
   platform::InstanceLock instanceLock_;
