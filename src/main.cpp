@@ -2,10 +2,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/event_loop.h"
+#include "platform/program_location.h"
 #include "shell/kestavo_app.h"
+#include "shell/offline_commands.h"
 #include "shell/state_observer.h"
 #include "shell/title.h"
 
@@ -17,6 +21,8 @@ void printHelp() {
       "Connects the Solvane ink-zone presetting system with the ink console of a press.\n"
       "\n"
       "Usage: kestavo [--log-to-stderr] [--version | --help]\n"
+      "       kestavo convert --format NAME [--units N] [--keys K] JOB.xml OUTFOLDER\n"
+      "       kestavo readback --format NAME [--units N] [--keys K] CONSOLEFILE OUT.xml\n"
       "\n"
       "Run it in its installation folder (<prefix>/Kestavo). It works until it receives\n"
       "SIGTERM or SIGINT (Ctrl-C), printing its state changes on standard output and\n"
@@ -27,6 +33,11 @@ void printHelp() {
       "  --version        print the program's title and version and exit\n"
       "  --help           print this text and exit\n"
       "\n"
+      "convert writes the console file that a send of JOB.xml would write into OUTFOLDER;\n"
+      "readback writes the ink-key file that a readback of CONSOLEFILE would give. Both\n"
+      "work in a temporary folder of their own, with the templates installed beside the\n"
+      "program, without a running connector; the press size defaults to 4 units of 32 keys.\n"
+      "\n"
       "Environment:\n"
       "  KESTAVO_DOCUMENTS_DIR  the documents folder holding Olvar/<installation>/Kestavo\n"
       "                         (default: the XDG documents folder, else $HOME/Documents)\n"
@@ -34,9 +45,20 @@ void printHelp() {
       kestavo::shell::kTitleText);
 }
 
+// The installed templates: "<prefix>/Templates" beside the program's "<prefix>/Kestavo".
+std::string installedTemplatesFolder() {
+  const std::string folder = kestavo::platform::runningProgramFolder();
+  return (folder.empty() ? std::string(".") : folder) + "/../Templates";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (kestavo::shell::isOfflineCommand(arguments)) {
+    return kestavo::shell::runOfflineCommand(arguments, installedTemplatesFolder(), stdout,
+                                             stderr);
+  }
   // systemd sets JOURNAL_STREAM for a service whose output goes to the journal.
   bool logToStderr = std::getenv("JOURNAL_STREAM") != nullptr;
   for (int i = 1; i < argc; ++i) {
