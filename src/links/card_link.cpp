@@ -1,0 +1,543 @@
+#include "links/card_link.h"
+
+#include <algorithm>
+
+#include "config/tag_value.h"
+#include "formats/split_trimmed.h"
+#include "jobs/inkkey_writer.h"
+#include "links/card_frame.h"
+#include "platform/text.h"
+
+namespace kestavo::links {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1500;
+// What one receive takes at most; a readback of the largest consoles is a few kB.
+constexpr std::size_t kMaxBlock = 64 * 1024;
+constexpr int kParsePolls = 100;
+constexpr int kParsePollsPerAttempt = 10;
+constexpr int kParseAttempts = 25;
+constexpr int kEmptyAnswersBeforeAcknowledge = 2;
+
+std::string coaterFile(std::string_view appDataPath) {
+  return std::string(appDataPath) + "/Temp/coater.txt";
+}
+
+// The console word of a colour name: process colours by name, any other colour SPOT<n>
+// in the order such colours come.
+std::string consoleWord(const std::string& colour, int& spots) {
+  const std::string name = platform::toLower(platform::trim(colour));
+  if (name == "black" || name == "blk" || name == "key") return "BLK";
+  if (name == "cyan" || name == "cyn") return "CYN";
+  if (name == "magenta" || name == "mag") return "MAG";
+  if (name == "yellow" || name == "yel") return "YEL";
+  return platform::cformat("SPOT%d", ++spots);
+}
+
+// The fields of a slot text "front;CYN;1500.0;50.00 0.00;".
+std::vector<std::string> slotFields(const std::string& slot) {
+  return formats::splitTrimmed(slot, ";");
+}
+
+}  // namespace
+
+std::optional<int> readCoaterValue(platform::FileSystem& files, std::string_view appDataPath) {
+  const std::optional<std::string> text = files.readFile(coaterFile(appDataPath), 4096);
+  if (!text || text->empty()) return std::nullopt;
+  return platform::atoiC(config::tagValue(*text, "COATER_VALUE"));
+}
+
+void writeCoaterValue(platform::FileSystem& files, std::string_view appDataPath, int value) {
+  files.writeFile(coaterFile(appDataPath),
+                  platform::cformat("<COATER_VALUE>%d</COATER_VALUE>", value));
+}
+
+CardLink::CardLink(CardLinkContext context) : context_(std::move(context)) {}
+
+CardLink::~CardLink() { stopPumps(); }
+
+std::string CardLink::address(Card card) const {
+  return card == Card::kFront ? context_.configuration.IP_ADDRESS
+                              : context_.configuration.IP_ADDRESS2;
+}
+
+int CardLink::port(Card card) const {
+  return card == Card::kFront ? context_.configuration.IP_PORT : context_.configuration.IP_PORT2;
+}
+
+bool CardLink::twoCards() const { return context_.configuration.USE_2_CARDS == "ON"; }
+
+bool CardLink::connected(Card card) const { return state(card).socket.valid(); }
+
+PackageDecoding CardLink::decoding() const {
+  const config::Configuration& c = context_.configuration;
+  PackageDecoding decoding;
+  decoding.coaterHandling = context_.packageOptions && context_.packageOptions().sendCoater;
+  decoding.unitOffset = c.WEB_PRESS_SINGLE_CONSOLE || c.MITSUBISHI_WEB || c.FLIP_UNITS_FRONT_BACK;
+  return decoding;
+}
+
+bool CardLink::connectCard(Card card, bool startPumps) {
+  Connection& connection = state(card);
+  connection.socket.close();
+  connection.scanner.reset();
+  connection.startPackageSeen = false;
+  if (!connection.socket.create()) return false;
+  const std::string where = address(card);
+  context_.log.writeTrafficText("Connecting to Card " + where);
+  cardLinkUp_ = true;
+  if (!connection.socket.connect(where, port(card), context_.connectTimeout)) {
+    const int error = connection.socket.lastError();
+    context_.log.writeTrafficText(
+        platform::cformat("Sock3=%d WSAGetLastError: %d", connection.socket.handle(), error));
+    connection.socket.close();
+    context_.log.setStatus("not connected");
+    context_.log.writeTrafficText("Couldn't connect to Card " + where +
+                                  platform::cformat("WSAGetLastError: %d", error));
+    if (context_.showConnectionText) context_.showConnectionText("Connection failed");
+    cardLinkUp_ = false;
+    return false;
+  }
+  context_.log.setStatus("connected");
+  context_.log.writeTrafficText("Connected to Card ");
+  if (context_.showConnectionText) context_.showConnectionText("Connection OK");
+  if (startPumps) this->startPumps();
+  return true;
+}
+
+void CardLink::connectCards() {
+  if (cardLinkUp_ && connected(Card::kFront)) return;
+  connectCard(Card::kFront, true);
+  if (twoCards()) connectCard(Card::kBack, true);
+}
+
+void CardLink::disconnectCard(Card card, bool reconnect) {
+  stopPumps();
+  state(card).socket.close();
+  state(card).scanner.reset();
+  state(card).startPackageSeen = false;
+  if (!connected(Card::kFront) && !connected(Card::kBack)) cardLinkUp_ = false;
+  if (!reconnect) return;
+  {
+    std::lock_guard lock(context_.log.logLock());
+    context_.log.setStatus("not connected");
+    context_.log.writeTrafficText("DisConnect from Card " + address(card));
+  }
+  ++reconnectCount_;
+  if (reconnectCount_ > kGiveUpAfter) {
+    if (context_.showStopped) context_.showStopped();
+    return;
+  }
+  connectCard(card, true);
+}
+
+void CardLink::startPumps() {
+  if (context_.loop == nullptr) return;
+  if (!pollPump_) {
+    pollPump_ = std::make_unique<platform::PumpThread>(*context_.loop, kPollInterval,
+                                                       [this] { pollCards(); });
+  }
+  if (!receivePump_) {
+    receivePump_ = std::make_unique<platform::PumpThread>(*context_.loop, kReceiveInterval,
+                                                          [this] { receiveTick(); });
+  }
+}
+
+void CardLink::stopPollPump() {
+  if (!pollPump_) return;
+  pollPump_->stop();
+  pollPump_.reset();
+}
+
+void CardLink::stopPumps() {
+  stopPollPump();
+  if (receivePump_) {
+    receivePump_->stop();
+    receivePump_.reset();
+  }
+}
+
+int CardLink::sendRaw(Card card, std::string_view bytes) {
+  platform::TcpConnection& socket = state(card).socket;
+  if (!socket.valid()) return 1;
+  if (!socket.sendAll(bytes)) return 2;
+  // Raw sends are logged without the back card's mark.
+  context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 1,
+                            false);
+  return 0;
+}
+
+int CardLink::sendWithAck(Card card, std::string_view frame) {
+  Connection& connection = state(card);
+  if (!connection.socket.valid()) return 1;
+  for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
+    if (!connection.socket.sendAll(frame)) return 1;
+    context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(), 1,
+                              card == Card::kBack);
+    connection.ackSeen = false;
+    connection.lastReply.clear();
+    receiveFrames(card, 1, 5);
+    if (connection.ackSeen) return 0;
+  }
+  return 1;
+}
+
+bool CardLink::waitReadable(Card card, int polls) {
+  platform::TcpConnection& socket = state(card).socket;
+  if (!socket.valid() || polls < 1) return false;
+  for (int poll = 0; poll < polls; ++poll) {
+    const auto until = context_.clock.monotonic() + kPollStep;
+    // Wakes as soon as bytes come; a peer that closed wakes it too, with none waiting.
+    if (socket.waitReadable(kPollStep) && socket.bytesWaiting() > 0) return true;
+    const auto now = context_.clock.monotonic();
+    if (now < until) {
+      context_.clock.sleep(std::chrono::duration_cast<std::chrono::milliseconds>(until - now));
+    }
+  }
+  return false;
+}
+
+std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts) {
+  Connection& connection = state(card);
+  connection.packageCount = 0;
+  connection.ackSeen = false;
+  connection.lastReply.clear();
+  connection.lastPackages.clear();
+  cardMessage_.clear();
+
+  std::string block;
+  for (int attempt = 0; attempt < attempts && block.empty(); ++attempt) {
+    if (waitReadable(card, pollsPerAttempt)) {
+      context_.clock.sleep(kReadPause);
+      // All that is there: a readback of many units is longer than one Ethernet frame.
+      while (block.size() < kMaxBlock) {
+        const std::optional<std::string> part = connection.socket.receiveAvailable(kReadChunk);
+        if (!part || part->empty()) break;
+        block += *part;
+      }
+    }
+    if (block.empty()) context_.clock.sleep(kReadPause);
+  }
+  if (block.empty()) return {};
+  context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(block.data()), block.size(), 0,
+                            card == Card::kBack);
+
+  connection.scanner.decoding = decoding();
+  CardScan scan = connection.scanner.scan(block);
+  connection.ackSeen = scan.ackSeen;
+  connection.packageCount = scan.packageCount;
+  if (scan.startPackageSeen) {
+    connection.startPackageSeen = true;
+    context_.log.writeTrafficText("found start package udtools1");
+  }
+  if (scan.message) {
+    cardMessage_ = *scan.message;
+    context_.log.writeTrafficText("Message  " + cardMessage_);
+  }
+  if (!scan.accepted()) return {};
+  if (scan.coaterValue) {
+    coaterValue_ = *scan.coaterValue;
+    writeCoaterValue(context_.files, context_.appDataPath, coaterValue_);
+  }
+  if (scan.sumOk) {
+    // Frames without a text are answered here; the texts are answered by whoever takes
+    // them (the readback), so that a lost one is asked for again.
+    for (int i = 0; i < scan.packageCount - scan.decodedCount; ++i) {
+      sendRaw(card, acknowledgeFrame());
+    }
+    connection.packageCount = scan.decodedCount;
+  }
+  connection.lastReply = scan.text;
+  connection.lastPackages = scan.packages;
+  return scan.text;
+}
+
+void CardLink::evaluateCardMessage() {
+  const std::string message = platform::toLower(cardMessage_);
+  if (message.find("cpc connection ok") != std::string::npos) {
+    if (context_.showConnectionText) context_.showConnectionText("Connection OK");
+  } else if (message.find("cpc connection error") != std::string::npos) {
+    if (context_.showConnectionText) context_.showConnectionText("Connection failed");
+  } else if (message.find("cpc send ok") != std::string::npos) {
+    context_.log.setStatus("successful transfered");
+  } else if (message.find("last send error") != std::string::npos) {
+    context_.log.setStatus("not transfered");
+  }
+}
+
+void CardLink::pollCards() {
+  if (state(Card::kFront).startPackageSeen) {
+    readbackStep(Card::kFront, "received start package");
+  } else if (sendWithAck(Card::kFront, keepAliveFrame()) != 0) {
+    disconnectCard(Card::kFront, true);
+    return;
+  }
+  if (twoCards()) {
+    if (state(Card::kBack).startPackageSeen) {
+      readbackStep(Card::kBack, "received start package2");
+    } else if (sendWithAck(Card::kBack, keepAliveFrame()) != 0) {
+      disconnectCard(Card::kBack, true);
+      return;
+    }
+  }
+  reconnectCount_ = 0;
+  if (!context_.configuration.TARNCONTROL_CP2K || cardMessage_.empty()) return;
+  evaluateCardMessage();
+  // The message came with the last card polled.
+  const Card last = twoCards() ? Card::kBack : Card::kFront;
+  if (sendRaw(last, acknowledgeFrame()) != 0) disconnectCard(last, true);
+}
+
+void CardLink::receiveTick() {
+  const bool cp2k = context_.configuration.TARNCONTROL_CP2K;
+  receiveFrames(Card::kFront, context_.settings.receivePolls, 1);
+  Connection& front = state(Card::kFront);
+  if (!front.startPackageSeen) {
+    for (int i = 0; i < front.packageCount; ++i) sendRaw(Card::kFront, acknowledgeFrame());
+    if (cp2k && !cardMessage_.empty()) {
+      context_.log.writeTrafficText(cardMessage_);
+      evaluateCardMessage();
+      startPumps();
+    }
+  } else if (!cp2k) {
+    readbackStep(Card::kFront, "received start package check");
+  }
+  if (!twoCards()) return;
+  // With one console for both sides, the back card has something to say only for a
+  // two-sided job.
+  if (context_.jobState.dualConsole != 1 && !context_.jobState.twoSided) return;
+  receiveFrames(Card::kBack, context_.settings.receivePolls, 1);
+  Connection& back = state(Card::kBack);
+  if (!back.startPackageSeen) {
+    for (int i = 0; i < back.packageCount; ++i) sendRaw(Card::kBack, acknowledgeFrame());
+  } else if (!cp2k) {
+    readbackStep(Card::kBack, "received start package2");
+  }
+}
+
+std::string CardLink::inkKeysFileName(Card card) {
+  if (card == Card::kBack) return jobs::kInkKeysBackFile;
+  jobs::JobState& job = context_.jobState;
+  if (job.dualConsole == 1 && (job.transferSide == 0 || job.transferSide == 1)) {
+    const bool front = job.transferSide == 0;
+    job.transferSide = -1;
+    return front ? jobs::kInkKeysFrontFile : jobs::kInkKeysBackFile;
+  }
+  return twoCards() ? jobs::kInkKeysFrontFile : jobs::kInkKeysFile;
+}
+
+void CardLink::readbackStep(Card card, std::string_view announcement) {
+  stopPollPump();
+  context_.log.writeTrafficText(announcement);
+  context_.readbackJob.clear();
+  if (parseCardPackages(card)) {
+    context_.log.writeTrafficText(card == Card::kFront ? "save inkkeys" : "save inkkeys2");
+    if (context_.writeInkKeys) context_.writeInkKeys(inkKeysFileName(card));
+  }
+  state(card).startPackageSeen = false;
+}
+
+bool CardLink::processPiece(Card card, std::string piece, std::array<std::string, kSlots>& slots,
+                            bool& stop) {
+  if (piece.empty()) return true;
+  const config::Configuration& c = context_.configuration;
+  const int front = context_.jobState.frontUnitCount;
+  const CardFrameScanner& scanner = state(card).scanner;
+  if (piece == "STOP") {
+    stop = true;
+  } else if (const std::size_t name = piece.find("Name$"); name != std::string::npos) {
+    context_.readbackJob.name = piece.substr(name + 5);
+  } else if (piece != "NoUnit") {
+    int number = platform::atoiC(piece);
+    std::string text = piece.substr(std::min(piece.find(';') + 1, piece.size()));
+    if (c.FLIP_UNITS_FRONT_BACK) {
+      for (int i = 0; i < context_.jobState.pressUnits; ++i) {
+        if (c.unitAs(i + 1) == number) {
+          number = i + 1;
+          break;
+        }
+      }
+      if (card == Card::kBack && twoCards() && number <= front) number += front;
+    } else if ((c.WEB_PRESS_SINGLE_CONSOLE || c.MITSUBISHI_WEB) && !scanner.sawRunningUnit) {
+      if (number > front || !scanner.sawNoColour) {
+        const int firstBack = c.UNIT_WEB_PRESS_SINGLE_CONSOLE;
+        if (number <= firstBack - 1) {
+          std::vector<std::string> fields = slotFields(text);
+          if (fields.size() > 1) fields[1] = "DUMMYCOLOR";
+          text.clear();
+          for (const std::string& field : fields) text += field + ";";
+          if (!text.empty()) text.pop_back();
+        } else {
+          number = number + front - firstBack + 1;
+        }
+      } else if (const std::size_t side = text.find("front"); side != std::string::npos) {
+        text.replace(side, 5, "back");
+      }
+    }
+    number = std::min(number, kSlots);
+    if (number >= 1) {
+      slots[static_cast<std::size_t>(number - 1)] = text;
+    } else {
+      context_.log.writeTrafficText("unit number out of range: " + piece);
+    }
+  }
+  if (sendRaw(card, acknowledgeFrame()) != 0) {
+    disconnectCard(card, true);
+    return false;
+  }
+  return true;
+}
+
+bool CardLink::parseCardPackages(Card card) {
+  std::array<std::string, kSlots> slots;
+  bool stop = false;
+  int emptyAnswers = 0;
+  bool linkLost = false;
+  for (const std::string& piece : std::vector<std::string>(state(card).lastPackages)) {
+    if (!processPiece(card, piece, slots, stop)) {
+      linkLost = true;
+      break;
+    }
+  }
+  while (!linkLost && !stop && waitReadable(card, kParsePolls)) {
+    receiveFrames(card, kParsePollsPerAttempt, kParseAttempts);
+    const std::vector<std::string> pieces = state(card).lastPackages;
+    if (pieces.empty()) {
+      // Nothing valid came: ask for the package again, twice, then let it go.
+      context_.clock.sleep(kEmptyAnswerPause);
+      ++emptyAnswers;
+      const std::string& answer =
+          emptyAnswers > kEmptyAnswersBeforeAcknowledge ? acknowledgeFrame() : repeatRequestFrame();
+      if (sendRaw(card, answer) != 0) {
+        disconnectCard(card, true);
+        break;
+      }
+      continue;
+    }
+    for (const std::string& piece : pieces) {
+      if (!processPiece(card, piece, slots, stop)) {
+        linkLost = true;
+        break;
+      }
+    }
+  }
+  if (context_.loop != nullptr && connected(Card::kFront) && !pollPump_) startPumps();
+  const bool any = std::any_of(slots.begin(), slots.end(), [](const std::string& s) { return !s.empty(); });
+  if (!any) {
+    if (stop) state(card).startPackageSeen = false;
+    return false;
+  }
+  reconnectCount_ = 0;
+  if (context_.readCurrentJob && !context_.readCurrentJob()) {
+    context_.log.writeTrafficText("could not read currentjob");
+    return false;
+  }
+  fillReadbackJob(card, slots);
+  return true;
+}
+
+void CardLink::fillReadbackJob(Card card, const std::array<std::string, kSlots>& slots) {
+  jobs::InkKeyJob& readback = context_.readbackJob;
+  const std::string name = readback.name;
+  readback.clear();
+  readback.name = name;
+  const int front = context_.jobState.frontUnitCount;
+  const bool backOfTwo = card == Card::kBack && twoCards();
+  const bool runningUnits = state(card).scanner.sawRunningUnit;
+  int spots = 0;
+  for (int i = 0; i < context_.jobState.pressUnits; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    std::string colour = jobs::valueAt(context_.previewJob.separation, at);
+    std::string side = at < context_.previewJob.side.size() ? context_.previewJob.side[at] : "front";
+    if (backOfTwo && i < front) {
+      colour.clear();
+      side = "front";
+    }
+    if (platform::trim(colour).empty() || platform::equalsIgnoreCase(platform::trim(colour), "DummyColor")) {
+      readback.appendUnit(side, colour, "", 0.0, "", "", 0.0, false);
+      continue;
+    }
+    std::size_t slot = std::min(at, static_cast<std::size_t>(kSlots - 1));
+    if (runningUnits) {
+      const std::string word = consoleWord(colour, spots);
+      slot = 0;
+      for (std::size_t s = 0; s < slots.size(); ++s) {
+        const std::vector<std::string> fields = slotFields(slots[s]);
+        if (fields.size() > 1 && platform::toUpper(fields[1]) == word) {
+          slot = s;
+          break;
+        }
+      }
+    }
+    context_.log.writeTrafficText(platform::cformat("Unit %d: %s", static_cast<int>(slot + 1),
+                                                    slots[slot].c_str()));
+    const std::vector<std::string> fields = slotFields(slots[slot]);
+    const double ductor = fields.size() > 2 ? platform::atofC(fields[2]) : 0.0;
+    std::string keys = fields.size() > 3 ? fields[3] : std::string();
+    std::replace(keys.begin(), keys.end(), ' ', ',');
+    readback.appendUnit(side, colour, keys, ductor, "", "", 0.0, false);
+  }
+}
+
+bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side) {
+  const CardPackageOptions options =
+      context_.packageOptions ? context_.packageOptions() : CardPackageOptions{};
+  int coater = 0;
+  if (options.sendCoater) {
+    coater = readCoaterValue(context_.files, context_.appDataPath).value_or(0);
+    context_.log.writeTrafficText(platform::cformat("%d", coater));
+  }
+  jobs::JobState state = context_.jobState;
+  if (state.jobName.empty()) state.jobName = job.name;
+  const CardJobInput input{context_.configuration,
+                           options,
+                           state,
+                           job,
+                           context_.currentKeysJob,
+                           context_.colourCodes ? context_.colourCodes() : std::vector<int>{},
+                           coater,
+                           context_.clock.localTime()};
+  const std::vector<std::string> frames = cardJobFrames(input, side);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (sendWithAck(card, frames[i]) == 0) continue;
+    if (i == 0) {
+      context_.log.writeTrafficText(platform::cformat(
+          "Sock2=%d WSAGetLastError: %d", this->state(card).socket.handle(),
+          this->state(card).socket.lastError()));
+    }
+    // A job that got as far as its end frame says it did not arrive.
+    if (i + 1 == frames.size() && side.presetMode) context_.log.setStatus("not transfered");
+    disconnectCard(card, true);
+    return false;
+  }
+  if (side.presetMode) context_.log.setStatus("successful transfered");
+  reconnectCount_ = 0;
+  startPumps();
+  return true;
+}
+
+bool CardLink::sendClearConsole() {
+  for (const std::string& frame : clearConsoleFrames()) {
+    if (sendWithAck(Card::kFront, frame) != 0) {
+      disconnectCard(Card::kFront, true);
+      return false;
+    }
+  }
+  reconnectCount_ = 0;
+  startPumps();
+  return true;
+}
+
+bool CardLink::requestReadback(Card card) {
+  stopPollPump();
+  state(card).scanner.startReadback();
+  if (sendWithAck(card, readbackRequestFrame()) != 0) return false;
+  if (state(card).startPackageSeen) {
+    readbackStep(card, card == Card::kFront ? "received start package" : "received start package2");
+  }
+  if (context_.loop != nullptr && connected(Card::kFront) && !pollPump_) startPumps();
+  return true;
+}
+
+}  // namespace kestavo::links

@@ -1,0 +1,170 @@
+// The TCP connections to the console card(s) and every frame exchanged with them.
+//
+// Kestavo is the client; the front card is connection 1, the back card (USE_2_CARDS
+// "ON") connection 2. Everything runs on the main loop's thread: the poll pump (every
+// 4 s: keep-alive, or the readback the card announced) and the receive pump (every
+// 100 ms: frames the card sends by itself) only pace the work through the loop.
+//
+// Waits are bounded: a connect gives up after connectTimeout, a send waits at most
+// 5 x (50 + 100) ms per attempt for the acknowledge, a readback ends after 5 s of
+// silence. A link that fails is closed and opened again at once, at most three times
+// in a row; the fourth failure without a good keep-alive in between gives up and shows
+// the stopped state.
+//
+// Traffic lines (every frame sent and every block received, "2" marking the back card)
+// and the link's text lines go to the run's log.
+#ifndef KESTAVO_LINKS_CARD_LINK_H_
+#define KESTAVO_LINKS_CARD_LINK_H_
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/configuration.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/job_state.h"
+#include "links/card_frame_scanner.h"
+#include "links/card_job_frames.h"
+#include "links/card_settings.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/file_system.h"
+#include "platform/tcp_socket.h"
+
+namespace kestavo::links {
+
+enum class Card { kFront = 0, kBack = 1 };
+
+struct CardLinkContext {
+  log::ActivityLog& log;
+  platform::Clock& clock;
+  const config::Configuration& configuration;
+  jobs::JobState& jobState;
+  jobs::InkKeyJob& readbackJob;
+  const jobs::InkKeyJob& previewJob;
+  const jobs::InkKeyJob& currentKeysJob;
+  platform::FileSystem& files;
+  std::string appDataPath;
+  // The options of config.cfg, read at each send.
+  std::function<CardPackageOptions()> packageOptions;
+  // The colour code manager's code per unit (-1 for none); may be empty.
+  std::function<std::vector<int>()> colourCodes;
+  CardSettings settings;
+  // Paces the pumps; null runs without them (tests drive pollCards and receiveTick).
+  platform::EventLoop* loop = nullptr;
+  // The connection text for the operator ("Connection OK", "Connection failed").
+  std::function<void(std::string_view)> showConnectionText;
+  // Gives up after the fourth failure in a row: the program shows its stopped state.
+  std::function<void()> showStopped;
+  // Reads Solvane's current job (preview) and current keys; false when it could not.
+  std::function<bool()> readCurrentJob;
+  // Writes readbackJob for Solvane under this file name ("\inkkeys.xml", ...).
+  std::function<void(const std::string&)> writeInkKeys;
+  std::chrono::milliseconds connectTimeout{3000};
+};
+
+class CardLink {
+ public:
+  static constexpr std::chrono::milliseconds kPollInterval{4000};
+  static constexpr std::chrono::milliseconds kReceiveInterval{100};
+  static constexpr std::chrono::milliseconds kPollStep{50};
+  static constexpr std::chrono::milliseconds kReadPause{100};
+  static constexpr std::chrono::milliseconds kEmptyAnswerPause{2000};
+  static constexpr int kSendAttempts = 3;
+  static constexpr int kGiveUpAfter = 3;
+  static constexpr int kSlots = 20;
+
+  explicit CardLink(CardLinkContext context);
+  ~CardLink();
+  CardLink(const CardLink&) = delete;
+  CardLink& operator=(const CardLink&) = delete;
+
+  // Connects the card's configured address; true when connected.
+  bool connectCard(Card card, bool startPumps);
+  // Closes the card's connection (the pumps stop). With `reconnect`, counts the failure
+  // and connects again, or gives up after the fourth in a row.
+  void disconnectCard(Card card, bool reconnect);
+  bool connected(Card card) const;
+  // The connect message: connects both cards unless a connect is under way or done.
+  void connectCards();
+
+  // 0 when the card acknowledged (up to three sends), 1 otherwise.
+  int sendWithAck(Card card, std::string_view frame);
+  // 0 when sent, non-zero otherwise.
+  int sendRaw(Card card, std::string_view bytes);
+  // True when bytes wait within `polls` steps of 50 ms.
+  bool waitReadable(Card card, int polls);
+  // One scan of what the card sent (see CardFrameScanner); the accepted text or empty.
+  std::string receiveFrames(Card card, int pollsPerAttempt, int attempts);
+
+  void pollCards();
+  void receiveTick();
+
+  // The job frames of one side; false when a frame was not acknowledged.
+  bool sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side);
+  bool sendClearConsole();
+  // Sends the readback request and, when the card announced its readback, reads it.
+  bool requestReadback(Card card);
+  // Reads the rest of a readback into readbackJob; true when units came.
+  bool parseCardPackages(Card card);
+
+  void startPumps();
+  void stopPollPump();
+  bool pollPumpRunning() const { return pollPump_ != nullptr; }
+  int reconnectCount() const { return reconnectCount_; }
+  bool startPackageSeen(Card card) const { return state(card).startPackageSeen; }
+  int packageCount(Card card) const { return state(card).packageCount; }
+  bool ackSeen(Card card) const { return state(card).ackSeen; }
+  const std::string& lastReply(Card card) const { return state(card).lastReply; }
+  const std::string& cardMessage() const { return cardMessage_; }
+  int coaterValue() const { return coaterValue_; }
+
+ private:
+  struct Connection {
+    platform::TcpConnection socket;
+    CardFrameScanner scanner;
+    bool startPackageSeen = false;
+    bool ackSeen = false;
+    int packageCount = 0;
+    std::string lastReply;
+    std::vector<std::string> lastPackages;
+  };
+
+  Connection& state(Card card) { return connections_[static_cast<std::size_t>(card)]; }
+  const Connection& state(Card card) const { return connections_[static_cast<std::size_t>(card)]; }
+  std::string address(Card card) const;
+  int port(Card card) const;
+  bool twoCards() const;
+  void stopPumps();
+  void readbackStep(Card card, std::string_view announcement);
+  std::string inkKeysFileName(Card card);
+  void evaluateCardMessage();
+  // One piece of a readback; false when an acknowledge could not be sent.
+  bool processPiece(Card card, std::string piece, std::array<std::string, kSlots>& slots,
+                    bool& stop);
+  void fillReadbackJob(Card card, const std::array<std::string, kSlots>& slots);
+  PackageDecoding decoding() const;
+
+  CardLinkContext context_;
+  std::array<Connection, 2> connections_;
+  bool cardLinkUp_ = false;
+  int reconnectCount_ = 0;
+  std::string cardMessage_;
+  int coaterValue_ = 0;
+  std::unique_ptr<platform::PumpThread> pollPump_;
+  std::unique_ptr<platform::PumpThread> receivePump_;
+};
+
+// The coater value file "<appData>/Temp/coater.txt": "<COATER_VALUE>%d</COATER_VALUE>".
+std::optional<int> readCoaterValue(platform::FileSystem& files, std::string_view appDataPath);
+void writeCoaterValue(platform::FileSystem& files, std::string_view appDataPath, int value);
+
+}  // namespace kestavo::links
+
+#endif  // KESTAVO_LINKS_CARD_LINK_H_

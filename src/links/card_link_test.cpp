@@ -1,0 +1,341 @@
+#include "links/card_link.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "links/card_frame.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::links {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string text;
+  for (int value : values) text += static_cast<char>(static_cast<unsigned char>(value));
+  return text;
+}
+
+std::string unitFrame(int colour, int unit, int ductor, std::initializer_list<int> zones) {
+  std::string data = bytes({colour, unit, ductor & 0xFF, ductor >> 8});
+  for (int zone : zones) data += bytes({zone & 0xFF, zone >> 8});
+  return cardFrame(card_command::kUnit, data);
+}
+
+// A card on a loopback port: takes frames, acknowledges them while told to, and sends
+// what the test gives it, each piece as one write.
+class LoopbackCard {
+ public:
+  LoopbackCard() {
+    listening = listener_.listen("127.0.0.1", 0);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LoopbackCard() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return listener_.port(); }
+
+  // Sent after the acknowledge of the next frame with this command.
+  void answer(std::uint8_t command, std::vector<std::string> pieces) {
+    std::lock_guard lock(mutex_);
+    answers_[command] = std::move(pieces);
+  }
+  void sendNow(std::string piece) {
+    std::lock_guard lock(mutex_);
+    outgoing_.push_back(std::move(piece));
+  }
+  std::string received() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  int connections() const { return connections_; }
+
+  std::atomic<bool> acknowledging{true};
+  bool listening = false;
+
+ private:
+  void serve() {
+    while (!stop_) {
+      std::optional<platform::TcpConnection> connection = listener_.accept(20ms);
+      if (!connection) continue;
+      ++connections_;
+      std::string pending;
+      while (!stop_) {
+        flush(*connection);
+        if (!connection->waitReadable(10ms)) continue;
+        const std::optional<std::string> got = connection->receiveAvailable(4096);
+        if (!got || got->empty()) break;
+        {
+          std::lock_guard lock(mutex_);
+          received_ += *got;
+        }
+        pending += *got;
+        takeFrames(pending, *connection);
+      }
+    }
+  }
+
+  void flush(platform::TcpConnection& connection) {
+    std::vector<std::string> pieces;
+    {
+      std::lock_guard lock(mutex_);
+      pieces.swap(outgoing_);
+    }
+    for (const std::string& piece : pieces) {
+      connection.sendAll(piece);
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+
+  void takeFrames(std::string& pending, platform::TcpConnection& connection) {
+    for (;;) {
+      const std::size_t start = pending.find(std::string(6, '\xFE'));
+      if (start == std::string::npos || pending.size() < start + 9) return;
+      const std::size_t length = static_cast<unsigned char>(pending[start + 7]) |
+                                 (static_cast<unsigned char>(pending[start + 8]) << 8);
+      if (pending.size() < start + 11 + length) return;
+      const auto command = static_cast<std::uint8_t>(pending[start + 6]);
+      pending.erase(0, start + 11 + length);
+      if (command == card_command::kAcknowledge) continue;
+      if (acknowledging) connection.sendAll(acknowledgeFrame());
+      std::vector<std::string> pieces;
+      {
+        std::lock_guard lock(mutex_);
+        if (auto found = answers_.find(command); found != answers_.end()) {
+          pieces = found->second;
+          answers_.erase(found);
+        }
+      }
+      for (const std::string& piece : pieces) {
+        connection.sendAll(piece);
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+  }
+
+  platform::TcpListener listener_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::string received_;
+  std::map<std::uint8_t, std::vector<std::string>> answers_;
+  std::vector<std::string> outgoing_;
+};
+
+class CardLinkTest : public ::testing::Test {
+ protected:
+  CardLinkTest() {
+    activityLog.setEnabled(true);
+    activityLog.setLogFile(temp / "kestavo.log");
+    activityLog.setStatusFile(temp / "statusKestavo.xml");
+    configuration.IP_ADDRESS = "127.0.0.1";
+    configuration.IP_PORT = card.port();
+    jobState.pressUnits = 2;
+    jobState.pressKeys = 2;
+    preview.appendUnit("front", "Cyan", "", 0, "", "", 0, true);
+    preview.appendUnit("front", "Black", "", 0, "", "", 0, true);
+  }
+
+  std::unique_ptr<CardLink> makeLink() {
+    return std::make_unique<CardLink>(CardLinkContext{
+        .log = activityLog,
+        .clock = clock,
+        .configuration = configuration,
+        .jobState = jobState,
+        .readbackJob = readbackJob,
+        .previewJob = previewJob,
+        .currentKeysJob = currentKeys,
+        .files = platform::realFileSystem(),
+        .appDataPath = temp.path(),
+        .packageOptions = {},
+        .colourCodes = {},
+        .settings = {},
+        .loop = nullptr,
+        .showConnectionText = [this](std::string_view text) { connectionTexts.emplace_back(text); },
+        .showStopped = [this] { ++stopped; },
+        .readCurrentJob =
+            [this] {
+              previewJob = preview;
+              return true;
+            },
+        .writeInkKeys = [this](const std::string& name) { written.push_back(name); },
+        .connectTimeout = 500ms});
+  }
+
+  std::string logText() {
+    std::ifstream in(temp / "kestavo.log", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::string status() {
+    for (const auto& [key, value] : activityLog.statusEntries()) {
+      if (key == "Transfer") return value;
+    }
+    return {};
+  }
+
+  platform::TempFolderForTests temp;
+  platform::ManualClock clock;
+  log::ActivityLog activityLog{clock};
+  config::Configuration configuration;
+  jobs::JobState jobState;
+  jobs::InkKeyJob readbackJob, previewJob, currentKeys, preview;
+  LoopbackCard card;
+  std::vector<std::string> connectionTexts;
+  std::vector<std::string> written;
+  int stopped = 0;
+};
+
+TEST_F(CardLinkTest, TrafficLinesCountBytesAfterTheirLiteralZeros) {
+  ASSERT_TRUE(card.listening);
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_EQ(link->sendRaw(Card::kFront, std::string(11, '\x01')), 0);
+  EXPECT_EQ(link->sendRaw(Card::kFront, std::string(100, '\x02')), 0);
+  EXPECT_EQ(link->sendRaw(Card::kFront, std::string(150, '\x03')), 0);
+  const std::string log = logText();
+  EXPECT_NE(log.find("S => C (0011 B) > 01 01 "), std::string::npos) << log;
+  EXPECT_NE(log.find("S => C (00100 B) > 02 02 "), std::string::npos) << log;
+  EXPECT_NE(log.find("S => C (0150 B) > 03 03 "), std::string::npos) << log;
+  EXPECT_NE(log.find(") Connecting to Card 127.0.0.1 \r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(") Connected to Card  \r\n"), std::string::npos) << log;
+  EXPECT_EQ(connectionTexts, std::vector<std::string>{"Connection OK"});
+  EXPECT_EQ(status(), "connected");
+}
+
+TEST_F(CardLinkTest, SendWithAckTriesThreeTimesAndTheBackCardIsMarked) {
+  configuration.IP_ADDRESS2 = "127.0.0.1";
+  configuration.IP_PORT2 = card.port();
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kBack, false));
+  EXPECT_EQ(link->sendWithAck(Card::kBack, keepAliveFrame()), 0);
+  EXPECT_TRUE(link->ackSeen(Card::kBack));
+  EXPECT_NE(logText().find("S => C2 (0011 B) > FE FE FE FE FE FE FF 00 00 FF 00 "), std::string::npos);
+  EXPECT_NE(logText().find("S <= C2 (0012 B) > FE FE FE FE FE FE 66 01 00 68 CF 00 "), std::string::npos);
+
+  card.acknowledging = false;
+  const std::size_t before = card.received().size();
+  EXPECT_EQ(link->sendWithAck(Card::kBack, keepAliveFrame()), 1);
+  EXPECT_EQ(card.received().size() - before, 3 * keepAliveFrame().size());
+  // Nothing connected on the front: a failure without a send.
+  EXPECT_EQ(link->sendWithAck(Card::kFront, keepAliveFrame()), 1);
+  EXPECT_NE(link->sendRaw(Card::kFront, acknowledgeFrame()), 0);
+}
+
+TEST_F(CardLinkTest, RefusedConnectionFailsAndSaysSo) {
+  platform::TcpListener closed;
+  ASSERT_TRUE(closed.listen("127.0.0.1", 0));
+  configuration.IP_PORT = closed.port();
+  closed.close();
+  auto link = makeLink();
+  EXPECT_FALSE(link->connectCard(Card::kFront, false));
+  EXPECT_FALSE(link->connected(Card::kFront));
+  EXPECT_EQ(connectionTexts, std::vector<std::string>{"Connection failed"});
+  EXPECT_EQ(status(), "not connected");
+  EXPECT_NE(logText().find("Couldn't connect to Card 127.0.0.1WSAGetLastError: 111"),
+            std::string::npos)
+      << logText();
+}
+
+TEST_F(CardLinkTest, AddressThatNeverAnswersGivesUp) {
+  // Not routed anywhere on a test machine: the connect neither succeeds nor hangs.
+  configuration.IP_ADDRESS = "10.255.255.1";
+  auto link = makeLink();
+  EXPECT_FALSE(link->connectCard(Card::kFront, false));
+  EXPECT_EQ(connectionTexts, std::vector<std::string>{"Connection failed"});
+}
+
+TEST_F(CardLinkTest, KeepAliveFailuresReconnectAndTheFourthInARowGivesUp) {
+  card.acknowledging = false;
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  for (int failure = 1; failure <= 3; ++failure) {
+    link->pollCards();
+    EXPECT_EQ(link->reconnectCount(), failure);
+    EXPECT_TRUE(link->connected(Card::kFront)) << failure;
+    EXPECT_EQ(stopped, 0);
+  }
+  link->pollCards();
+  EXPECT_EQ(stopped, 1);
+  EXPECT_FALSE(link->connected(Card::kFront));
+  EXPECT_NE(logText().find("DisConnect from Card 127.0.0.1"), std::string::npos);
+
+  // A good keep-alive in between starts the count again.
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  card.acknowledging = true;
+  link->pollCards();
+  EXPECT_EQ(link->reconnectCount(), 0);
+}
+
+TEST_F(CardLinkTest, ReadbackBringsTheConsoleValuesIntoTheReadbackJob) {
+  const std::string unit1 = unitFrame(0x01, 1, 3500, {1000, 2000});
+  const std::string unit2 = unitFrame(0x00, 2, 2000, {0, 500});
+  const std::string name = cardFrame(card_command::kName, bytes({5, 0, 'D', 'e', 'm', 'o', 0}));
+  // The unit frame is split over two writes; the name and STOP come in one.
+  card.answer(card_command::kReadbackRequest,
+              {cardFrame(card_command::kHeader, ""), unit1.substr(0, 9), unit1.substr(9), unit2,
+               name + cardFrame(card_command::kStop, "")});
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->requestReadback(Card::kFront));
+  ASSERT_EQ(written, std::vector<std::string>{"\\inkkeys.xml"});
+  EXPECT_EQ(readbackJob.name, "Demo");
+  EXPECT_EQ(readbackJob.separation, (std::vector<std::string>{"Cyan", "Black"}));
+  EXPECT_EQ(readbackJob.keys, (std::vector<std::string>{"10.00,20.00", "0.00,5.00"}));
+  EXPECT_EQ(readbackJob.inkSweep, (std::vector<double>{3500, 2000}));
+  EXPECT_FALSE(link->startPackageSeen(Card::kFront));
+  const std::string log = logText();
+  EXPECT_NE(log.find("found start package udtools1"), std::string::npos) << log;
+  EXPECT_NE(log.find("Unit 1: front;CYN;3500.0;10.00 20.00;"), std::string::npos) << log;
+  EXPECT_NE(log.find("save inkkeys"), std::string::npos) << log;
+}
+
+TEST_F(CardLinkTest, ReadbackOfOnlyStopWritesNothing) {
+  card.answer(card_command::kReadbackRequest,
+              {cardFrame(card_command::kHeader, "") + cardFrame(card_command::kStop, "")});
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->requestReadback(Card::kFront));
+  EXPECT_TRUE(written.empty());
+  EXPECT_FALSE(link->startPackageSeen(Card::kFront));
+}
+
+TEST_F(CardLinkTest, ReceiveTickAcknowledgesWhatTheCardSendsAndReadsItsMessages) {
+  configuration.TARNCONTROL_CP2K = true;
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  card.sendNow(cardFrame(card_command::kMessage, std::string(1, '\0') + "CPC Send OK" + '\0'));
+  for (int tick = 0; tick < 50 && status() != "successful transfered"; ++tick) link->receiveTick();
+  EXPECT_EQ(status(), "successful transfered");
+  EXPECT_NE(logText().find("Message  CPC Send OK"), std::string::npos);
+}
+
+TEST_F(CardLinkTest, JobFramesGoOutOneByOneAndEndWithTheTransferStatus) {
+  jobs::InkKeyJob job;
+  job.appendUnit("front", "Cyan", "0.1 0.2", 35, "", "", 0, true);
+  jobState.jobName = "AB";
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->sendCardJob(Card::kFront, job, {}));
+  EXPECT_EQ(status(), "successful transfered");
+  EXPECT_EQ(card.received(), jobHeaderFrame(2, 2) + jobNameFrame("AB") +
+                                 unitFrame(0x01, 1, 3500, {1000, 2000}) + endOfJobFrame());
+
+  // A card that stops answering leaves the job not sent and the link reconnected.
+  card.acknowledging = false;
+  EXPECT_FALSE(link->sendCardJob(Card::kFront, job, {}));
+  EXPECT_EQ(link->reconnectCount(), 1);
+}
+
+}  // namespace
+}  // namespace kestavo::links

@@ -1,0 +1,202 @@
+#include "platform/tcp_socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace kestavo::platform {
+
+namespace {
+
+std::optional<sockaddr_in> ipv4Address(const std::string& address, int port) {
+  if (port < 0 || port > 65535) return std::nullopt;
+  sockaddr_in where{};
+  where.sin_family = AF_INET;
+  where.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1) return std::nullopt;
+  return where;
+}
+
+int pollMilliseconds(std::chrono::milliseconds timeout) {
+  return timeout.count() < 0 ? 0 : static_cast<int>(timeout.count());
+}
+
+}  // namespace
+
+TcpConnection::~TcpConnection() { close(); }
+
+TcpConnection::TcpConnection(TcpConnection&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_) {}
+
+TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    lastError_ = other.lastError_;
+  }
+  return *this;
+}
+
+bool TcpConnection::create() {
+  close();
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) {
+    lastError_ = errno;
+    return false;
+  }
+  // Frames are small and each waits for its answer: send them at once.
+  const int on = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return true;
+}
+
+bool TcpConnection::connect(const std::string& address, int port,
+                            std::chrono::milliseconds timeout) {
+  if (fd_ < 0) {
+    lastError_ = EBADF;
+    return false;
+  }
+  const std::optional<sockaddr_in> where = ipv4Address(address, port);
+  if (!where) {
+    lastError_ = EINVAL;
+    return false;
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  int result = ::connect(fd_, reinterpret_cast<const sockaddr*>(&*where), sizeof *where);
+  if (result != 0 && errno == EINPROGRESS) {
+    pollfd waiting{fd_, POLLOUT, 0};
+    int ready;
+    do {
+      ready = ::poll(&waiting, 1, pollMilliseconds(timeout));
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+      errno = ETIMEDOUT;
+    } else if (ready > 0) {
+      int error = 0;
+      socklen_t size = sizeof error;
+      ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+      if (error == 0) {
+        result = 0;
+      } else {
+        errno = error;
+      }
+    }
+  }
+  ::fcntl(fd_, F_SETFL, flags);
+  if (result != 0) {
+    lastError_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool TcpConnection::sendAll(std::string_view bytes) {
+  if (fd_ < 0) {
+    lastError_ = EBADF;
+    return false;
+  }
+  while (!bytes.empty()) {
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) {
+      lastError_ = sent < 0 ? errno : EPIPE;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+std::size_t TcpConnection::bytesWaiting() {
+  if (fd_ < 0) return 0;
+  int count = 0;
+  if (::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) {
+    lastError_ = errno;
+    return 0;
+  }
+  return static_cast<std::size_t>(count);
+}
+
+std::optional<std::string> TcpConnection::receiveAvailable(std::size_t maxBytes) {
+  if (fd_ < 0) {
+    lastError_ = EBADF;
+    return std::nullopt;
+  }
+  std::string buffer(maxBytes, '\0');
+  ssize_t got;
+  do {
+    got = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return std::string();
+  if (got <= 0) {
+    lastError_ = got < 0 ? errno : ECONNRESET;
+    return std::nullopt;
+  }
+  buffer.resize(static_cast<std::size_t>(got));
+  return buffer;
+}
+
+bool TcpConnection::waitReadable(std::chrono::milliseconds timeout) {
+  if (fd_ < 0) return false;
+  pollfd waiting{fd_, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&waiting, 1, pollMilliseconds(timeout));
+  } while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+void TcpConnection::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+TcpListener::~TcpListener() { close(); }
+
+bool TcpListener::listen(const std::string& address, int port) {
+  close();
+  const std::optional<sockaddr_in> where = ipv4Address(address, port);
+  if (!where) return false;
+  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  const int on = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&*where), sizeof *where) != 0 ||
+      ::listen(fd_, 4) != 0) {
+    close();
+    return false;
+  }
+  sockaddr_in bound{};
+  socklen_t size = sizeof bound;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &size);
+  port_ = ntohs(bound.sin_port);
+  return true;
+}
+
+std::optional<TcpConnection> TcpListener::accept(std::chrono::milliseconds timeout) {
+  if (fd_ < 0) return std::nullopt;
+  pollfd waiting{fd_, POLLIN, 0};
+  if (::poll(&waiting, 1, pollMilliseconds(timeout)) <= 0) return std::nullopt;
+  const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  return TcpConnection(fd);
+}
+
+void TcpListener::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  port_ = 0;
+}
+
+}  // namespace kestavo::platform
