@@ -34,12 +34,14 @@ struct CardSendFacts {
   bool jobCommand = true;
 };
 
-// One send of job data to one card. `side` and `units` are the card packages' own
-// arguments; only `card` matters here.
+// One send of job data to one card. `side`, `units` and `splitSides` are the card
+// packages' own arguments; only `card` matters here.
 struct CardSend {
   int card = 0;  // 0 the first card, 1 the second
-  int side = 0;
+  int side = 0;  // 0 the first side (front), 1 the second
   int units = 0;
+  // One side of a job whose sides go out one after the other.
+  bool splitSides = false;
 };
 
 class CardDelivery {

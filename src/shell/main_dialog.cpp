@@ -6,6 +6,8 @@
 #include "config/machines_file.h"
 #include "config/press_settings_paths.h"
 #include "formats/format_registry.h"
+#include "links/card_settings.h"
+#include "links/card_side_settings.h"
 #include "log/language_table.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
@@ -111,7 +113,9 @@ void MainDialog::start() {
     log_.writeLine("card config file:" + folders_.appDataPath + "\\..\\configcard.cfg");
     log_.writeLine("press connection path:" + settingsFiles.pressConnectionXml);
     log_.writeLine("ip:" + configuration_.IP_ADDRESS);
-    log_.writeLine("receive timeout:5");
+    const links::CardSettings cardSettings = links::cardSettingsFrom(
+        links::readCardSideSettings(platform::realFileSystem(), folders_.appDataPath));
+    log_.writeLine(platform::cformat("receive timeout:%d", cardSettings.receivePolls));
   }
   log_.writeLine("app path:" + folders_.appPath);
   log_.writeLine("app data path:" + folders_.appDataPath);
@@ -137,8 +141,10 @@ void MainDialog::start() {
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, pressPaths_, pressConnection_, jobState_, sendJob, readbackJob,
       previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_, clearingRoots(),
-      observer_});
+      observer_, &loop_, [this] { loop_.post([this] { showStoppedState(); }); }});
   if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
+  if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
+  if (links_.backCard == nullptr) links_.backCard = &components_->backCard();
 
   if (mainWindow_.autostart > 0) {
     setCycleTimer();
@@ -146,6 +152,7 @@ void MainDialog::start() {
     observer_.statusText("Running");
     if (startLink() == formats::StartLink::kFloppyEmulatorTicker) startTicker();
     if (startLink() == formats::StartLink::kSerialBoard) connectSerialBoard();
+    if (startLink() == formats::StartLink::kCardLink) connectCards();
   } else {
     running_ = false;
     observer_.statusText("Stopped");
@@ -179,6 +186,24 @@ void MainDialog::connectSerialBoard() {
   observer_.connectionText(openLink(links_.serialBoard) ? "Connection OK" : "Not connected");
 }
 
+void MainDialog::connectCards() {
+  observer_.connectionText("Not connected");
+  openLink(links_.frontCard);
+  if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
+}
+
+void MainDialog::onConnectCards() {
+  if (startLink() != formats::StartLink::kCardLink || components_ == nullptr) return;
+  components_->cardLink().connectCards();
+}
+
+void MainDialog::showStoppedState() {
+  loop_.killTimer(kCycleTimer);
+  if (startLink() == formats::StartLink::kFloppyEmulatorTicker) stopTicker();
+  running_ = false;
+  observer_.statusText("Stopped");
+}
+
 void MainDialog::closeLink(links::PressLink* link) {
   if (link != nullptr && link->isOpen()) link->close();
 }
@@ -199,8 +224,7 @@ void MainDialog::onStart() {
       connectSerialBoard();
       break;
     case formats::StartLink::kCardLink:
-      openLink(links_.frontCard);
-      if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
+      connectCards();
       break;
     case formats::StartLink::kFtp:
       if (openLink(links_.ftp)) {
@@ -242,8 +266,7 @@ void MainDialog::onStop() {
   loop_.killTimer(kCycleTimer);
   if (startLink() == formats::StartLink::kFloppyEmulatorTicker) stopTicker();
   closeLinks(true);
-  running_ = false;
-  observer_.statusText("Stopped");
+  showStoppedState();
 }
 
 void MainDialog::onClose() {

@@ -65,6 +65,10 @@ class MainDialog {
   // The window was closed (or the process was asked to end).
   void onClose();
   void onQuit();
+  // The card link's connect message (WM_APP+1002 on the console PC): connects the cards
+  // unless they are connected. Nothing in the program sends it; it is answered whenever
+  // it comes.
+  void onConnectCards();
 
   bool running() const { return running_; }
   bool tickerRunning() const { return ticker_ != nullptr; }
@@ -96,6 +100,11 @@ class MainDialog {
   // Opens the serial board and shows whether it answered.
   void connectSerialBoard();
   void closeLink(links::PressLink* link);
+  // Start and start-up for the card format: the front card, and the back card with
+  // USE_2_CARDS "ON".
+  void connectCards();
+  // The stopped state without touching the links (which may be what gave up).
+  void showStoppedState();
 
   WorkingFolders folders_;
   config::Configuration& configuration_;

@@ -7,8 +7,25 @@
 #include "formats/format_registry.h"
 #include "jobs/job_name_query.h"
 #include "jobs/sibling_notifications.h"
+#include "links/card_send_plan.h"
+#include "links/card_side_settings.h"
+#include "platform/file_system.h"
 
 namespace kestavo::shell {
+
+// One card's connection as Start, Stop and Quit see it.
+class RunComponents::CardConnection : public links::PressLink {
+ public:
+  CardConnection(links::CardLink& link, links::Card card) : link_(link), card_(card) {}
+  // The front card paces the link; the back card is polled along with it.
+  bool open() override { return link_.connectCard(card_, card_ == links::Card::kFront); }
+  void close() override { link_.disconnectCard(card_, false); }
+  bool isOpen() const override { return link_.connected(card_); }
+
+ private:
+  links::CardLink& link_;
+  links::Card card_;
+};
 
 // The cycle's view of the other components.
 class RunComponents::Adapters : public cycle::JobSending,
@@ -18,7 +35,9 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::ScreenControl,
                                 public cycle::SerialBoardDelivery,
                                 public cycle::SerialBoardReceiving,
-                                public cycle::ConnectionDisplay {
+                                public cycle::ConnectionDisplay,
+                                public cycle::CardDelivery,
+                                public cycle::CardLinkControl {
  public:
   Adapters(RunComponents& owner) : owner_(owner) {}
 
@@ -85,7 +104,43 @@ class RunComponents::Adapters : public cycle::JobSending,
                                            owner_.state_.previewJob, owner_.state_.readbackJob);
   }
 
+  std::vector<cycle::CardSend> planJobSends(const cycle::CardSendFacts& facts) const override {
+    std::vector<cycle::CardSend> sends;
+    for (const links::PlannedCardSend& send : links::planCardSends(
+             {.useTwoCards = facts.useTwoCards,
+              .twoSided = facts.twoSided,
+              .transferFront = facts.transferFront,
+              .transferBack = facts.transferBack,
+              .pressUnits = facts.pressUnits,
+              .jobCommand = facts.jobCommand})) {
+      sends.push_back({.card = send.card,
+                       .side = send.firstSide ? 0 : 1,
+                       .units = facts.pressUnits,
+                       .splitSides = send.splitSides});
+    }
+    return sends;
+  }
+  bool sendJob(const jobs::InkKeyJob& sendJob, const cycle::CardSend& send) override {
+    return owner_.cardLink_->sendCardJob(cardOf(send.card), sendJob,
+                                         {.firstSide = send.side == 0,
+                                          .splitSides = send.splitSides,
+                                          .presetMode = true});
+  }
+
+  void stopRequest() override { owner_.cardLink_->stopPollPump(); }
+  // A scan brings the console's values after the measurement, as a readback does.
+  void startScanRequest() override { owner_.cardLink_->requestReadback(links::Card::kFront); }
+  void formatMedium(const std::string& /*commandCopy*/) override {
+    owner_.cardLink_->sendClearConsole();
+  }
+  bool startDataRequest(int card) override {
+    return owner_.cardLink_->requestReadback(cardOf(card));
+  }
+  void reconnect(int card) override { owner_.cardLink_->disconnectCard(cardOf(card), true); }
+
  private:
+  static links::Card cardOf(int card) { return card == 0 ? links::Card::kFront : links::Card::kBack; }
+
   RunComponents& owner_;
   int receivedUnits_ = 0;
   int receivedKeys_ = 0;
@@ -135,9 +190,44 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       state_.log, state_.clock, configuration, state_.folders.appDataPath,
       links::serialPortOpener(),
       [this](std::string_view text) { state_.observer.connectionText(text); }});
+  const links::CardSettings cardSettings = links::cardSettingsFrom(
+      links::readCardSideSettings(platform::realFileSystem(), state_.folders.appDataPath));
+  cardLink_ = std::make_unique<links::CardLink>(links::CardLinkContext{
+      .log = state_.log,
+      .clock = state_.clock,
+      .configuration = configuration,
+      .jobState = state_.jobState,
+      .readbackJob = state_.readbackJob,
+      .previewJob = state_.previewJob,
+      .currentKeysJob = state_.currentKeysJob,
+      .files = platform::realFileSystem(),
+      .appDataPath = state_.folders.appDataPath,
+      .packageOptions =
+          [this] {
+            const config::PressPaths& paths = state_.pressPaths;
+            return links::CardPackageOptions{.sendCoater = paths.activateSendingCoater,
+                                             .specialCharacters = paths.activateSendSpecialChars,
+                                             .borderKeys = paths.borderKeyControlKba};
+          },
+      .colourCodes = {},
+      .settings = cardSettings,
+      .loop = state_.loop,
+      .showConnectionText = [this](std::string_view text) { state_.observer.connectionText(text); },
+      .showStopped = state_.showStopped,
+      .readCurrentJob =
+          [this] {
+            if (!reader_->readJobPreview(solvaneFiles_.currentJob)) return false;
+            reader_->readCurrentKeys();
+            return true;
+          },
+      .writeInkKeys = [this](const std::string& fileName) { adapters_->writeInkKeys(fileName); },
+  });
+  frontCard_ = std::make_unique<CardConnection>(*cardLink_, links::Card::kFront);
+  backCard_ = std::make_unique<CardConnection>(*cardLink_, links::Card::kBack);
   adapters_ = std::make_unique<Adapters>(*this);
   cycle::PressDeliveries deliveries;
   deliveries.serialBoard = adapters_.get();
+  deliveries.card = adapters_.get();
   sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
@@ -157,9 +247,10 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.screenControl = adapters_.get();
   collaborators.serialBoard = adapters_.get();
   collaborators.connectionDisplay = adapters_.get();
+  collaborators.cardLink = adapters_.get();
   // Not in this build yet, and so left null: the Perretta screen-control command (it
   // needs the Perretta writer), the receive program start of Komori pq0 presses, the
-  // Harris reader and the card and FTP links. The cycle keeps the log copy of a command
+  // Harris reader and the FTP link. The cycle keeps the log copy of a command
   // meant for them and says so.
   cycle_ = std::make_unique<cycle::CommandCycle>(
       cycle::CycleContext{configuration, folders, places, state_.jobState, state_.cycleState,
@@ -168,7 +259,16 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       collaborators);
 }
 
-RunComponents::~RunComponents() = default;
+RunComponents::~RunComponents() {
+  // The pumps reach into the link; they end before anything else goes.
+  if (cardLink_) {
+    cardLink_->disconnectCard(links::Card::kFront, false);
+    cardLink_->disconnectCard(links::Card::kBack, false);
+  }
+}
+
+links::PressLink& RunComponents::frontCard() { return *frontCard_; }
+links::PressLink& RunComponents::backCard() { return *backCard_; }
 
 std::string RunComponents::queryJobName() {
   jobs::JobDatabaseSettings settings;

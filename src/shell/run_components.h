@@ -4,6 +4,7 @@
 #ifndef KESTAVO_SHELL_RUN_COMPONENTS_H_
 #define KESTAVO_SHELL_RUN_COMPONENTS_H_
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,9 +21,11 @@
 #include "jobs/inkkey_job.h"
 #include "jobs/inkkey_writer.h"
 #include "jobs/job_state.h"
+#include "links/card_link.h"
 #include "links/serial_board_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/event_loop.h"
 #include "platform/folder_clearing.h"
 #include "shell/state_observer.h"
 #include "shell/working_folders.h"
@@ -47,6 +50,10 @@ struct RunState {
   // Where a send may empty folders (the preset folder, Temp).
   platform::ClearingRoots clearingRoots;
   StateObserver& observer;
+  // Paces the card link's pumps; null runs the card link without them.
+  platform::EventLoop* loop = nullptr;
+  // The card link gave up: the program shows its stopped state.
+  std::function<void()> showStopped;
 };
 
 class RunComponents {
@@ -61,9 +68,14 @@ class RunComponents {
 
   // The serial board, which Start, Stop and Quit open and close.
   links::SerialBoardLink& serialBoard() { return *serialBoard_; }
+  // The console cards, which Start, Stop and Quit open and close one by one.
+  links::CardLink& cardLink() { return *cardLink_; }
+  links::PressLink& frontCard();
+  links::PressLink& backCard();
 
  private:
   class Adapters;
+  class CardConnection;
 
   std::string queryJobName();
 
@@ -73,6 +85,9 @@ class RunComponents {
   std::unique_ptr<jobs::InkKeyWriter> inkKeyWriter_;
   std::unique_ptr<cycle::NewestPressFile> pressFiles_;
   std::unique_ptr<links::SerialBoardLink> serialBoard_;
+  std::unique_ptr<links::CardLink> cardLink_;
+  std::unique_ptr<CardConnection> frontCard_;
+  std::unique_ptr<CardConnection> backCard_;
   std::unique_ptr<cycle::JobSender> sender_;
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;

@@ -1,0 +1,254 @@
+// The console card closes the loop with the installed program and our card simulator on
+// loopback: a job reaches the card as header, name and unit frames, a synchronize
+// command brings the console's values back as ink-key files, from one card or two. A
+// card that stops acknowledging and a card that is not listening leave the program in
+// a state that says so, and never hang it.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/tcp_socket.h"
+#include "running_installation.h"
+#include "wait_for.h"
+
+namespace kestavo::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A frame as the card expects it, built here from its layout.
+std::string frame(int command, const std::string& data) {
+  std::string bytes(6, '\xFE');
+  std::string body;
+  body += static_cast<char>(command);
+  body += static_cast<char>(data.size() & 0xFF);
+  body += static_cast<char>(data.size() >> 8);
+  body += data;
+  unsigned sum = 0;
+  for (unsigned char byte : body) sum += byte;
+  bytes += body;
+  bytes += static_cast<char>(sum & 0xFF);
+  bytes += static_cast<char>((sum >> 8) & 0xFF);
+  return bytes;
+}
+
+std::string le16(int value) {
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+// What a card received, without the keep-alive frames that come every few seconds.
+std::string withoutKeepAlives(std::string received) {
+  const std::string keepAlive = frame(0xFF, "");
+  for (std::size_t at = received.find(keepAlive); at != std::string::npos;
+       at = received.find(keepAlive, at)) {
+    received.erase(at, keepAlive.size());
+  }
+  return received;
+}
+
+std::string unit(int colour, int number, int ductor, std::initializer_list<int> zones) {
+  std::string data{static_cast<char>(colour), static_cast<char>(number)};
+  data += le16(ductor);
+  for (int zone : zones) data += le16(zone);
+  return frame(0x03, data);
+}
+
+// Front Cyan and back Black on a two-unit, four-key press.
+constexpr const char* kTwoSidedJob =
+    "<?xml version='1.0' encoding='utf-8'?>\r\n"
+    "<JDF DescriptiveName=\"Two sides\" Status=\"Ready\">\r\n"
+    " <ResourcePool>\r\n"
+    "  <InkZoneProfile>\r\n"
+    "   <InkZoneProfile Side=\"Front\">\r\n"
+    "    <InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2 0 0.4 \" mr:InkSweep=\"35\"/>\r\n"
+    "   </InkZoneProfile>\r\n"
+    "   <InkZoneProfile Side=\"Back\">\r\n"
+    "    <InkZoneProfile Separation=\"Black\" ZoneSettingsX=\"0.3 0 0 0\" mr:InkSweep=\"20\"/>\r\n"
+    "   </InkZoneProfile>\r\n"
+    "  </InkZoneProfile>\r\n"
+    " </ResourcePool>\r\n"
+    "</JDF>\r\n";
+
+class CardLink : public RunningInstallation {
+ protected:
+  struct Card {
+    std::unique_ptr<ProgramRunner> program;
+    std::string recording;
+    int port = 0;
+  };
+
+  // Starts a card simulator on a free loopback port.
+  Card startCard(const std::string& name, std::vector<std::string> misbehaviour = {}) {
+    Card card;
+    card.recording = installation.root() + "/" + name + ".bin";
+    std::vector<std::string> arguments{"--port", "0", "--record", card.recording,
+                                       "--printer-adds", "5"};
+    arguments.insert(arguments.end(), misbehaviour.begin(), misbehaviour.end());
+    card.program = std::make_unique<ProgramRunner>(installation.programFolder() + "/card-sim",
+                                                   installation.root(),
+                                                   std::map<std::string, std::string>{}, arguments);
+    if (card.program->start() && card.program->waitForOutput("\n")) {
+      const std::string& output = card.program->output();
+      const std::size_t colon = output.find(':');
+      if (output.rfind("listening on ", 0) == 0 && colon != std::string::npos) {
+        card.port = std::atoi(output.c_str() + colon + 1);
+      }
+    }
+    return card;
+  }
+
+  void startOnCards(int port, int port2 = 0) {
+    std::map<std::string, std::string> settings{{"PRESS_FORMAT", "TarnCard,TarnStrip, Diskora"},
+                                                {"PATH_INPUTPRESSDIR", ""},
+                                                {"IP_ADDRESS", "127.0.0.1"},
+                                                {"IP_PORT", std::to_string(port)}};
+    if (port2 != 0) {
+      settings["USE_2_CARDS"] = "ON";
+      settings["IP_ADDRESS2"] = "127.0.0.1";
+      settings["IP_PORT2"] = std::to_string(port2);
+    }
+    startProgram(settings);
+  }
+
+  void TearDown() override {
+    RunningInstallation::TearDown();
+    for (Card* card : {&front, &back}) {
+      if (card->program) {
+        card->program->signal(SIGTERM);
+        card->program->waitForExit();
+      }
+    }
+  }
+
+  Card front, back;
+};
+
+TEST_F(CardLink, JobReachesTheCardAndSynchronizeBringsTheConsoleBack) {
+  front = startCard("front");
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+  EXPECT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  const std::string expected = frame(0x00, "\x02\x04") + frame(0x04, le16(9) + "Demo job" + '\0') +
+                               unit(0x01, 1, 3500, {1000, 2000, 0, 4000}) +
+                               unit(0x00, 2, 2000, {0, 0, 0, 0}) + frame(0x07, "");
+  const auto dropped = std::chrono::steady_clock::now();
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return withoutKeepAlives(Installation::readText(front.recording)) == expected;
+  }, 20s))
+      << logText() << front.program->output();
+  const auto arrived = std::chrono::steady_clock::now();
+  // Measured, not asserted: how long a job takes from the preset folder to the card.
+  std::printf("job.xml to the last frame at the card: %lld ms\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(arrived - dropped).count()));
+  EXPECT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      10s))
+      << status();
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 5s));
+  // The simulator prints what it took in the traffic layout of the log.
+  EXPECT_TRUE(front.program->waitForOutput("S => C (0011 B) > FE FE FE FE FE FE 07 00 00 07 00 "));
+  EXPECT_NE(logText().find("S => C (0013 B) > FE FE FE FE FE FE 00 02 00 02 04 08 00 "),
+            std::string::npos);
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 20s))
+      << logText() << front.program->output();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  // The console's values: the job's keys plus the printer's 5 percent.
+  EXPECT_NE(inkKeys.find("0.150 0.250 0.050 0.450"), std::string::npos) << inkKeys;
+  EXPECT_NE(inkKeys.find("0.050 0.050 0.050 0.050"), std::string::npos) << inkKeys;
+  const std::string log = logText();
+  EXPECT_NE(log.find("send req data after synchronize"), std::string::npos);
+  EXPECT_NE(log.find("found start package udtools1"), std::string::npos);
+  EXPECT_NE(log.find("save inkkeys"), std::string::npos);
+}
+
+TEST_F(CardLink, SplitFramesAndWrongSumsStillBringTheReadback) {
+  front = startCard("front", {"--split", "--wrong-sums", "1"});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      20s))
+      << logText();
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 30s))
+      << logText() << front.program->output();
+  EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.150 0.250 0.050 0.450"),
+            std::string::npos);
+  // The first readback's wrong sums were answered with a request to repeat.
+  EXPECT_NE(logText().find("S => C (0012 B) > FE FE FE FE FE FE 66 01 00 69 D0 00 "),
+            std::string::npos);
+}
+
+TEST_F(CardLink, TwoCardsGiveTheFrontAndTheBackInkKeys) {
+  Installation::writeText(installation.installData() + "/currentjob/currentjob.xml", kTwoSidedJob);
+  Installation::writeText(installation.installData() + "/currentjob/currentkeys.xml", kTwoSidedJob);
+  front = startCard("front", {"--together"});
+  back = startCard("back");
+  ASSERT_NE(front.port, 0);
+  ASSERT_NE(back.port, 0);
+  startOnCards(front.port, back.port);
+
+  Installation::writeText(preset + "/job.xml", kTwoSidedJob);
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 30s)) << logText();
+  EXPECT_NE(Installation::readText(front.recording).find(unit(0x01, 1, 3500, {1000, 2000, 0, 4000})),
+            std::string::npos);
+  EXPECT_NE(Installation::readText(back.recording).find(unit(0x00, 2, 2000, {3000, 0, 0, 0})),
+            std::string::npos);
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] {
+    return fs::exists(readback + "/inkkeys_f.xml") && fs::exists(readback + "/inkkeys_b.xml");
+  }, 30s)) << logText();
+  EXPECT_NE(Installation::readText(readback + "/inkkeys_f.xml").find("0.150 0.250 0.050 0.450"),
+            std::string::npos);
+  EXPECT_NE(Installation::readText(readback + "/inkkeys_b.xml").find("0.350 0.050 0.050 0.050"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+}
+
+TEST_F(CardLink, CardThatStopsAcknowledgingIsReconnectedUntilTheProgramStops) {
+  front = startCard("front", {"--stop-ack-after", "1"});
+  ASSERT_NE(front.port, 0);
+  startOnCards(front.port);
+  // Three reconnects, each after a keep-alive that went unanswered three times; the
+  // fourth failure in a row gives up.
+  ASSERT_TRUE(program->waitForOutput("state: Stopped", 90s)) << program->output() << logText();
+  const std::string log = logText();
+  EXPECT_EQ(occurrences(log, "DisConnect from Card 127.0.0.1"), 4u) << log;
+  EXPECT_GE(occurrences(front.program->output(), "connected\n"), 4u);
+  EXPECT_NE(status().find("not connected"), std::string::npos) << status();
+}
+
+TEST_F(CardLink, CardNotListeningIsConnectionFailed) {
+  int port = 0;
+  {
+    platform::TcpListener closed;
+    ASSERT_TRUE(closed.listen("127.0.0.1", 0));
+    port = closed.port();
+  }
+  startOnCards(port);
+  EXPECT_TRUE(program->waitForOutput("connection: Connection failed")) << program->output();
+  EXPECT_NE(status().find("not connected"), std::string::npos) << status();
+  ASSERT_TRUE(waitFor([&] { return logText().find("Couldn't connect to Card 127.0.0.1") !=
+                                   std::string::npos; }, 5s));
+
+  // A synchronize without a card says so, and the program goes on.
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 10s));
+  EXPECT_TRUE(waitFor([&] { return logText().find("start request with error") != std::string::npos; },
+                      10s))
+      << logText();
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+}
+
+}  // namespace
+}  // namespace kestavo::tests
