@@ -235,7 +235,11 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
     cardMessage_ = *scan.message;
     context_.log.writeTrafficText("Message  " + cardMessage_);
   }
-  if (!scan.accepted()) return {};
+  if (!scan.accepted()) {
+    // Nothing of it is answered, so the card sends it again.
+    connection.packageCount = 0;
+    return {};
+  }
   if (scan.coaterValue) {
     coaterValue_ = *scan.coaterValue;
     writeCoaterValue(context_.files, context_.appDataPath, coaterValue_);

@@ -320,6 +320,25 @@ TEST_F(CardLinkTest, ReceiveTickAcknowledgesWhatTheCardSendsAndReadsItsMessages)
   EXPECT_NE(logText().find("Message  CPC Send OK"), std::string::npos);
 }
 
+// The card repeats what was not acknowledged: a block with a wrong sum is not.
+TEST_F(CardLinkTest, ReceiveTickAcknowledgesGoodPackagesOnly) {
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  std::string wrong = unitFrame(0x01, 1, 10, {0});
+  wrong.back() = static_cast<char>(wrong.back() + 1);
+  card.sendNow(wrong);
+  for (int tick = 0; tick < 20 && logText().find("S <= C (0017 B)") == std::string::npos; ++tick) {
+    link->receiveTick();
+  }
+  ASSERT_NE(logText().find("S <= C (0017 B)"), std::string::npos);
+  link->receiveTick();
+  EXPECT_EQ(card.received().find(acknowledgeFrame()), std::string::npos);
+
+  card.sendNow(unitFrame(0x01, 1, 10, {0}));
+  for (int tick = 0; tick < 20 && card.received().empty(); ++tick) link->receiveTick();
+  EXPECT_EQ(card.received(), acknowledgeFrame());
+}
+
 TEST_F(CardLinkTest, JobFramesGoOutOneByOneAndEndWithTheTransferStatus) {
   jobs::InkKeyJob job;
   job.appendUnit("front", "Cyan", "0.1 0.2", 35, "", "", 0, true);
