@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/tcp_socket.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::shell {
@@ -139,6 +140,34 @@ TEST_F(MainDialogTest, CardLinksFollowTheSecondCardSetting) {
   EXPECT_EQ(front.closes, 1);
   EXPECT_EQ(back.closes, 1);
   EXPECT_NE(statusFile().find("Transfer=\"not connected\""), std::string::npos);
+}
+
+// The connect message is answered only for the card format, and only while the cards
+// are not connected.
+TEST_F(MainDialogTest, ConnectMessageConnectsTheCards) {
+  platform::TcpListener closed;
+  ASSERT_TRUE(closed.listen("127.0.0.1", 0));
+  const int port = closed.port();
+  closed.close();
+
+  auto other = dialogFor("Hamada");
+  other->onConnectCards();
+  EXPECT_TRUE(observer.connections.empty());
+
+  auto dialog = dialogFor("TarnCard,TarnStrip, Diskora");
+  dialog->configuration().IP_ADDRESS = "127.0.0.1";
+  dialog->configuration().IP_PORT = port;
+  dialog->onConnectCards();
+  EXPECT_EQ(observer.connections, std::vector<std::string>{"Connection failed"});
+
+  platform::TcpListener card;
+  ASSERT_TRUE(card.listen("127.0.0.1", 0));
+  dialog->configuration().IP_PORT = card.port();
+  dialog->onConnectCards();
+  EXPECT_EQ(observer.connections.back(), "Connection OK");
+  dialog->onConnectCards();
+  EXPECT_EQ(observer.connections.size(), 2u);
+  dialog->onQuit();
 }
 
 TEST_F(MainDialogTest, SerialBoardConnectionText) {
