@@ -1,0 +1,66 @@
+// Starting another program and waiting for it to end: posix_spawn with an argument
+// vector, never through a shell, so that no text from a job or a setting is ever
+// interpreted as a command.
+//
+// A program named "X.exe" is looked for as "X", then as "X.exe", so that settings
+// written for the original names keep working. Exit statuses above 127 are read as
+// negative 8-bit numbers: a program that ends with -8 reports -8.
+#ifndef KESTAVO_PLATFORM_PROGRAM_RUN_H_
+#define KESTAVO_PLATFORM_PROGRAM_RUN_H_
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestavo::platform {
+
+struct ProgramRun {
+  enum class Ended {
+    kExited,      // `exitCode` holds what the program returned
+    kNotStarted,  // no program file to start, or the start failed: `startError` says why
+    kTimedOut,    // still running at the limit: it was ended, `exitCode` means nothing
+    kSignalled,   // ended by a signal (`exitCode` holds its number)
+  };
+  Ended ended = Ended::kNotStarted;
+  int exitCode = 0;
+  int startError = 0;  // errno of the failed start
+};
+
+// What a program was started with.
+struct ProgramStart {
+  // The program file; "\" and "/" both separate, letter case is resolved as for files.
+  std::string program;
+  // The folder it runs in; empty for this program's own.
+  std::string workingFolder;
+  // The arguments after the program's name, each handed over as it stands.
+  std::vector<std::string> arguments;
+  // How long to wait for it to end. At the limit it is asked to end (SIGTERM to its
+  // process group), and killed when it has not after a short grace.
+  std::chrono::milliseconds limit{std::chrono::hours(24)};
+};
+
+// The seam through which components start programs, so that tests can stand in for it.
+class ProgramRunner {
+ public:
+  virtual ~ProgramRunner() = default;
+  // Starts the program, waits for it to end or for the limit, and says how it ended.
+  virtual ProgramRun run(const ProgramStart& start) = 0;
+};
+
+// Starts programs on this machine.
+ProgramRunner& realProgramRunner();
+
+// The files tried for `program`, in order ("X.exe" gives "X", then "X.exe").
+std::vector<std::string> programCandidates(std::string_view program);
+
+// An 8-bit exit status as the signed number the program returned (248 gives -8).
+int signedExitStatus(int status);
+
+// Whether a process runs whose executable file name (the part after the last "\" or
+// "/") equals that of `path`, ignoring letter case; "X.exe" also matches "X".
+bool isProgramRunning(std::string_view path);
+
+}  // namespace kestavo::platform
+
+#endif  // KESTAVO_PLATFORM_PROGRAM_RUN_H_

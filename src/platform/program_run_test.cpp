@@ -1,0 +1,107 @@
+#include "platform/program_run.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::platform {
+namespace {
+
+// A small program for the runner: a shell script file, started directly.
+std::string writeScript(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+ProgramStart startOf(std::string program, std::string folder = {},
+                     std::vector<std::string> arguments = {},
+                     std::chrono::milliseconds limit = std::chrono::minutes(1)) {
+  return {std::move(program), std::move(folder), std::move(arguments), limit};
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(SignedExitStatus, ReadsStatusesAbove127AsNegative) {
+  struct Case {
+    int status;
+    int code;
+  };
+  for (const Case& c : {Case{0, 0}, Case{5, 5}, Case{127, 127}, Case{128, -128},
+                        Case{248, -8}, Case{255, -1}}) {
+    EXPECT_EQ(signedExitStatus(c.status), c.code) << c.status;
+  }
+}
+
+TEST(ProgramRunner, ReportsTheProgramsExitCodeSigned) {
+  TempFolderForTests folder;
+  for (const auto& [body, code] : std::vector<std::pair<std::string, int>>{
+           {"exit 0", 0}, {"exit 5", 5}, {"exit 248", -8}}) {
+    const std::string program = writeScript(folder / "tool", body);
+    const ProgramRun run = realProgramRunner().run(startOf(program));
+    EXPECT_EQ(run.ended, ProgramRun::Ended::kExited) << body;
+    EXPECT_EQ(run.exitCode, code) << body;
+  }
+}
+
+TEST(ProgramRunner, FindsAnExeNameWithoutItsSuffixAndRunsInTheGivenFolder) {
+  TempFolderForTests folder;
+  std::filesystem::create_directory(folder / "Work");
+  writeScript(folder / "Tool", "pwd > where.txt");
+  const ProgramRun run = realProgramRunner().run(
+      startOf(folder.path() + "\\Tool.exe", folder / "Work"));
+  ASSERT_EQ(run.ended, ProgramRun::Ended::kExited);
+  EXPECT_EQ(readText(folder / "Work/where.txt"),
+            std::filesystem::canonical(folder / "Work").string() + "\n");
+}
+
+TEST(ProgramRunner, HandsEachArgumentOverAsItStandsWithoutAShell) {
+  TempFolderForTests folder;
+  writeScript(folder / "tool", "printf '%s|' \"$@\" > args.txt");
+  const std::string tricky = "name=Machinery; action=1; $(touch pwned) `touch pwned2`";
+  const ProgramRun run = realProgramRunner().run(
+      startOf(folder / "tool", folder.path(), {tricky, "b c"}));
+  ASSERT_EQ(run.ended, ProgramRun::Ended::kExited);
+  EXPECT_EQ(readText(folder / "args.txt"), tricky + "|b c|");
+  EXPECT_FALSE(std::filesystem::exists(folder / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "pwned2"));
+}
+
+TEST(ProgramRunner, AMissingProgramIsNotStarted) {
+  TempFolderForTests folder;
+  const ProgramRun run = realProgramRunner().run(startOf(folder / "Missing.exe"));
+  EXPECT_EQ(run.ended, ProgramRun::Ended::kNotStarted);
+  EXPECT_NE(run.startError, 0);
+}
+
+TEST(ProgramRunner, EndsAProgramThatRunsPastItsLimit) {
+  TempFolderForTests folder;
+  const std::string program = writeScript(folder / "tool", "sleep 60 & wait; echo late > late.txt");
+  const ProgramRun run = realProgramRunner().run(
+      startOf(program, folder.path(), {}, std::chrono::milliseconds(100)));
+  EXPECT_EQ(run.ended, ProgramRun::Ended::kTimedOut);
+  EXPECT_FALSE(std::filesystem::exists(folder / "late.txt"));
+}
+
+TEST(IsProgramRunning, FindsThisTestByItsNameInAnyCaseAndWithExe) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  std::string upper = self;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(isProgramRunning("C:\\somewhere\\" + upper + ".exe"));
+  EXPECT_TRUE(isProgramRunning(self));
+  EXPECT_FALSE(isProgramRunning("\\no-such-program-kestavo.exe"));
+}
+
+}  // namespace
+}  // namespace kestavo::platform
