@@ -150,6 +150,12 @@ class Configuration {
   // How long a job file must keep its size and write time before it is taken, in
   // milliseconds; written only when it differs from this default, like the keys above.
   int JOB_SETTLE_MS = 500;
+  // For "Diskora v2": which console file the emulated floppy carries ("COL", "GRO",
+  // "PRE", "KRP" or "REP"); empty for none. Written only when set.
+  std::string DISKORA_FILE_TYPE;
+  // How long one run of the floppy-emulator program may take before it is ended and
+  // counts as failed, in minutes; written only when it differs from this default.
+  int DISKORA_WAIT_MINUTES = 10;
 
   // Resets every setting to its default, then takes the values of the file at `path`
   // (a missing or unreadable file leaves the defaults). Remembers `path` for write().

@@ -253,7 +253,8 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
   }
 }
 
-// Keys beyond the file's fixed table (the job database, the job settle time): read when
+// Keys beyond the file's fixed table (the job database, the job settle time, the
+// floppy emulator's console file type and wait): read when
 // present, written only when they differ from their defaults, so that an ordinary file
 // keeps its exact layout.
 void readOptionalKeys(std::string_view text, Configuration& configuration) {
@@ -271,6 +272,12 @@ void readOptionalKeys(std::string_view text, Configuration& configuration) {
   }
   if (std::string value = tagValue(text, "JOB_SETTLE_MS"); !value.empty()) {
     configuration.JOB_SETTLE_MS = platform::atoiC(value);
+  }
+  if (std::string value = tagValue(text, "DISKORA_FILE_TYPE"); !value.empty()) {
+    configuration.DISKORA_FILE_TYPE = value;
+  }
+  if (std::string value = tagValue(text, "DISKORA_WAIT_MINUTES"); !value.empty()) {
+    configuration.DISKORA_WAIT_MINUTES = platform::atoiC(value);
   }
 }
 
@@ -291,6 +298,14 @@ void appendOptionalKeys(const Configuration& configuration, std::string& out) {
   }
   if (configuration.JOB_SETTLE_MS != defaults.JOB_SETTLE_MS) {
     out += keyLine("JOB_SETTLE_MS", platform::cformat("%d", configuration.JOB_SETTLE_MS)) +
+           std::string(kLineEnd);
+  }
+  if (configuration.DISKORA_FILE_TYPE != defaults.DISKORA_FILE_TYPE) {
+    out += keyLine("DISKORA_FILE_TYPE", configuration.DISKORA_FILE_TYPE) + std::string(kLineEnd);
+  }
+  if (configuration.DISKORA_WAIT_MINUTES != defaults.DISKORA_WAIT_MINUTES) {
+    out += keyLine("DISKORA_WAIT_MINUTES",
+                   platform::cformat("%d", configuration.DISKORA_WAIT_MINUTES)) +
            std::string(kLineEnd);
   }
 }

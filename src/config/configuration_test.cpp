@@ -348,6 +348,22 @@ TEST_F(ConfigurationTest, JobSettleTimeIsWrittenOnlyWhenChanged) {
             std::string::npos);
 }
 
+TEST_F(ConfigurationTest, FloppyEmulatorSettingsAreWrittenOnlyWhenSet) {
+  const Configuration defaults = readText(fileWithBody(""));
+  EXPECT_EQ(defaults.DISKORA_FILE_TYPE, "");
+  EXPECT_EQ(defaults.DISKORA_WAIT_MINUTES, 10);
+  EXPECT_EQ(defaults.fileText().find("DISKORA"), std::string::npos);
+
+  const Configuration changed = readText(fileWithBody(
+      "<DISKORA_FILE_TYPE>COL</DISKORA_FILE_TYPE><DISKORA_WAIT_MINUTES>3</DISKORA_WAIT_MINUTES>"));
+  EXPECT_EQ(changed.DISKORA_FILE_TYPE, "COL");
+  EXPECT_EQ(changed.DISKORA_WAIT_MINUTES, 3);
+  const std::string written = changed.fileText();
+  EXPECT_NE(written.find("\t<DISKORA_FILE_TYPE>COL</DISKORA_FILE_TYPE>\r\n"), std::string::npos);
+  EXPECT_NE(written.find("\t<DISKORA_WAIT_MINUTES>3</DISKORA_WAIT_MINUTES>\r\n</table>"),
+            std::string::npos);
+}
+
 TEST_F(ConfigurationTest, AutostartInFileTellsWhetherTheFileGaveAValue) {
   EXPECT_FALSE(readText(fileWithBody("")).autostartInFile);
   EXPECT_FALSE(readText(fileWithBody("<AUTOSTART></AUTOSTART>")).autostartInFile);
