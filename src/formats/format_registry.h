@@ -184,8 +184,8 @@ std::string formatExtension(std::string_view format, std::string_view diskoraSub
 // Whether start-up runs with this configured format.
 bool isAcceptedAtStartup(std::string_view format);
 
-// The row whose reader reads the images of a Diskora sub-format (ignoring case), or
-// nullptr ("PRE" and unknown sub-formats read nothing).
+// The row whose writer and reader serve the images of a Diskora sub-format (ignoring
+// case), or nullptr ("PRE" and unknown sub-formats are neither written nor read).
 const FormatDescriptor* formatOfDiskoraSubFormat(std::string_view subFormat);
 
 // The registry as the settings and the job reader see it.
