@@ -1,0 +1,165 @@
+#include "cycle/diskora_cycle.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cycle/conversion_parts.h"
+#include "formats/console_dispatch.h"
+#include "formats/format_registry.h"
+#include "jobs/preset_folder_snapshot.h"
+#include "platform/text.h"
+
+namespace kestavo::cycle {
+namespace {
+
+bool isJobCommand(std::string_view path) {
+  return platform::toLower(path).find("job.xml") != std::string::npos;
+}
+
+}  // namespace
+
+DiskoraCycle::DiskoraCycle(DiskoraCycleContext context, platform::FileSystem& files)
+    : context_(std::move(context)), files_(files), listings_(files), intake_(files, context_.clock) {}
+
+void DiskoraCycle::runPass() {
+  listings_.clear();
+  synchronize();
+  receive();
+  sendCommand(Command::kNewInkKeys, context_.folders.toPressFolder);
+  sendCommand(Command::kJob, context_.folders.presetFolder);
+}
+
+bool DiskoraCycle::copyToLog(Command command, const std::string& path) {
+  const std::string copy =
+      logCopyPath(command, context_.folders.appDataPath, context_.clock.localTime());
+  if (files_.copyFile(path, copy)) {
+    toldCopyFailure_.clear();
+    return true;
+  }
+  // Without its copy the command could be lost: it stays and is handled once the copy
+  // can be made.
+  const std::string failure = std::string(commandFileName(command)) +
+                              " not copied to log:" + std::to_string(files_.lastError());
+  if (failure != toldCopyFailure_) {
+    toldCopyFailure_ = failure;
+    context_.log.alert(failure + " (" + copy + "); the command stays in its folder");
+  }
+  return false;
+}
+
+void DiskoraCycle::synchronize() {
+  const std::string& folder = context_.folders.commandFolder;
+  if (!listings_.has(folder, commandFileName(Command::kSynchronize))) return;
+  const std::string path = folder + "\\" + std::string(commandFileName(Command::kSynchronize));
+  if (!copyToLog(Command::kSynchronize, path)) return;
+  listings_.forget(folder);
+  if (!files_.deleteFile(path)) {
+    context_.log.writeLine(std::string(notDeletedText(Command::kSynchronize)) +
+                           std::to_string(files_.lastError()));
+  }
+  if (context_.emulator.save()) readbackExpected_ = true;
+}
+
+void DiskoraCycle::receive() {
+  if (!readbackExpected_) return;
+  // One synchronize command, one readback: what is not there after the looks is given up.
+  readbackExpected_ = false;
+  const std::string folder = context_.folders.appDataPath + "\\rcv";
+  const std::string namePattern = "*." + formats::formatExtension(
+                                             context_.configuration.PRESS_FORMAT, fileType());
+  const std::string pattern = folder + "\\" + namePattern;
+  for (int look = 0; look < kReceiveLooks; ++look) {
+    if (look > 0) context_.clock.sleep(kReceiveLookPause);
+    listings_.forget(folder);
+    if (const auto file = listings_.newest(folder, namePattern)) {
+      context_.log.writeLine("save from press");
+      if (context_.saver != nullptr) {
+        context_.saver->saveFromPress(file->path);
+      } else {
+        context_.log.writeLine("save from press not available");
+      }
+      return;
+    }
+    context_.log.writeLine("no press file in" + pattern);
+  }
+}
+
+void DiskoraCycle::sendCommand(Command command, const std::string& folder) {
+  const std::optional<platform::FileInfo> listed =
+      listings_.find(folder, commandFileName(command));
+  if (!listed) return;
+  const int settleMs = std::max(context_.configuration.JOB_SETTLE_MS, 0);
+  const JobIntake::Decision decision =
+      intake_.consider(*listed, std::chrono::milliseconds(settleMs));
+  if (!decision.take) return;
+  const std::string path = folder + "\\" + std::string(commandFileName(command));
+  if (!copyToLog(command, path)) return;
+  if (command == Command::kJob) context_.state.jobInProgress = true;
+  diskoraSend(path);
+  listings_.forget(folder);
+  intake_.finished(listed->path, JobOutcome::kDone);
+}
+
+bool DiskoraCycle::diskoraSend(const std::string& jobFile) {
+  log::ActivityLog& log = context_.log;
+  std::optional<jobs::PresetFolderSnapshot> presetFiles;
+  if (isJobCommand(jobFile)) {
+    presetFiles.emplace(context_.folders.presetFolder, context_.clearingRoots, files_);
+  }
+  const bool read = context_.reader.readJob(jobFile);
+  // The job leaves its folder once read; its log copy stays.
+  if (presetFiles) {
+    presetFiles->deleteUnchanged();
+  } else if (!files_.deleteFile(jobFile)) {
+    log.writeLine(std::string(notDeletedText(Command::kNewInkKeys)) +
+                  std::to_string(files_.lastError()));
+  }
+  if (!read) {
+    // An empty job would set every key of the console to nothing.
+    std::lock_guard<std::recursive_mutex> lock(log.logLock());
+    log.writeLine("job not read, not sent to diskora:" + jobFile);
+    log.setStatus("not transfered", "job not read");
+    return false;
+  }
+
+  const formats::FormatDescriptor& format =
+      formats::formatOrNone(context_.configuration.PRESS_FORMAT);
+  if (format.settleWait.count() > 0) context_.clock.sleep(format.settleWait);
+  context_.reader.readJobPreview(context_.currentJobPath);
+  context_.reader.readCurrentKeys();
+
+  if (!writeConsoleFile()) {
+    std::lock_guard<std::recursive_mutex> lock(log.logLock());
+    log.writeLine("diskora file not written, file type:" + fileType());
+    log.setStatus("not transfered", "no console file for diskora file type " + fileType());
+    return false;
+  }
+  if (!context_.transferEnabled) {
+    log.writeLine("diskora load skipped, transfer disabled");
+    return false;
+  }
+  context_.clock.sleep(kLoadPause);
+  return context_.emulator.load();
+}
+
+bool DiskoraCycle::writeConsoleFile() {
+  const formats::FormatDescriptor* writer = formats::formatOfDiskoraSubFormat(fileType());
+  if (writer == nullptr) return false;
+  const std::string sendFolder = context_.folders.appDataPath + "\\send";
+  if (!files_.fileInfo(sendFolder)) files_.makeDirectory(sendFolder);
+  platform::clearFolder(sendFolder, context_.clearingRoots);
+  const formats::ConversionContext conversion =
+      conversionContext({.configuration = context_.configuration,
+                         .pressPaths = context_.pressPaths,
+                         .jobState = context_.jobState,
+                         .log = context_.log,
+                         .clock = context_.clock,
+                         .folders = context_.folders,
+                         .diskoraSubFormat = fileType(),
+                         .sendJob = &context_.sendJob,
+                         .files = &files_},
+                        sendFolder);
+  return formats::writeConsoleFile(conversion, writer->name, context_.sendJob);
+}
+
+}  // namespace kestavo::cycle

@@ -1,0 +1,101 @@
+// The cycle of the floppy-emulator format: a ticker runs one pass every 100 ms on the
+// main loop, and the ordinary command cycle stands aside for this format.
+//
+// A pass:
+//  1. "synchronize.xml" in the command folder: copied to the log folder, deleted, and
+//     the emulator saves the emulated floppy into "\rcv"; a clean exit means a readback
+//     is expected.
+//  2. While a readback is expected: the newest "\rcv\*.<file type>" is read back with
+//     the reader of the console file type and goes to Solvane as "inkkeys.xml". When
+//     none is there it is looked for up to five more times, 100 ms apart.
+//  3. "newinkkeys.xml" in the to-press folder, then
+//  4. "job.xml" in the preset folder: each copied to the log folder and sent with
+//     diskoraSend, new ink keys first.
+//
+// diskoraSend reads the job, removes it, writes the console file of the configured file
+// type into the emptied "\send" folder and has the emulator load it.
+#ifndef KESTAVO_CYCLE_DISKORA_CYCLE_H_
+#define KESTAVO_CYCLE_DISKORA_CYCLE_H_
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "config/configuration.h"
+#include "config/press_paths.h"
+#include "cycle/command_files.h"
+#include "cycle/cycle_collaborators.h"
+#include "cycle/cycle_folders.h"
+#include "cycle/cycle_state.h"
+#include "cycle/job_intake.h"
+#include "jobs/current_job_reader.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/job_state.h"
+#include "links/diskora_link.h"
+#include "log/activity_log.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/folder_clearing.h"
+
+namespace kestavo::cycle {
+
+struct DiskoraCycleContext {
+  const config::Configuration& configuration;
+  const config::PressPaths& pressPaths;
+  jobs::JobState& jobState;
+  jobs::InkKeyJob& sendJob;
+  jobs::CurrentJobReader& reader;
+  CycleState& state;
+  CycleFolders folders;
+  // Solvane's current job, whose preview is refreshed before converting.
+  std::string currentJobPath;
+  log::ActivityLog& log;
+  platform::Clock& clock;
+  links::DiskoraLink& emulator;
+  // Reads a press file back and hands it to Solvane; null where the build has none.
+  PressSaving* saver = nullptr;
+  // The press connection's "Transfer_enabled": off, the console file is written but the
+  // emulator does not load it.
+  bool transferEnabled = true;
+  // Where the "\send" and preset folders may be emptied.
+  platform::ClearingRoots clearingRoots;
+};
+
+class DiskoraCycle {
+ public:
+  // The pause between the console file and its load, and between looks into "\rcv".
+  static constexpr std::chrono::milliseconds kLoadPause{2000};
+  static constexpr std::chrono::milliseconds kReceiveLookPause{100};
+  static constexpr int kReceiveLooks = 6;
+
+  DiskoraCycle(DiskoraCycleContext context,
+               platform::FileSystem& files = platform::realFileSystem());
+
+  // One pass of the ticker.
+  void runPass();
+
+  // Sends the job command at `jobFile` (job.xml or newinkkeys.xml) through the
+  // emulator. Answers whether the emulator loaded it.
+  bool diskoraSend(const std::string& jobFile);
+
+ private:
+  void synchronize();
+  void receive();
+  // Handles the command `command` in `folder` once it is stable and copied to the log.
+  void sendCommand(Command command, const std::string& folder);
+  bool copyToLog(Command command, const std::string& path);
+  bool writeConsoleFile();
+  std::string fileType() const { return context_.configuration.DISKORA_FILE_TYPE; }
+
+  DiskoraCycleContext context_;
+  platform::FileSystem& files_;
+  PassListings listings_;
+  JobIntake intake_;
+  bool readbackExpected_ = false;
+  // The copy failure last told, so that it is told once.
+  std::string toldCopyFailure_;
+};
+
+}  // namespace kestavo::cycle
+
+#endif  // KESTAVO_CYCLE_DISKORA_CYCLE_H_

@@ -1,0 +1,213 @@
+#include "cycle/diskora_cycle.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "cycle/send_save_test_support.h"
+
+namespace kestavo::cycle {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Stands in for the emulator program: a load remembers what the send folder held, a
+// save puts the console's file into "rcv". Each run ends with the next code given.
+class EmulatorStandIn : public platform::ProgramRunner {
+ public:
+  explicit EmulatorStandIn(std::string appData) : appData_(std::move(appData)) {}
+  platform::ProgramRun run(const platform::ProgramStart& start) override {
+    const std::string& parameters = start.arguments.at(0);
+    const bool load = parameters.find("action=1") != std::string::npos;
+    runs.push_back(load ? "load" : "save");
+    if (load) {
+      for (const std::string& name : namesIn(appData_ + "/send")) {
+        loaded.push_back(readText(appData_ + "/send/" + name));
+        loadedNames.push_back(name);
+      }
+    } else if (!consoleFile.empty()) {
+      fs::create_directories(appData_ + "/rcv");
+      std::ofstream(appData_ + "/rcv/" + consoleFileName, std::ios::binary) << consoleFile;
+    }
+    int code = 0;
+    if (!codes.empty()) {
+      code = codes.front();
+      codes.erase(codes.begin());
+    }
+    return {platform::ProgramRun::Ended::kExited, code, 0};
+  }
+
+  std::vector<int> codes;
+  std::vector<std::string> runs, loaded, loadedNames;
+  std::string consoleFile, consoleFileName = "console.col";
+
+ private:
+  std::string appData_;
+};
+
+class SavedFiles : public PressSaving {
+ public:
+  void saveFromPress(const std::string& pressFile) override { saved.push_back(pressFile); }
+  std::vector<std::string> saved;
+};
+
+class DiskoraCycleTest : public testing::SendSaveFixture {
+ protected:
+  DiskoraCycleTest() {
+    configuration.PRESS_FORMAT = "Diskora v2";
+    configuration.DISKORA_FILE_TYPE = "COL";
+    configuration.JOB_SETTLE_MS = 0;
+    folders.toPressFolder = temp / "topress";
+    fs::create_directories(folders.toPressFolder);
+    roots.add(temp.path());
+    state.pressUnits = 2;
+  }
+
+  DiskoraCycle& cycle() {
+    if (!cycle_) {
+      cycle_ = std::make_unique<DiskoraCycle>(DiskoraCycleContext{
+          .configuration = configuration,
+          .pressPaths = pressPaths,
+          .jobState = state,
+          .sendJob = sendJob,
+          .reader = reader,
+          .state = cycleState,
+          .folders = folders,
+          .currentJobPath = currentJobPath(),
+          .log = log,
+          .clock = clock,
+          .emulator = link,
+          .saver = &saver,
+          .transferEnabled = transferEnabled,
+          .clearingRoots = roots});
+    }
+    return *cycle_;
+  }
+  std::string logCopyEndingIn(const std::string& suffix) {
+    for (const std::string& name : namesIn(folders.appDataPath + "/Log")) {
+      if (name.size() > suffix.size() && name.ends_with(suffix)) return name;
+    }
+    return {};
+  }
+
+  platform::ClearingRoots roots;
+  bool transferEnabled = true;
+  EmulatorStandIn emulator{temp / "appdata"};
+  links::DiskoraLink link{{log, temp / "appdata", std::chrono::minutes(1), emulator}};
+  SavedFiles saver;
+  std::unique_ptr<DiskoraCycle> cycle_;
+};
+
+TEST_F(DiskoraCycleTest, AJobBecomesTheConsoleFileOfTheFileTypeAndIsLoaded) {
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2));
+  platform::writeFile(folders.presetFolder + "/other.tmp", "x");
+  fs::create_directories(temp / "appdata/send");
+  platform::writeFile(temp / "appdata/send/stale.COL", "old");
+  cycle().runPass();
+
+  ASSERT_EQ(emulator.runs, std::vector<std::string>{"load"});
+  ASSERT_EQ(emulator.loadedNames.size(), 1u);
+  EXPECT_TRUE(emulator.loadedNames[0].ends_with(".COL")) << emulator.loadedNames[0];
+  EXPECT_NE(emulator.loaded[0].find("FW1"), std::string::npos);
+  EXPECT_TRUE(namesIn(folders.presetFolder).empty());
+  EXPECT_FALSE(logCopyEndingIn("_job.xml").empty());
+  EXPECT_TRUE(cycleState.jobInProgress);
+  EXPECT_TRUE(logHas("Writting Diskora return code:0"));
+  EXPECT_NE(readText(statusFile()).find("successful transfered"), std::string::npos);
+}
+
+TEST_F(DiskoraCycleTest, NewInkKeysAndAJobInOnePassAreBothDeliveredNewInkKeysFirst) {
+  platform::writeFile(folders.toPressFolder + "/newinkkeys.xml",
+                      testing::jobDocument(2, "New keys"));
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2, "The job"));
+  cycle().runPass();
+  ASSERT_EQ(emulator.runs, (std::vector<std::string>{"load", "load"}));
+  EXPECT_NE(emulator.loaded[0].find("New keys"), std::string::npos) << emulator.loaded[0];
+  EXPECT_NE(emulator.loaded[1].find("The job"), std::string::npos) << emulator.loaded[1];
+  EXPECT_FALSE(logCopyEndingIn("_newinkkeys.xml").empty());
+  EXPECT_FALSE(fs::exists(folders.toPressFolder + "/newinkkeys.xml"));
+}
+
+TEST_F(DiskoraCycleTest, AFailedLoadIsInTheStatusWithTheCodesText) {
+  emulator.codes = {-8};
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2));
+  cycle().runPass();
+  const std::string status = readText(statusFile());
+  EXPECT_NE(status.find("not transfered"), std::string::npos) << status;
+  EXPECT_NE(status.find("can&apos;t connect to TCP/IP socket"), std::string::npos) << status;
+  EXPECT_TRUE(logHas("Writting Diskora return code:-8"));
+}
+
+TEST_F(DiskoraCycleTest, AFileTypeWithoutAWriterLoadsNothing) {
+  configuration.DISKORA_FILE_TYPE = "PRE";
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2));
+  cycle().runPass();
+  EXPECT_TRUE(emulator.runs.empty());
+  EXPECT_NE(readText(statusFile()).find("not transfered"), std::string::npos);
+}
+
+TEST_F(DiskoraCycleTest, WithTransferDisabledTheFileIsWrittenButNotLoaded) {
+  transferEnabled = false;
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2));
+  cycle().runPass();
+  EXPECT_TRUE(emulator.runs.empty());
+  EXPECT_EQ(namesIn(temp / "appdata/send").size(), 1u);
+}
+
+TEST_F(DiskoraCycleTest, SynchronizeSavesTheFloppyAndReadsTheNewestFileOfTheType) {
+  emulator.consoleFile = "console values";
+  emulator.consoleFileName = "console.col";  // the type is matched ignoring case
+  platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
+  cycle().runPass();
+  EXPECT_EQ(emulator.runs, std::vector<std::string>{"save"});
+  EXPECT_FALSE(fs::exists(folders.commandFolder + "/synchronize.xml"));
+  EXPECT_FALSE(logCopyEndingIn("_synchronize.xml").empty());
+  EXPECT_TRUE(logHas("Scan receive command to diskora2 after synchronize"));
+  EXPECT_TRUE(logHas("Reading Diskora return code:0"));
+  EXPECT_TRUE(logHas("save from press"));
+  ASSERT_EQ(saver.saved.size(), 1u);
+  EXPECT_TRUE(saver.saved[0].ends_with("console.col")) << saver.saved[0];
+}
+
+TEST_F(DiskoraCycleTest, NoFileInTheReceiveFolderIsLookedForSixTimesThenGivenUp) {
+  platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
+  cycle().runPass();
+  cycle().runPass();
+  const std::string line = "no press file in" + folders.appDataPath + "\\rcv\\*.COL";
+  const std::vector<std::string> lines = logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 6);
+  EXPECT_TRUE(saver.saved.empty());
+}
+
+TEST_F(DiskoraCycleTest, AFailedSaveExpectsNoReadback) {
+  emulator.codes = {-11};
+  emulator.consoleFile = "left from before";
+  platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
+  cycle().runPass();
+  EXPECT_TRUE(saver.saved.empty());
+  const std::string status = readText(statusFile());
+  EXPECT_NE(status.find("error in extracting data to PC (saving)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
