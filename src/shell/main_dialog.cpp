@@ -8,6 +8,7 @@
 #include "formats/format_registry.h"
 #include "links/card_settings.h"
 #include "links/card_side_settings.h"
+#include "links/diskora_files.h"
 #include "log/language_table.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
@@ -128,6 +129,14 @@ void MainDialog::start() {
     log_.writeLine(warning);
   }
 
+  if (startLink() == formats::StartLink::kFloppyEmulatorTicker) {
+    platform::FileSystem& files = platform::realFileSystem();
+    links::prepareDiskoraFiles(
+        files, log_, folders_.appDataPath,
+        links::diskoraSettingValues(configuration_.IP_ADDRESS,
+                                    links::readCardSideSettings(files, folders_.appDataPath)));
+  }
+
   if (configuration_.DELETE_INPUT_PRESS_FOLDER) {
     // Only files go: sub-folders stay, which spares the Müller Martini ".olvar" folders.
     const platform::ClearingRoots roots = clearingRoots();
@@ -168,7 +177,11 @@ void MainDialog::run() {
 void MainDialog::startTicker() {
   if (ticker_ != nullptr) return;
   ticker_ = std::make_unique<platform::PumpThread>(loop_, kTickerInterval, [this] {
-    if (diskoraPass_) diskoraPass_();
+    if (diskoraPass_) {
+      diskoraPass_();
+    } else if (components_ != nullptr) {
+      components_->runDiskoraPass();
+    }
   });
 }
 

@@ -51,7 +51,8 @@ class MainDialog {
 
   // Wiring done by whoever builds the program; all optional.
   void setPressLinks(PressLinks links) { links_ = links; }
-  // One pass of the floppy-emulator cycle, run every 100 ms while that format runs.
+  // One pass of the floppy-emulator cycle, run every 100 ms while that format runs; the
+  // run's own cycle when none is set.
   void setDiskoraPass(std::function<void()> pass) { diskoraPass_ = std::move(pass); }
 
   // Dialog start: reads the settings files, opens the run's log, and enters the

@@ -1,5 +1,8 @@
 #include "shell/run_components.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "cycle/conversion_parts.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/press_file_places.h"
@@ -159,7 +162,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   // One look at the press files for the cycle and the send alike.
   pressFiles_ = std::make_unique<cycle::NewestPressFile>(cycle::NewestPressFileContext{
       configuration, folders, places, state_.jobState, state_.sendJob, jobNameQuery,
-      std::string()});
+      configuration.DISKORA_FILE_TYPE});
 
   // Some consoles get the preset files of a job as soon as it is taken over.
   auto presetWriter = [this, folders](const std::string& folder) {
@@ -231,12 +234,12 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
-      jobNameQuery, deliveries, std::string(), state_.clearingRoots,
+      jobNameQuery, deliveries, configuration.DISKORA_FILE_TYPE, state_.clearingRoots,
       pressFiles_.get()});
   saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,
-      solvaneFiles_.currentJob, std::string(), state_.dataLock, &state_.sendJob,
+      solvaneFiles_.currentJob, configuration.DISKORA_FILE_TYPE, state_.dataLock, &state_.sendJob,
       &state_.previewJob});
 
   cycle::CycleCollaborators collaborators;
@@ -257,6 +260,25 @@ RunComponents::RunComponents(RunState state) : state_(state) {
                           state_.sendJob, state_.readbackJob, state_.log, state_.clock,
                           &state_.dataLock, jobNameQuery, pressFiles_.get()},
       collaborators);
+
+  diskora_ = std::make_unique<links::DiskoraLink>(links::DiskoraLinkContext{
+      state_.log, state_.folders.appDataPath,
+      std::chrono::minutes(std::max(configuration.DISKORA_WAIT_MINUTES, 1))});
+  diskoraCycle_ = std::make_unique<cycle::DiskoraCycle>(cycle::DiskoraCycleContext{
+      .configuration = configuration,
+      .pressPaths = state_.pressPaths,
+      .jobState = state_.jobState,
+      .sendJob = state_.sendJob,
+      .reader = *reader_,
+      .state = state_.cycleState,
+      .folders = folders,
+      .currentJobPath = solvaneFiles_.currentJob,
+      .log = state_.log,
+      .clock = state_.clock,
+      .emulator = *diskora_,
+      .saver = adapters_.get(),
+      .transferEnabled = state_.pressConnection.transferEnabled,
+      .clearingRoots = state_.clearingRoots});
 }
 
 RunComponents::~RunComponents() {
@@ -280,5 +302,7 @@ std::string RunComponents::queryJobName() {
 }
 
 void RunComponents::runCyclePass(int timerId) { cycle_->runPass(timerId); }
+
+void RunComponents::runDiskoraPass() { diskoraCycle_->runPass(); }
 
 }  // namespace kestavo::shell

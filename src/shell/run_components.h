@@ -13,6 +13,7 @@
 #include "config/press_connection.h"
 #include "config/press_paths.h"
 #include "cycle/command_cycle.h"
+#include "cycle/diskora_cycle.h"
 #include "cycle/cycle_state.h"
 #include "cycle/job_sender.h"
 #include "cycle/newest_press_file.h"
@@ -22,6 +23,7 @@
 #include "jobs/inkkey_writer.h"
 #include "jobs/job_state.h"
 #include "links/card_link.h"
+#include "links/diskora_link.h"
 #include "links/serial_board_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
@@ -65,6 +67,8 @@ class RunComponents {
 
   // One tick of the cycle timer.
   void runCyclePass(int timerId);
+  // One pass of the floppy-emulator cycle.
+  void runDiskoraPass();
 
   // The serial board, which Start, Stop and Quit open and close.
   links::SerialBoardLink& serialBoard() { return *serialBoard_; }
@@ -92,6 +96,8 @@ class RunComponents {
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<cycle::CommandCycle> cycle_;
+  std::unique_ptr<links::DiskoraLink> diskora_;
+  std::unique_ptr<cycle::DiskoraCycle> diskoraCycle_;
 };
 
 }  // namespace kestavo::shell
