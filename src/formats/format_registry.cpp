@@ -191,8 +191,9 @@ const FormatDescriptor kFormats[] = {
     {.name = "SerBoard Strip", .acceptedAtStartup = true,
      .delivery = D::kSerialBoard, .readback = R::kSerialBoard,
      .startLink = StartLink::kSerialBoard, .cycleStep = S::kSerialBoardReceive},
+    // The server taking the upload is what counts as sent.
     {.name = "TarnMix", .acceptedAtStartup = true, .delivery = D::kFtpMirror,
-     .startLink = StartLink::kFtp, .cycleStep = S::kFtpInkKeys},
+     .writerResultCounts = true, .startLink = StartLink::kFtp, .cycleStep = S::kFtpInkKeys},
     // Accepted without a conversion of their own.
     {.name = "Tarn Connect MAN RCI", .acceptedAtStartup = true},
     {.name = "MAN CardLink RCI", .acceptedAtStartup = true},

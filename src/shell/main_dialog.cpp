@@ -148,12 +148,13 @@ void MainDialog::start() {
 
   cycleState.lastSendTime = initialLastSendTime();
   components_ = std::make_unique<RunComponents>(RunState{
-      folders_, configuration_, pressPaths_, pressConnection_, jobState_, sendJob, readbackJob,
-      previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_, clearingRoots(),
-      observer_, &loop_, [this] { loop_.post([this] { showStoppedState(); }); }});
+      folders_, configuration_, mainWindow_, pressPaths_, pressConnection_, jobState_, sendJob,
+      readbackJob, previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_,
+      clearingRoots(), observer_, &loop_, [this] { loop_.post([this] { showStoppedState(); }); }});
   if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
   if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
   if (links_.backCard == nullptr) links_.backCard = &components_->backCard();
+  if (links_.ftp == nullptr) links_.ftp = &components_->ftp();
 
   if (mainWindow_.autostart > 0) {
     setCycleTimer();
@@ -162,6 +163,7 @@ void MainDialog::start() {
     if (startLink() == formats::StartLink::kFloppyEmulatorTicker) startTicker();
     if (startLink() == formats::StartLink::kSerialBoard) connectSerialBoard();
     if (startLink() == formats::StartLink::kCardLink) connectCards();
+    if (startLink() == formats::StartLink::kFtp) connectFtp();
   } else {
     running_ = false;
     observer_.statusText("Stopped");
@@ -217,6 +219,16 @@ void MainDialog::showStoppedState() {
   observer_.statusText("Stopped");
 }
 
+void MainDialog::connectFtp() {
+  if (openLink(links_.ftp)) {
+    log_.setStatus("connected");
+    observer_.connectionText("connected");
+  } else {
+    log_.setStatus("not connected");
+    observer_.connectionText("Not connected");
+  }
+}
+
 void MainDialog::closeLink(links::PressLink* link) {
   if (link != nullptr && link->isOpen()) link->close();
 }
@@ -240,13 +252,7 @@ void MainDialog::onStart() {
       connectCards();
       break;
     case formats::StartLink::kFtp:
-      if (openLink(links_.ftp)) {
-        log_.setStatus("connected");
-        observer_.connectionText("connected");
-      } else {
-        log_.setStatus("not connected");
-        observer_.connectionText("Not connected");
-      }
+      connectFtp();
       break;
     case formats::StartLink::kNone:
       break;

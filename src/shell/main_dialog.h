@@ -100,6 +100,8 @@ class MainDialog {
   bool openLink(links::PressLink* link);
   // Opens the serial board and shows whether it answered.
   void connectSerialBoard();
+  // Opens the FTP link (checking the login) and shows whether the server took it.
+  void connectFtp();
   void closeLink(links::PressLink* link);
   // Start and start-up for the card format: the front card, and the back card with
   // USE_2_CARDS "ON".

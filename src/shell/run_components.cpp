@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "cycle/conversion_parts.h"
 #include "cycle/cycle_folders.h"
@@ -40,7 +41,9 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::SerialBoardReceiving,
                                 public cycle::ConnectionDisplay,
                                 public cycle::CardDelivery,
-                                public cycle::CardLinkControl {
+                                public cycle::CardLinkControl,
+                                public cycle::FtpDelivery,
+                                public cycle::FtpReadback {
  public:
   Adapters(RunComponents& owner) : owner_(owner) {}
 
@@ -141,6 +144,18 @@ class RunComponents::Adapters : public cycle::JobSending,
   }
   void reconnect(int card) override { owner_.cardLink_->disconnectCard(cardOf(card), true); }
 
+  // FtpDelivery and FtpReadback.
+  bool isOpen() const override { return owner_.ftp_->isOpen(); }
+  bool uploadJob(const std::string& folder, const std::string&) override {
+    return owner_.ftp_->putFolder(folder);
+  }
+  bool putFile(const std::string& localPath, const std::string& remoteName) override {
+    return owner_.ftp_->putFile(localPath, remoteName);
+  }
+  bool fetchInkKeys(const std::string& localPath) override {
+    return owner_.ftp_->fetchInkKeys(localPath) == links::FtpLink::Fetch::kFetched;
+  }
+
  private:
   static links::Card cardOf(int card) { return card == 0 ? links::Card::kFront : links::Card::kBack; }
 
@@ -227,10 +242,24 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   });
   frontCard_ = std::make_unique<CardConnection>(*cardLink_, links::Card::kFront);
   backCard_ = std::make_unique<CardConnection>(*cardLink_, links::Card::kBack);
+  ftp_ = std::make_unique<links::FtpLink>(links::FtpLinkContext{
+      state_.log, state_.clock, platform::realFileSystem(),
+      [this] {
+        // HOST_PORT is not used: a server on another port is written "host:port".
+        const config::MainWindowSettings& settings = state_.mainWindow;
+        return links::FtpSettings{settings.HOST_ADDRESS, settings.HOST_USER_NAME,
+                                  settings.ftpPassword(), settings.PATH_TOFTP,
+                                  settings.PATH_FROMFTP};
+      },
+      [](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+      }});
   adapters_ = std::make_unique<Adapters>(*this);
   cycle::PressDeliveries deliveries;
   deliveries.serialBoard = adapters_.get();
   deliveries.card = adapters_.get();
+  deliveries.ftp = adapters_.get();
   sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
@@ -251,9 +280,10 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.serialBoard = adapters_.get();
   collaborators.connectionDisplay = adapters_.get();
   collaborators.cardLink = adapters_.get();
+  collaborators.ftp = adapters_.get();
   // Not in this build yet, and so left null: the Perretta screen-control command (it
-  // needs the Perretta writer), the receive program start of Komori pq0 presses, the
-  // Harris reader and the FTP link. The cycle keeps the log copy of a command
+  // needs the Perretta writer), the receive program start of Komori pq0 presses and the
+  // Harris reader. The cycle keeps the log copy of a command
   // meant for them and says so.
   cycle_ = std::make_unique<cycle::CommandCycle>(
       cycle::CycleContext{configuration, folders, places, state_.jobState, state_.cycleState,

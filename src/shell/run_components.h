@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/configuration.h"
+#include "config/main_window_settings.h"
 #include "config/press_connection.h"
 #include "config/press_paths.h"
 #include "cycle/command_cycle.h"
@@ -24,6 +25,7 @@
 #include "jobs/job_state.h"
 #include "links/card_link.h"
 #include "links/diskora_link.h"
+#include "links/ftp_link.h"
 #include "links/serial_board_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
@@ -38,6 +40,8 @@ namespace kestavo::shell {
 struct RunState {
   const WorkingFolders& folders;
   config::Configuration& configuration;
+  // The main window's own copies of the settings: the FTP server is reached with these.
+  const config::MainWindowSettings& mainWindow;
   const config::PressPaths& pressPaths;
   const config::PressConnection& pressConnection;
   jobs::JobState& jobState;
@@ -76,6 +80,8 @@ class RunComponents {
   links::CardLink& cardLink() { return *cardLink_; }
   links::PressLink& frontCard();
   links::PressLink& backCard();
+  // The FTP server, which Start, Stop and Quit open and close.
+  links::FtpLink& ftp() { return *ftp_; }
 
  private:
   class Adapters;
@@ -92,6 +98,7 @@ class RunComponents {
   std::unique_ptr<links::CardLink> cardLink_;
   std::unique_ptr<CardConnection> frontCard_;
   std::unique_ptr<CardConnection> backCard_;
+  std::unique_ptr<links::FtpLink> ftp_;
   std::unique_ptr<cycle::JobSender> sender_;
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;

@@ -1,0 +1,220 @@
+#include "links/ftp_link.h"
+
+#include <charconv>
+#include <utility>
+
+#include "platform/text.h"
+
+namespace kestavo::links {
+
+namespace {
+
+constexpr std::string_view kInkKeysName = "inkkeys.xml";
+
+std::optional<int> portNumber(std::string_view text) {
+  int port = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (text.empty() || problem != std::errc() || end != text.data() + text.size() || port < 1 ||
+      port > 65535) {
+    return std::nullopt;
+  }
+  return port;
+}
+
+}  // namespace
+
+std::optional<FtpAddress> parseFtpAddress(std::string_view written) {
+  const std::string trimmed = platform::trim(written);
+  const std::string_view address = trimmed;
+  FtpAddress result;
+  std::string_view portText;
+  if (!address.empty() && address.front() == '[') {
+    const std::size_t close = address.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    result.host = std::string(address.substr(0, close + 1));
+    std::string_view rest = address.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      portText = rest.substr(1);
+      if (portText.empty()) return std::nullopt;
+    }
+  } else {
+    const std::size_t colon = address.find(':');
+    if (colon != std::string_view::npos && address.find(':', colon + 1) != std::string_view::npos) {
+      // An IPv6 address without brackets carries no port.
+      result.host = "[" + std::string(address) + "]";
+    } else if (colon != std::string_view::npos) {
+      result.host = std::string(address.substr(0, colon));
+      portText = address.substr(colon + 1);
+      if (portText.empty()) return std::nullopt;
+    } else {
+      result.host = std::string(address);
+    }
+  }
+  if (result.host.empty() || result.host == "[]") return std::nullopt;
+  // A host name ends at the first character that could start another part of a URL.
+  if (result.host.find_first_of("/?#@ \t\\") != std::string::npos) return std::nullopt;
+  if (!portText.empty()) {
+    const std::optional<int> port = portNumber(portText);
+    if (!port) return std::nullopt;
+    result.port = *port;
+  }
+  return result;
+}
+
+std::vector<std::string> remoteFolderComponents(std::string_view folder) {
+  std::vector<std::string> components;
+  std::string current;
+  for (const char c : folder) {
+    if (c == '\\' || c == '/') {
+      if (!current.empty()) components.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(std::move(current));
+  return components;
+}
+
+FtpLink::FtpLink(FtpLinkContext context) : context_(std::move(context)) {}
+
+FtpLink::~FtpLink() = default;
+
+std::string FtpLink::withoutPassword(std::string text) const {
+  if (sessionPassword_.empty()) return text;
+  for (std::size_t at = text.find(sessionPassword_); at != std::string::npos;
+       at = text.find(sessionPassword_, at + 3)) {
+    text.replace(at, sessionPassword_.size(), "***");
+  }
+  return text;
+}
+
+bool FtpLink::open() {
+  close();
+  open_ = true;
+  const FtpSettings settings = context_.settings();
+  sessionPassword_ = settings.password;
+  sendFolder_ = remoteFolderComponents(settings.sendFolder);
+  readbackFolder_ = remoteFolderComponents(settings.readbackFolder);
+  readbackFailing_ = false;
+  readbackRetryAt_ = {};
+
+  std::string problem;
+  if (const std::optional<FtpAddress> address = parseFtpAddress(settings.address)) {
+    platform::FtpServer server;
+    server.host = address->host;
+    server.port = address->port;
+    server.user = settings.user;
+    server.password = settings.password;
+    server.connectTimeout = context_.connectTimeout;
+    server.stallTimeout = context_.stallTimeout;
+    session_ = std::make_unique<platform::FtpClient>(std::move(server));
+    if (session_->login(&problem)) {
+      context_.log.writeLine("ftp connected:" + address->host + ":" +
+                             std::to_string(address->port));
+      return true;
+    }
+  } else {
+    problem = "unusable FTP server address \"" + settings.address + "\"";
+  }
+  problem = withoutPassword(problem);
+  if (context_.consoleOutput) context_.consoleOutput("ERROR!  " + problem + "\n");
+  context_.log.writeLine("ftp not connected:" + problem);
+  return false;
+}
+
+void FtpLink::close() {
+  if (session_) session_->disconnect();
+  session_.reset();
+  open_ = false;
+}
+
+platform::FtpClient* FtpLink::session() {
+  if (!open_) return nullptr;
+  if (!session_) context_.log.writeLine("ftp: no usable server address");
+  return session_.get();
+}
+
+bool FtpLink::upload(const std::string& localPath, const std::string& remoteName) {
+  platform::FtpClient* client = session();
+  if (client == nullptr) return false;
+  const std::optional<std::string> bytes = context_.files.readFile(localPath);
+  if (!bytes) {
+    context_.log.writeLine(platform::cformat("ftp upload failed:%s not read (error %d)",
+                                             localPath.c_str(), context_.files.lastError()));
+    return false;
+  }
+  std::vector<std::string> remotePath = sendFolder_;
+  remotePath.push_back(remoteName);
+  std::string problem;
+  if (!client->put(remotePath, *bytes, &problem)) {
+    context_.log.writeLine("ftp upload failed:" + remoteName + ": " + withoutPassword(problem));
+    return false;
+  }
+  context_.log.writeLine("ftp uploaded:" + remoteName);
+  return true;
+}
+
+bool FtpLink::putFolder(const std::string& localFolder) {
+  if (session() == nullptr) return false;
+  bool all = true;
+  for (const platform::FileInfo& entry : context_.files.findFiles(localFolder + "/*")) {
+    if (entry.isDirectory || entry.isLink) continue;
+    all = upload(entry.path, entry.name) && all;
+  }
+  return all;
+}
+
+bool FtpLink::putFile(const std::string& localPath, const std::string& remoteName) {
+  return upload(localPath, remoteName);
+}
+
+FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
+  platform::FtpClient* client = session();
+  if (client == nullptr) return Fetch::kFailed;
+  if (readbackFailing_ && context_.clock.monotonic() < readbackRetryAt_) return Fetch::kFailed;
+
+  // Logged once per outage: the readback is tried on every tick.
+  auto failed = [this](const std::string& what) {
+    if (!readbackFailing_) context_.log.writeLine("ftp readback failed:" + withoutPassword(what));
+    readbackFailing_ = true;
+    readbackRetryAt_ = context_.clock.monotonic() + kReadbackRetryPause;
+    return Fetch::kFailed;
+  };
+  std::vector<std::string> names;
+  std::string problem;
+  if (!client->listNames(readbackFolder_, &names, &problem)) return failed(problem);
+  if (readbackFailing_) context_.log.writeLine("ftp readback works again");
+  readbackFailing_ = false;
+
+  const std::string* found = nullptr;
+  for (const std::string& name : names) {
+    if (platform::equalsIgnoreCase(name, kInkKeysName)) {
+      found = &name;
+      break;
+    }
+  }
+  if (found == nullptr) return Fetch::kNone;
+
+  std::vector<std::string> remotePath = readbackFolder_;
+  remotePath.push_back(*found);
+  std::string bytes;
+  if (!client->get(remotePath, &bytes, &problem)) {
+    context_.log.writeLine("ftp download failed:" + *found + ": " + withoutPassword(problem));
+    return Fetch::kFailed;
+  }
+  // The server's copy is the only one until ours is complete on the disk.
+  if (!context_.files.writeFile(localPath, bytes)) {
+    context_.log.writeLine(platform::cformat("ftp download not stored:%s (error %d)",
+                                             localPath.c_str(), context_.files.lastError()));
+    return Fetch::kFailed;
+  }
+  if (!client->remove(remotePath, &problem)) {
+    context_.log.writeLine("ftp delete failed:" + *found + ": " + withoutPassword(problem));
+  }
+  context_.log.writeLine("ftp fetched:" + *found);
+  return Fetch::kFetched;
+}
+
+}  // namespace kestavo::links

@@ -1,0 +1,211 @@
+#include "links/ftp_link.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ftp_server_for_tests.h"
+#include "platform/clock.h"
+#include "platform/fault_injecting_file_system.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::links {
+namespace {
+
+namespace fs = std::filesystem;
+using tests::FtpServerForTests;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeText(const std::string& path, const std::string& text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Line ends, a zero byte and high bytes: an ASCII-mode transfer would change them.
+const std::string kBinary = std::string("line\r\nnext\n\0\xff\xfe end", 20);
+
+TEST(FtpAddressTest, TakesThePortFromTheAddressAndDefaultsTo21) {
+  struct Case {
+    const char* address;
+    const char* host;  // null: refused
+    int port;
+  };
+  const Case cases[] = {
+      {"ftp.example", "ftp.example", 21},
+      {" ftp.example:2121 ", "ftp.example", 2121},
+      {"10.0.0.5:21", "10.0.0.5", 21},
+      {"[fd00::5]:2121", "[fd00::5]", 2121},
+      {"fd00::5", "[fd00::5]", 21},
+      {"", nullptr, 0},
+      {"ftp.example:", nullptr, 0},
+      {"ftp.example:0", nullptr, 0},
+      {"ftp.example:65536", nullptr, 0},
+      {"ftp.example:21x", nullptr, 0},
+      {"user@ftp.example", nullptr, 0},
+      {"ftp.example/in", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    const std::optional<FtpAddress> address = parseFtpAddress(c.address);
+    if (c.host == nullptr) {
+      EXPECT_FALSE(address) << c.address;
+      continue;
+    }
+    ASSERT_TRUE(address) << c.address;
+    EXPECT_EQ(address->host, c.host) << c.address;
+    EXPECT_EQ(address->port, c.port) << c.address;
+  }
+}
+
+TEST(FtpAddressTest, ServerFoldersTakeEitherSeparator) {
+  EXPECT_EQ(remoteFolderComponents("\\in\\press 1\\"),
+            (std::vector<std::string>{"in", "press 1"}));
+  EXPECT_EQ(remoteFolderComponents("out//x"), (std::vector<std::string>{"out", "x"}));
+  EXPECT_TRUE(remoteFolderComponents("\\").empty());
+}
+
+class FtpLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FtpServerForTests::available())
+        << "python3-pyftpdlib is missing: scripts/install-deps installs it";
+    ASSERT_TRUE(server.start()) << server.errors();
+    fs::create_directories(server.home() + "/in");
+    fs::create_directories(server.home() + "/out");
+    activityLog.setEnabled(true);
+    activityLog.setLogFile(temp / "kestavo.log");
+    settings = {server.address(), FtpServerForTests::kUser, FtpServerForTests::kPassword,
+                "\\in", "out"};
+  }
+
+  std::unique_ptr<FtpLink> link(platform::FileSystem& files = platform::realFileSystem()) {
+    FtpLinkContext context{activityLog, clock, files, [this] { return settings; },
+                           [this](std::string_view text) { consoleOutput += text; }};
+    // Short, so that the stalling server costs the test a second.
+    context.stallTimeout = std::chrono::milliseconds(1000);
+    return std::make_unique<FtpLink>(std::move(context));
+  }
+
+  std::string logText() { return readText(temp / "kestavo.log"); }
+
+  FtpServerForTests server;
+  platform::TempFolderForTests temp;
+  platform::RealClock clock;
+  log::ActivityLog activityLog{clock};
+  FtpSettings settings;
+  std::string consoleOutput;
+};
+
+TEST_F(FtpLinkTest, AJobFolderGoesUpFileByFileWithoutItsSubFolders) {
+  const std::string preset = temp / "preset";
+  writeText(preset + "/job.xml", "<job/>");
+  writeText(preset + "/plates.bin", kBinary);
+  writeText(preset + "/sub/hidden.txt", "not mine");
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open()) << logText();
+
+  EXPECT_TRUE(ftp->putFolder(preset)) << logText();
+
+  EXPECT_EQ(readText(server.home() + "/in/job.xml"), "<job/>");
+  EXPECT_EQ(readText(server.home() + "/in/plates.bin"), kBinary);
+  EXPECT_FALSE(fs::exists(server.home() + "/in/hidden.txt"));
+  EXPECT_FALSE(fs::exists(server.home() + "/in/sub"));
+}
+
+TEST_F(FtpLinkTest, OneFileGoesUpUnderItsNameUnchanged) {
+  writeText(temp / "console.ppf", kBinary);
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open());
+
+  EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
+
+  EXPECT_EQ(readText(server.home() + "/in/console.ppf"), kBinary);
+  EXPECT_EQ(fs::directory_iterator(server.home() + "/in")->path().filename(), "console.ppf");
+}
+
+TEST_F(FtpLinkTest, TheReadbackInCapitalsIsFetchedAndThenRemovedFromTheServer) {
+  writeText(server.home() + "/out/INKKEYS.XML", kBinary);
+  writeText(server.home() + "/out/other.xml", "stays");
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open());
+
+  EXPECT_EQ(ftp->fetchInkKeys(temp.path() + "\\inkkeys.xml"), FtpLink::Fetch::kFetched)
+      << logText();
+
+  EXPECT_EQ(readText(temp / "inkkeys.xml"), kBinary);
+  EXPECT_FALSE(fs::exists(server.home() + "/out/INKKEYS.XML")) << logText();
+  EXPECT_TRUE(fs::exists(server.home() + "/out/other.xml"));
+  EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kNone);
+}
+
+TEST_F(FtpLinkTest, AReadbackThatCannotBeStoredStaysOnTheServer) {
+  writeText(server.home() + "/out/inkkeys.xml", "keys");
+  platform::FaultInjectingFileSystem files;
+  files.fillDisk(0);
+  auto ftp = link(files);
+  ASSERT_TRUE(ftp->open());
+
+  EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kFailed);
+
+  EXPECT_EQ(readText(server.home() + "/out/inkkeys.xml"), "keys");
+  EXPECT_FALSE(fs::exists(temp / "inkkeys.xml"));
+  EXPECT_NE(logText().find("ftp download not stored"), std::string::npos);
+}
+
+TEST_F(FtpLinkTest, AWrongPasswordIsRefusedWithoutTheWrongPasswordShownAnywhere) {
+  settings.password = "Wrong-Secret-42";
+  writeText(temp / "console.ppf", "x");
+  auto ftp = link();
+
+  EXPECT_FALSE(ftp->open());
+  EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
+
+  EXPECT_EQ(consoleOutput.rfind("ERROR!  ", 0), 0u) << consoleOutput;
+  EXPECT_NE(logText().find("ftp not connected:"), std::string::npos);
+  EXPECT_NE(logText().find("ftp upload failed:console.ppf"), std::string::npos);
+  for (const std::string& text : {consoleOutput, logText()}) {
+    EXPECT_EQ(text.find("Wrong-Secret-42"), std::string::npos) << text;
+    EXPECT_EQ(text.find(FtpServerForTests::kPassword), std::string::npos) << text;
+  }
+}
+
+TEST_F(FtpLinkTest, AServerThatWentAwayIsUsedAgainOnceItIsBack) {
+  writeText(temp / "first.ppf", "1");
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open());
+  ASSERT_TRUE(ftp->putFile(temp / "first.ppf", "first.ppf"));
+
+  server.stop();
+  EXPECT_FALSE(ftp->putFile(temp / "first.ppf", "second.ppf"));
+  EXPECT_NE(logText().find("ftp upload failed:second.ppf: "), std::string::npos) << logText();
+
+  ASSERT_TRUE(server.start()) << server.errors();
+  EXPECT_TRUE(ftp->putFile(temp / "first.ppf", "third.ppf")) << logText();
+  EXPECT_TRUE(fs::exists(server.home() + "/in/third.ppf"));
+}
+
+TEST_F(FtpLinkTest, AServerThatHangsMidTransferIsGivenUpAndUsedAgainLater) {
+  writeText(temp / "console.ppf", kBinary);
+  writeText(server.home() + "/out/inkkeys.xml", "keys");
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open());
+
+  server.stallTransfers(true);
+  EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
+  EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kFailed);
+  EXPECT_TRUE(fs::exists(server.home() + "/out/inkkeys.xml"));
+  server.stallTransfers(false);
+
+  EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
+  EXPECT_EQ(readText(server.home() + "/in/console.ppf"), kBinary);
+}
+
+}  // namespace
+}  // namespace kestavo::links

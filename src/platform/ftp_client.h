@@ -1,0 +1,73 @@
+// The FTP client through which press files reach a console's FTP server, over libcurl.
+//
+// Transfers are binary and in active mode (the server opens the data connection back to
+// us). Each call uses the session's connection when it is still alive and opens a new one
+// otherwise, so a server that went away and came back is simply reached again. Every
+// step has a time-out: a server that cannot be reached, that never opens the data
+// connection, or that stops moving bytes or answering mid-transfer, holds the caller for
+// a bounded time only.
+//
+// The login goes to libcurl apart from the address, and the URLs it builds carry no
+// credentials, so no error text of this client can hold the password. Where the server
+// offers TLS the session uses it; a server without TLS is used in the clear.
+#ifndef KESTAVO_PLATFORM_FTP_CLIENT_H_
+#define KESTAVO_PLATFORM_FTP_CLIENT_H_
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestavo::platform {
+
+struct FtpServer {
+  std::string host;  // name, IPv4 address or bracketed IPv6 address
+  int port = 21;
+  std::string user;
+  std::string password;
+  std::chrono::milliseconds connectTimeout{5000};
+  // How long a transfer may move no byte, the server may leave a command unanswered, or
+  // may take to open an active-mode data connection, before the call is given up.
+  std::chrono::milliseconds stallTimeout{20000};
+};
+
+// Remote paths are relative to the login folder; their components are joined with "/".
+class FtpClient {
+ public:
+  // Downloads larger than this are refused (ink-key files are a few kilobytes).
+  static constexpr std::size_t kMaxDownloadBytes = 64u << 20;
+
+  explicit FtpClient(FtpServer server);
+  ~FtpClient();
+  FtpClient(const FtpClient&) = delete;
+  FtpClient& operator=(const FtpClient&) = delete;
+
+  // Each call answers false with the reason in `error` (when given) on failure.
+  bool login(std::string* error);
+  bool put(const std::vector<std::string>& remotePath, std::string_view bytes,
+           std::string* error);
+  // The names in the folder (no "." or ".."), as the server spells them.
+  bool listNames(const std::vector<std::string>& remoteFolder, std::vector<std::string>* names,
+                 std::string* error);
+  bool get(const std::vector<std::string>& remotePath, std::string* bytes, std::string* error);
+  bool remove(const std::vector<std::string>& remotePath, std::string* error);
+
+  // Closes the connection the session holds, if any.
+  void disconnect();
+
+ private:
+  struct Request;
+  bool perform(Request& request, std::string* error);
+  // Answers libcurl's result code; `reused` tells whether a cached connection was used.
+  int performOnce(Request& request, bool freshConnection, bool* reused, std::string* error);
+  bool url(const std::vector<std::string>& path, bool folder, std::string* text,
+           std::string* error) const;
+
+  FtpServer server_;
+  void* curl_ = nullptr;
+};
+
+}  // namespace kestavo::platform
+
+#endif  // KESTAVO_PLATFORM_FTP_CLIENT_H_

@@ -1,0 +1,94 @@
+// The FTP transfer with the installed program and a real FTP server on loopback: a job
+// command puts its folder on the server and the console's "inkkeys.xml" comes back from
+// it; a server that is down at Start is used once it is back; a wrong password leaves the
+// job waiting and shows nowhere.
+#include <chrono>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "ftp_server_for_tests.h"
+#include "running_installation.h"
+#include "wait_for.h"
+
+namespace kestavo::tests {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class FtpTransfer : public RunningInstallation {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FtpServerForTests::available())
+        << "python3-pyftpdlib is missing: scripts/install-deps installs it";
+    RunningInstallation::SetUp();
+    ASSERT_TRUE(server.start()) << server.errors();
+    fs::create_directories(server.home() + "/in");
+    fs::create_directories(server.home() + "/out");
+  }
+
+  void startOnServer(const std::string& password = FtpServerForTests::kPassword) {
+    startProgram({{"PRESS_FORMAT", "TarnMix"},
+                  {"HOST_ADDRESS", server.address()},
+                  // Not the server's port: the address names the port that counts.
+                  {"HOST_PORT", "2121"},
+                  {"HOST_USER_NAME", FtpServerForTests::kUser},
+                  {"HOST_USER_PASSWORD", password},
+                  {"PATH_TOFTP", "\\in"},
+                  {"PATH_FROMFTP", "out"}});
+  }
+
+  bool onServer(const std::string& path) { return fs::exists(server.home() + "/" + path); }
+
+  FtpServerForTests server;
+};
+
+TEST_F(FtpTransfer, JobGoesToTheServerAndTheConsolesInkKeysComeBack) {
+  startOnServer();
+  ASSERT_TRUE(program->waitForOutput("connection: connected")) << program->output() << logText();
+
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      10s))
+      << logText();
+  EXPECT_EQ(Installation::readText(server.home() + "/in/job.xml"), kDemoJob);
+
+  Installation::writeText(server.home() + "/out/INKKEYS.XML", "<JDF/>");
+  ASSERT_TRUE(waitFor([&] { return !onServer("out/INKKEYS.XML"); }, 10s)) << logText();
+  EXPECT_EQ(Installation::readText(readback + "/inkkeys.xml"), "<JDF/>");
+  EXPECT_EQ(logText().find(FtpServerForTests::kPassword), std::string::npos);
+  EXPECT_EQ(program->output().find(FtpServerForTests::kPassword), std::string::npos);
+}
+
+TEST_F(FtpTransfer, AServerThatWasDownAtStartIsUsedOnceItIsBack) {
+  server.stop();
+  startOnServer();
+  ASSERT_TRUE(program->waitForOutput("connection: Not connected")) << program->output();
+  EXPECT_TRUE(program->waitForOutput("ERROR!  ")) << program->output();
+
+  ASSERT_TRUE(server.start()) << server.errors();
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return onServer("in/job.xml"); }, 10s)) << logText();
+  EXPECT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      10s))
+      << logText();
+}
+
+TEST_F(FtpTransfer, AWrongPasswordKeepsTheJobAndIsShownNowhere) {
+  startOnServer("Not-The-Password-77");
+  ASSERT_TRUE(program->waitForOutput("connection: Not connected")) << program->output();
+
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 10s))
+      << logText();
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+  EXPECT_FALSE(onServer("in/job.xml"));
+  EXPECT_NE(logText().find("ftp upload failed:job.xml: "), std::string::npos) << logText();
+  for (const std::string& text : {logText(), program->output(), program->errors()}) {
+    EXPECT_EQ(text.find("Not-The-Password-77"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace kestavo::tests
