@@ -155,6 +155,7 @@ void MainDialog::start() {
   if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
   if (links_.backCard == nullptr) links_.backCard = &components_->backCard();
   if (links_.ftp == nullptr) links_.ftp = &components_->ftp();
+  components_->startSwitchBox();
 
   if (mainWindow_.autostart > 0) {
     setCycleTimer();

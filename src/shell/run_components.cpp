@@ -43,7 +43,8 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::CardDelivery,
                                 public cycle::CardLinkControl,
                                 public cycle::FtpDelivery,
-                                public cycle::FtpReadback {
+                                public cycle::FtpReadback,
+                                public cycle::SwitchBox {
  public:
   Adapters(RunComponents& owner) : owner_(owner) {}
 
@@ -156,6 +157,9 @@ class RunComponents::Adapters : public cycle::JobSending,
     return owner_.ftp_->fetchInkKeys(localPath) == links::FtpLink::Fetch::kFetched;
   }
 
+  void switchOn() override { owner_.switchBox_->switchRelayF(true); }
+  void switchOff() override { owner_.switchBox_->switchRelayF(false); }
+
  private:
   static links::Card cardOf(int card) { return card == 0 ? links::Card::kFront : links::Card::kBack; }
 
@@ -255,6 +259,10 @@ RunComponents::RunComponents(RunState state) : state_(state) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
       }});
+  // Without the library every relay operation answers "not ready" and transfers go
+  // ahead unswitched; startSwitchBox() loads it where it is wanted.
+  switchBox_ = std::make_unique<links::SwitchBoxLink>(
+      links::SwitchBoxContext{state_.log, configuration}, nullptr);
   adapters_ = std::make_unique<Adapters>(*this);
   cycle::PressDeliveries deliveries;
   deliveries.serialBoard = adapters_.get();
@@ -281,6 +289,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.connectionDisplay = adapters_.get();
   collaborators.cardLink = adapters_.get();
   collaborators.ftp = adapters_.get();
+  collaborators.switchBox = adapters_.get();
   // Not in this build yet, and so left null: the Perretta screen-control command (it
   // needs the Perretta writer), the receive program start of Komori pq0 presses and the
   // Harris reader. The cycle keeps the log copy of a command
@@ -329,6 +338,29 @@ std::string RunComponents::queryJobName() {
   settings.user = state_.configuration.JOBDB_USER;
   settings.password = state_.configuration.JOBDB_PASSWORD;
   return jobs::queryJobName(settings, state_.log);
+}
+
+void RunComponents::startSwitchBox() {
+  const config::Configuration& configuration = state_.configuration;
+  if (!formats::formatOrNone(configuration.PRESS_FORMAT)
+           .is(formats::CycleStep::kSwitchBoxTransfers) ||
+      !configuration.SWITCHBOX_CONTROL) {
+    return;
+  }
+  std::string problem;
+  std::unique_ptr<links::SwitchBoxLibrary> library =
+      links::loadSwitchBoxLibrary(state_.folders.appPath, &problem);
+  if (library == nullptr) {
+    state_.log.writeLine("sb_if f");
+    state_.log.writeLine("switch box library not loaded:" + problem);
+    return;
+  }
+  state_.log.writeLine("sb_if t");
+  switchBox_ = std::make_unique<links::SwitchBoxLink>(
+      links::SwitchBoxContext{state_.log, configuration}, std::move(library));
+  switchBox_->startInit(true);
+  state_.clock.sleep(std::chrono::milliseconds(2000));
+  switchBox_->switchRelayF(false);
 }
 
 void RunComponents::runCyclePass(int timerId) { cycle_->runPass(timerId); }

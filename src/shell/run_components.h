@@ -27,6 +27,7 @@
 #include "links/diskora_link.h"
 #include "links/ftp_link.h"
 #include "links/serial_board_link.h"
+#include "links/switch_box.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -83,6 +84,12 @@ class RunComponents {
   // The FTP server, which Start, Stop and Quit open and close.
   links::FtpLink& ftp() { return *ftp_; }
 
+  // Where the configured format's transfers go through the switch box and
+  // SWITCHBOX_CONTROL is on: loads the box's library from the installation folder, says
+  // in the log whether it loaded ("sb_if t" / "sb_if f"), and when it did, starts the
+  // box's initialisation, waits two seconds and switches relay f off.
+  void startSwitchBox();
+
  private:
   class Adapters;
   class CardConnection;
@@ -99,6 +106,7 @@ class RunComponents {
   std::unique_ptr<CardConnection> frontCard_;
   std::unique_ptr<CardConnection> backCard_;
   std::unique_ptr<links::FtpLink> ftp_;
+  std::unique_ptr<links::SwitchBoxLink> switchBox_;
   std::unique_ptr<cycle::JobSender> sender_;
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;
