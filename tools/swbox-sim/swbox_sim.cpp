@@ -141,7 +141,10 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (argument == "--listen") {
+    if (argument == "--help") {
+      usage();
+      return 0;
+    } else if (argument == "--listen") {
       options.listen = value();
     } else if (argument == "--port") {
       options.port = std::atoi(value().c_str());
