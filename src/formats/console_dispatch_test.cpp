@@ -47,20 +47,29 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
   ASSERT_TRUE(platform::writeFile(folder / "Out/keep.cnt", "x"));
   jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.1"}});
   jobs::InkKeyJob readback;
+  // Rows whose family is not built yet, found as the registry stands, asked for in
+  // another letter case.
+  std::string noWriter = "miller";
+  std::string noReader = "miller";
+  for (const FormatDescriptor& row : formatRegistry()) {
+    if (row.delivery == Delivery::kConsoleFile && !row.hasWriter()) noWriter = row.name;
+    if (row.readback == Readback::kConsoleFile && !row.hasReader()) noReader = row.name;
+  }
 
-  EXPECT_FALSE(writeConsoleFile(context(), "ryobi(*.RZ4)", job));
+  EXPECT_FALSE(writeConsoleFile(context(), platform::toLower(noWriter), job));
   EXPECT_FALSE(writeConsoleFile(context(), "miller", job));
   EXPECT_FALSE(writeConsoleFile(context(), "TarnCard,TarnStrip, Diskora", job));
   EXPECT_FALSE(writeConsoleFile(context(), "Unknown", job));
-  EXPECT_FALSE(readConsoleFile(context(), "komori (*.PQ0)", folder / "In/x.pq0", readback));
+  EXPECT_FALSE(readConsoleFile(context(), platform::toUpper(noReader), folder / "In/x.pq0",
+                               readback));
   EXPECT_FALSE(readConsoleFile(context(), "Unknown", folder / "In/x", readback));
 
   EXPECT_EQ(logTexts(), (std::vector<std::string>{
-                            "no writer for press format ryobi(*.RZ4)",
+                            "no writer for press format " + platform::toLower(noWriter),
                             "no writer for press format miller",
                             "no writer for press format TarnCard,TarnStrip, Diskora",
                             "no writer for press format Unknown",
-                            "no reader for press format Komori (*.pq0)",
+                            "no reader for press format " + noReader,
                             "no reader for press format Unknown"}));
   // Nothing is cleared for a format that cannot be written.
   EXPECT_TRUE(platform::fileExists(folder / "Data/Temp/old.ry4"));

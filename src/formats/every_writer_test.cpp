@@ -25,12 +25,16 @@ class EveryWriterTest : public ::testing::Test, public ConversionFixture {
  protected:
   EveryWriterTest() {
     // Every installed template where the families look for it: beside the program
-    // folder and beside the data folder (both "<folder>/Templates" here).
+    // folder and beside the data folder (both "<folder>/Templates" here), and below the
+    // program folder.
     const std::filesystem::path installed = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
-    platform::makeDirectory(folder / "Templates");
-    for (const auto& entry : std::filesystem::directory_iterator(installed)) {
-      platform::writeFile(folder / ("Templates/" + entry.path().filename().string()),
-                          platform::readFile(entry.path().string()).value_or(""));
+    // Two families look below the program folder itself.
+    for (const std::string& place : {std::string("Templates"), std::string("App/Templates")}) {
+      platform::makeDirectory(folder / place);
+      for (const auto& entry : std::filesystem::directory_iterator(installed)) {
+        platform::writeFile(folder / (place + "/" + entry.path().filename().string()),
+                            platform::readFile(entry.path().string()).value_or(""));
+      }
     }
     platform::makeDirectory(folder / "Data/Temp");
     platform::makeDirectory(folder / "Data/send");

@@ -81,8 +81,10 @@ TEST(FormatRegistryInvariants, RowsReferToRowsAndStepsTheyCanRun) {
     if (row.hasWriter()) {
       EXPECT_TRUE(row.delivery == Delivery::kConsoleFile || !row.readsDiskoraSubFormat.empty());
     }
+    // A reader runs on a readback, or on the cycle's own step for the format.
     if (row.hasReader()) {
-      EXPECT_EQ(row.readback, Readback::kConsoleFile);
+      EXPECT_TRUE(row.readback == Readback::kConsoleFile ||
+                  row.readback == Readback::kCommandCycle);
     }
     if (row.presetWriter != nullptr) {
       EXPECT_TRUE(row.hasWriter());
