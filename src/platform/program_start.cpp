@@ -1,0 +1,57 @@
+#include "platform/program_start.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+extern char** environ;
+
+namespace kestavo::platform {
+namespace {
+
+std::vector<std::string> candidates(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  std::vector<std::string> names;
+  if (resolved.size() > 4 &&
+      equalsIgnoreCase(std::string_view(resolved).substr(resolved.size() - 4), ".exe")) {
+    names.push_back(resolved.substr(0, resolved.size() - 4));
+  }
+  names.push_back(resolved);
+  return names;
+}
+
+}  // namespace
+
+bool startProgram(std::string_view path) {
+  for (const std::string& program : candidates(path)) {
+    if (access(program.c_str(), X_OK) != 0) continue;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char> name(program.begin(), program.end());
+    name.push_back('\0');
+    char* argv[] = {name.data(), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) continue;
+    std::thread([pid] {
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kestavo::platform
