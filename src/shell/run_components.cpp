@@ -9,11 +9,13 @@
 #include "cycle/press_file_places.h"
 #include "formats/conversion_context.h"
 #include "formats/format_registry.h"
+#include "formats/harris_rec2.h"
 #include "jobs/job_name_query.h"
 #include "jobs/sibling_notifications.h"
 #include "links/card_send_plan.h"
 #include "links/card_side_settings.h"
 #include "platform/file_system.h"
+#include "platform/program_start.h"
 
 namespace kestavo::shell {
 
@@ -39,6 +41,8 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::ScreenControl,
                                 public cycle::SerialBoardDelivery,
                                 public cycle::SerialBoardReceiving,
+                                public cycle::PressDataReading,
+                                public cycle::ProgramStarting,
                                 public cycle::ConnectionDisplay,
                                 public cycle::CardDelivery,
                                 public cycle::CardLinkControl,
@@ -84,6 +88,28 @@ class RunComponents::Adapters : public cycle::JobSending,
       return;
     }
     jobs::notifyScreenControl(folder, jobName, "Synchronize", state.clock);
+  }
+  // The Harris console's file, read when a synchronize command asks for it.
+  void readPressData() override {
+    RunState& state = owner_.state_;
+    std::lock_guard<std::mutex> lock(state.dataLock);
+    const formats::ConversionContext conversion =
+        cycle::conversionContext({.configuration = state.configuration,
+                                  .pressPaths = state.pressPaths,
+                                  .jobState = state.jobState,
+                                  .log = state.log,
+                                  .clock = state.clock,
+                                  .folders = owner_.folders_,
+                                  .sendJob = &state.sendJob,
+                                  .previewJob = &state.previewJob},
+                                 owner_.folders_.pressTransferFolder);
+    formats::readHarrisPressData(conversion, state.readbackJob);
+  }
+  // The receive program of Komori pq0 consoles; the cycle holds dataLock around it.
+  void open(const std::string& program) override {
+    if (!platform::startProgram(program)) {
+      owner_.state_.log.writeLine("could not start " + program);
+    }
   }
   void showConnectionText(std::string_view text) override {
     owner_.state_.observer.connectionText(text);
@@ -172,9 +198,9 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   const config::Configuration& configuration = state_.configuration;
   const std::string installName = installNameFrom(state_.folders.appPath);
   solvaneFiles_ = jobs::solvaneJobFiles(state_.folders.documentsPath, installName);
-  const cycle::CycleFolders folders =
-      cycle::cycleFolders(configuration, state_.pressConnection, state_.folders.appPath,
-                          state_.folders.appDataPath);
+  folders_ = cycle::cycleFolders(configuration, state_.pressConnection, state_.folders.appPath,
+                                state_.folders.appDataPath);
+  const cycle::CycleFolders& folders = folders_;
   auto jobNameQuery = [this] { return queryJobName(); };
   const cycle::PressFilePlaces places =
       cycle::pressFilePlaces(configuration, state_.pressConnection);
@@ -290,9 +316,10 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.cardLink = adapters_.get();
   collaborators.ftp = adapters_.get();
   collaborators.switchBox = adapters_.get();
+  collaborators.harrisReader = adapters_.get();
+  collaborators.programStarter = adapters_.get();
   // Not in this build yet, and so left null: the Perretta screen-control command (it
-  // needs the Perretta writer), the receive program start of Komori pq0 presses and the
-  // Harris reader. The cycle keeps the log copy of a command
+  // needs the Perretta writer). The cycle keeps the log copy of a command
   // meant for them and says so.
   cycle_ = std::make_unique<cycle::CommandCycle>(
       cycle::CycleContext{configuration, folders, places, state_.jobState, state_.cycleState,

@@ -14,6 +14,7 @@
 #include "config/press_connection.h"
 #include "config/press_paths.h"
 #include "cycle/command_cycle.h"
+#include "cycle/cycle_folders.h"
 #include "cycle/diskora_cycle.h"
 #include "cycle/cycle_state.h"
 #include "cycle/job_sender.h"
@@ -98,6 +99,8 @@ class RunComponents {
 
   RunState state_;
   jobs::SolvaneJobFiles solvaneFiles_;
+  // The run's folders, as the cycle and the conversions see them.
+  cycle::CycleFolders folders_;
   std::unique_ptr<jobs::CurrentJobReader> reader_;
   std::unique_ptr<jobs::InkKeyWriter> inkKeyWriter_;
   std::unique_ptr<cycle::NewestPressFile> pressFiles_;
