@@ -9,29 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/text.h"
+#include "platform/program_run.h"
 
 extern char** environ;
 
 namespace kestavo::platform {
-namespace {
-
-std::vector<std::string> candidates(std::string_view path) {
-  const std::string resolved = resolvePath(path);
-  std::vector<std::string> names;
-  if (resolved.size() > 4 &&
-      equalsIgnoreCase(std::string_view(resolved).substr(resolved.size() - 4), ".exe")) {
-    names.push_back(resolved.substr(0, resolved.size() - 4));
-  }
-  names.push_back(resolved);
-  return names;
-}
-
-}  // namespace
 
 bool startProgram(std::string_view path) {
-  for (const std::string& program : candidates(path)) {
+  for (const std::string& program : programCandidates(path)) {
     if (access(program.c_str(), X_OK) != 0) continue;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
