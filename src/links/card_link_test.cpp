@@ -288,6 +288,9 @@ TEST_F(CardLinkTest, ReadbackBringsTheConsoleValuesIntoTheReadbackJob) {
   auto link = makeLink();
   ASSERT_TRUE(link->connectCard(Card::kFront, false));
   EXPECT_TRUE(link->requestReadback(Card::kFront));
+  // On a busy machine the start package can come after the acknowledge was read; the
+  // receive pump takes the readback from there.
+  for (int tick = 0; tick < 50 && written.empty(); ++tick) link->receiveTick();
   ASSERT_EQ(written, std::vector<std::string>{"\\inkkeys.xml"});
   EXPECT_EQ(readbackJob.name, "Demo");
   EXPECT_EQ(readbackJob.separation, (std::vector<std::string>{"Cyan", "Black"}));
