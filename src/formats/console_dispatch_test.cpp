@@ -49,15 +49,14 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
   jobs::InkKeyJob readback;
   // Rows whose family is not built yet, found as the registry stands, asked for in
   // another letter case.
-  std::string noWriter = "miller";
-  std::string noReader = "miller";
+  std::string noWriter = "no such console";
+  std::string noReader = "no such console";
   for (const FormatDescriptor& row : formatRegistry()) {
     if (row.delivery == Delivery::kConsoleFile && !row.hasWriter()) noWriter = row.name;
     if (row.readback == Readback::kConsoleFile && !row.hasReader()) noReader = row.name;
   }
 
   EXPECT_FALSE(writeConsoleFile(context(), platform::toLower(noWriter), job));
-  EXPECT_FALSE(writeConsoleFile(context(), "miller", job));
   EXPECT_FALSE(writeConsoleFile(context(), "TarnCard,TarnStrip, Diskora", job));
   EXPECT_FALSE(writeConsoleFile(context(), "Unknown", job));
   EXPECT_FALSE(readConsoleFile(context(), platform::toUpper(noReader), folder / "In/x.pq0",
@@ -66,7 +65,6 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
 
   EXPECT_EQ(logTexts(), (std::vector<std::string>{
                             "no writer for press format " + platform::toLower(noWriter),
-                            "no writer for press format miller",
                             "no writer for press format TarnCard,TarnStrip, Diskora",
                             "no writer for press format Unknown",
                             "no reader for press format " + noReader,

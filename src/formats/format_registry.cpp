@@ -1,21 +1,35 @@
 #include "formats/format_registry.h"
 
+#include "formats/akiyama.h"
+#include "formats/ap_maschinen.h"
+#include "formats/boma.h"
+#include "formats/demia.h"
 #include "formats/eltromat.h"
 #include "formats/eltromat_sections.h"
+#include "formats/epg.h"
+#include "formats/gmi.h"
 #include "formats/goss_family.h"
 #include "formats/goss_ini.h"
 #include "formats/hamada_csv.h"
 #include "formats/harris_rec2.h"
+#include "formats/imer.h"
 #include "formats/kba_col.h"
 #include "formats/kba_web_gro.h"
 #include "formats/kba_xml.h"
 #include "formats/komori_pq0.h"
 #include "formats/komori_pq4.h"
+#include "formats/manugraf.h"
+#include "formats/mgf.h"
+#include "formats/miller.h"
 #include "formats/mitsubishi.h"
 #include "formats/mueller_martini.h"
+#include "formats/perretta.h"
 #include "formats/quickmaster_di.h"
 #include "formats/ryobi_family.h"
 #include "formats/ryobi_ry4.h"
+#include "formats/sakurai.h"
+#include "formats/shinohara.h"
+#include "formats/tgc_grafitel.h"
 #include "platform/text.h"
 
 namespace kestavo::formats {
@@ -94,11 +108,14 @@ const FormatDescriptor kFormats[] = {
      .writer = &writeMitsubishiKrp, .templates = {kMitsubishiKrp.templateName},
      .readback = R::kConsoleFile, .reader = &readMitsubishiKrp, .readsDiskoraSubFormat = "KRP"},
     {.name = "Perretta(*.fs2200)", .extension = "FS2200", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true,
-     .readback = R::kConsoleFile, .readbackPlace = P::kTransferFolderFixedStem,
+     .delivery = D::kConsoleFile, .writer = &writePerrettaFs2200, .writerResultCounts = true,
+     .templates = {kPerrettaFs2200Template},
+     .readback = R::kConsoleFile, .reader = &readPerrettaFs2200, .readbackPlace = P::kTransferFolderFixedStem,
      .cycleStep = S::kScreenControlScanRequest},
     {.name = "Perretta", .extension = "REC", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writePerrettaRec, .writerResultCounts = true,
+     .templates = {kPerrettaRecTemplate},
+     .readback = R::kConsoleFile, .reader = &readPerrettaRec},
     {.name = "Ryobi(*.ryo)", .extension = "RYO", .acceptedAtStartup = true,
      .fixedNames = F::kStatic,
      .delivery = D::kConsoleFile, .writer = &writeRyobiRyo, .writerResultCounts = true,
@@ -166,14 +183,19 @@ const FormatDescriptor kFormats[] = {
      .templates = {kHarris00X.templateName},
      .readback = R::kConsoleFile, .reader = &readHarris00X},
     {.name = "Epg(*.epg)", .extension = "EPG", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .settleWait = kSettle, .readback = R::kConsoleFile,
+     .delivery = D::kConsoleFile, .writer = &writeEpg, .settleWait = kSettle,
+     .readback = R::kConsoleFile, .reader = &readEpg,
      .cycleStep = S::kTriggerFileRequest},
     {.name = "Epg(*.Job)", .extension = "JOB", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeEpgJob, .templates = {kEpgJobTemplate},
+     .readback = R::kConsoleFile, .reader = &readEpgJob},
     {.name = "GMI(*.j0l)", .extension = "j0l", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeGmiJ0l, .writerResultCounts = true,
+     .templates = {kGmiLookupTemplate, kGmiJ0lTemplate},
+     .readback = R::kConsoleFile, .reader = &readGmiJ0l},
     {.name = "GMI (*.xml)", .extension = "XML", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .readback = R::kConsoleFile,
+     .delivery = D::kConsoleFile, .writer = &writeGmiXml, .templates = {kGmiXmlTemplate},
+     .readback = R::kConsoleFile, .reader = &readGmiXml,
      .cycleStep = S::kSynchronizeFromStoreFolder},
     // Its template is the one the press connection settings name.
     {.name = "KBA (*.xml)", .extension = "XML", .acceptedAtStartup = true,
@@ -184,32 +206,44 @@ const FormatDescriptor kFormats[] = {
      .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile,
      .cycleStep = S::kSwitchBoxTransfers},
     {.name = "Sakurai (*.sc3)", .extension = "SC3", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeSakurai, .writerResultCounts = true,
+     .templates = {kSakuraiTemplate}, .readback = R::kConsoleFile, .reader = &readSakurai},
     {.name = "Demia (*.dma)", .extension = "DMA", .acceptedAtStartup = true,
      .fixedNames = F::kDma,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeDemia, .writerResultCounts = true,
+     .templates = {kDemiaTemplate}, .readback = R::kConsoleFile, .reader = &readDemia},
     {.name = "Akyiama (*.acc)", .extension = "ACC", .acceptedAtStartup = true,
      .fixedNames = F::kAcc,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeAkiyama, .writerResultCounts = true,
+     .templates = {kAkiyamaTemplate}, .readback = R::kConsoleFile, .reader = &readAkiyama},
     {.name = "Tgc Grafitel(*.$$$)", .extension = "$$$", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeTgcGrafitel, .writerResultCounts = true,
+     .templates = {kTgcGrafitelTemplate},
+     .readback = R::kConsoleFile, .reader = &readTgcGrafitel},
     {.name = "Boma DWD(*.dwd)", .extension = "DWD", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .settleWait = kSettle,
-     .readback = R::kConsoleFile, .readbackPlace = P::kTransferFolderStaticName},
+     .delivery = D::kConsoleFile, .writer = &writeBoma, .writerResultCounts = true,
+     .settleWait = kSettle, .templates = {kBomaTemplate},
+     .readback = R::kConsoleFile, .reader = &readBoma, .readbackPlace = P::kTransferFolderStaticName},
     {.name = "MGF(*.mgf)", .extension = "MGF", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeMgf, .writerResultCounts = true,
+     .templates = {kMgfTemplate}, .readback = R::kConsoleFile, .reader = &readMgf},
     {.name = "Manugraf (*.ink)", .extension = "INK", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true,
-     .readback = R::kConsoleFile, .readbackPlace = P::kMachineNumberFolder},
+     .delivery = D::kConsoleFile, .writer = &writeManugraf, .writerResultCounts = true,
+     .readback = R::kConsoleFile, .reader = &readManugraf, .readbackPlace = P::kMachineNumberFolder},
     {.name = "AP Maschinen(*.iap)", .extension = "IAP", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeApMaschinen,
+     .readback = R::kConsoleFile, .reader = &readApMaschinen},
     {.name = "Imer (*.ddf)", .extension = "DDF", .pressEntryCode = "DDF",
      .acceptedAtStartup = true, .fixedNames = F::kStatic,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .cycleStep = S::kNewInkKeysAsJob},
+     .delivery = D::kConsoleFile, .writer = &writeImer, .writerResultCounts = true,
+     .cycleStep = S::kNewInkKeysAsJob},
     {.name = "Miller", .extension = "DAT", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeMiller, .templates = {kMillerTemplate},
+     .readback = R::kConsoleFile, .reader = &readMiller},
     {.name = "Shinohara (.sid)", .extension = "SID", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile},
+     .delivery = D::kConsoleFile, .writer = &writeShinohara, .writerResultCounts = true,
+     .templates = {kShinoharaTemplate},
+     .readback = R::kConsoleFile, .reader = &readShinohara},
     {.name = "QuickMaster DI", .extension = "CPC", .acceptedAtStartup = true,
      .delivery = D::kConsoleFile, .writer = &writeQuickMasterDi,
      .readback = R::kConsoleFile, .reader = &readQuickMasterDi},

@@ -47,6 +47,10 @@ const std::map<std::string, Resolution, std::less<>>& resolutions() {
                "ductor or side"}},
       {"Komori (pq4)",
        {.carriesSides = false, .why = "the job file keeps no side: every unit reads as front"}},
+      {"Perretta(*.fs2200)",
+       {.keyTolerance = 0.081,
+        .why = "the console's scale starts at 5, about 8 %, and steps by about 1 %: lower "
+               "openings come back as 8 %"}},
       {"QuickMaster DI",
        {.carriesSides = false, .why = "the value file keeps no side: every unit reads as front"}},
   };
