@@ -788,3 +788,83 @@ TEST_F(CommandCycleTest, SynchronizeWaitsForAPressFileThatIsThereOnRidezaInstall
 
 }  // namespace
 }  // namespace kestavo::cycle
+
+namespace kestavo::cycle {
+namespace {
+
+class PerrettaRequests : public PerrettaScreenControl {
+ public:
+  void requestPerrettaSynchronize(std::string_view jobName) override {
+    names.emplace_back(jobName);
+  }
+  std::vector<std::string> names;
+};
+
+// The console answers the trigger file; one that is there already is the console's
+// to take, and is left as it is.
+TEST_F(CommandCycleTest, EpgTriggerFileIsWrittenOnlyWhenMissing) {
+  configuration.PRESS_FORMAT = "Epg(*.epg)";
+  const std::string trigger = folders.pressTransferFolder + "/Trig_c";
+  CommandCycle cycle = makeCycle();
+  const std::string command = drop(folders.commandFolder, "synchronize.xml");
+  cycle.runPass(302);
+  EXPECT_EQ(platform::readFile(trigger), "transfer.epg");
+  EXPECT_FALSE(platform::fileExists(command));
+
+  platform::writeFile(trigger, "still the console's");
+  drop(folders.commandFolder, "synchronize.xml");
+  cycle.runPass(302);
+  EXPECT_EQ(platform::readFile(trigger), "still the console's");
+  EXPECT_FALSE(platform::fileExists(command));
+
+  // A scan that appears asks as well.
+  platform::deleteFile(trigger);
+  drop(folders.scanFolder, "scan.xml");
+  cycle.runPass(302);
+  EXPECT_EQ(platform::readFile(trigger), "transfer.epg");
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+}
+
+TEST_F(CommandCycleTest, GmiStoreFileIsDeletedOnceItIsSaved) {
+  configuration.PRESS_FORMAT = "GMI (*.xml)";
+  platform::makeDirectory(folders.pressTransferFolder + "/store");
+  const std::string stored = drop(folders.pressTransferFolder + "/store", "console.xml");
+  const std::string oldKeys = drop(folders.readbackFolder, "inkkeys.xml");
+  recorder.watchedFile = stored;
+  drop(folders.commandFolder, "synchronize.xml");
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.xml [there]"));
+  EXPECT_FALSE(platform::fileExists(stored));
+  EXPECT_FALSE(platform::fileExists(oldKeys));
+}
+
+TEST_F(CommandCycleTest, ImerNewInkKeysAreSentAsAJobAndCopiedToTheLog) {
+  configuration.PRESS_FORMAT = "Imer (*.ddf)";
+  platform::makeDirectory(root / "topress");
+  folders.toPressFolder = root / "topress";
+  const std::string command = drop(folders.toPressFolder, "newinkkeys.xml");
+  makeCycle().runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send newinkkeys.xml front"));
+  EXPECT_FALSE(platform::fileExists(command));
+  EXPECT_EQ(platform::readFile(
+                logCopyPath(Command::kNewInkKeys, folders.appDataPath, clock.localTime())),
+            "<command/>");
+}
+
+TEST_F(CommandCycleTest, PerrettaScanThatAppearsAsksTheScreenControlProgramOnce) {
+  configuration.PRESS_FORMAT = "Perretta(*.fs2200)";
+  configuration.COL_GRO_STATIC_NAME = true;
+  PerrettaRequests requests;
+  CycleCollaborators links = recorder.collaborators();
+  links.perrettaScreenControl = &requests;
+  CommandCycle cycle(context(), links, files);
+  const std::string scan = drop(folders.scanFolder, "scan.xml");
+  cycle.runPass(302);
+  cycle.runPass(302);
+  EXPECT_THAT(requests.names, ElementsAre("transfer"));
+  // It waits for the keys it asks for.
+  EXPECT_TRUE(platform::fileExists(scan));
+}
+
+}  // namespace
+}  // namespace kestavo::cycle

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "cycle/conversion_parts.h"
 #include "cycle/cycle_folders.h"
@@ -10,6 +11,7 @@
 #include "formats/conversion_context.h"
 #include "formats/format_registry.h"
 #include "formats/harris_rec2.h"
+#include "formats/perretta.h"
 #include "jobs/job_name_query.h"
 #include "jobs/sibling_notifications.h"
 #include "links/card_send_plan.h"
@@ -39,6 +41,7 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::JobReading,
                                 public cycle::ReadbackWriting,
                                 public cycle::ScreenControl,
+                                public cycle::PerrettaScreenControl,
                                 public cycle::SerialBoardDelivery,
                                 public cycle::SerialBoardReceiving,
                                 public cycle::PressDataReading,
@@ -50,7 +53,8 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::FtpReadback,
                                 public cycle::SwitchBox {
  public:
-  Adapters(RunComponents& owner) : owner_(owner) {}
+  Adapters(RunComponents& owner, cycle::CycleFolders folders, cycle::PressFilePlaces places)
+      : owner_(owner), folders_(std::move(folders)), places_(std::move(places)) {}
 
   cycle::JobOutcome sendJobToPress(const std::string& jobFile,
                                    cycle::JobAttempt attempt) override {
@@ -110,6 +114,30 @@ class RunComponents::Adapters : public cycle::JobSending,
     if (!platform::startProgram(program)) {
       owner_.state_.log.writeLine("could not start " + program);
     }
+  }
+  // The console is asked through its screen-control program: Kestavo writes the console
+  // file of the last sent job into the transfer folder and a command naming it.
+  void requestPerrettaSynchronize(std::string_view /*jobName*/) override {
+    const RunState& state = owner_.state_;
+    const std::string& folder = places_.pressConsolePresetFolder;
+    if (folder.empty()) {
+      state.log.writeLine("press console preset folder not configured");
+      return;
+    }
+    auto writePressFile = [&] {
+      const formats::ConversionContext conversion =
+          cycle::conversionContext({.configuration = state.configuration,
+                                    .pressPaths = state.pressPaths,
+                                    .jobState = state.jobState,
+                                    .log = state.log,
+                                    .clock = state.clock,
+                                    .folders = folders_,
+                                    .sendJob = &state.sendJob,
+                                    .previewJob = &state.previewJob},
+                                   folders_.pressTransferFolder);
+      return formats::writePerrettaFs2200File(conversion, state.sendJob);
+    };
+    jobs::notifyScreenControlPerretta(folder, writePressFile, state.clock);
   }
   void showConnectionText(std::string_view text) override {
     owner_.state_.observer.connectionText(text);
@@ -190,6 +218,8 @@ class RunComponents::Adapters : public cycle::JobSending,
   static links::Card cardOf(int card) { return card == 0 ? links::Card::kFront : links::Card::kBack; }
 
   RunComponents& owner_;
+  cycle::CycleFolders folders_;
+  cycle::PressFilePlaces places_;
   int receivedUnits_ = 0;
   int receivedKeys_ = 0;
 };
@@ -289,7 +319,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   // ahead unswitched; startSwitchBox() loads it where it is wanted.
   switchBox_ = std::make_unique<links::SwitchBoxLink>(
       links::SwitchBoxContext{state_.log, configuration}, nullptr);
-  adapters_ = std::make_unique<Adapters>(*this);
+  adapters_ = std::make_unique<Adapters>(*this, folders, places);
   cycle::PressDeliveries deliveries;
   deliveries.serialBoard = adapters_.get();
   deliveries.card = adapters_.get();
@@ -311,6 +341,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.jobReader = adapters_.get();
   collaborators.readbackWriter = adapters_.get();
   collaborators.screenControl = adapters_.get();
+  collaborators.perrettaScreenControl = adapters_.get();
   collaborators.serialBoard = adapters_.get();
   collaborators.connectionDisplay = adapters_.get();
   collaborators.cardLink = adapters_.get();
@@ -318,9 +349,6 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   collaborators.switchBox = adapters_.get();
   collaborators.harrisReader = adapters_.get();
   collaborators.programStarter = adapters_.get();
-  // Not in this build yet, and so left null: the Perretta screen-control command (it
-  // needs the Perretta writer). The cycle keeps the log copy of a command
-  // meant for them and says so.
   cycle_ = std::make_unique<cycle::CommandCycle>(
       cycle::CycleContext{configuration, folders, places, state_.jobState, state_.cycleState,
                           state_.sendJob, state_.readbackJob, state_.log, state_.clock,
@@ -345,6 +373,9 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       .saver = adapters_.get(),
       .transferEnabled = state_.pressConnection.transferEnabled,
       .clearingRoots = state_.clearingRoots});
+
+  perrettaWatch_ = std::make_unique<cycle::PerrettaFileWatch>(cycle::PerrettaFileWatchContext{
+      configuration, folders, places, state_.cycleState, state_.log, adapters_.get()});
 }
 
 RunComponents::~RunComponents() {
@@ -390,7 +421,11 @@ void RunComponents::startSwitchBox() {
   switchBox_->switchRelayF(false);
 }
 
-void RunComponents::runCyclePass(int timerId) { cycle_->runPass(timerId); }
+void RunComponents::runCyclePass(int timerId) {
+  // The console's change notice comes first, as it would between two ticks.
+  perrettaWatch_->check();
+  cycle_->runPass(timerId);
+}
 
 void RunComponents::runDiskoraPass() { diskoraCycle_->runPass(); }
 

@@ -19,6 +19,7 @@
 #include "cycle/cycle_state.h"
 #include "cycle/job_sender.h"
 #include "cycle/newest_press_file.h"
+#include "cycle/perretta_file_watch.h"
 #include "cycle/press_saver.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
@@ -71,7 +72,8 @@ class RunComponents {
   RunComponents(const RunComponents&) = delete;
   RunComponents& operator=(const RunComponents&) = delete;
 
-  // One tick of the cycle timer.
+  // One tick of the cycle timer: the watch on a press file that the console rewrites in
+  // place, then one pass of the command cycle.
   void runCyclePass(int timerId);
   // One pass of the floppy-emulator cycle.
   void runDiskoraPass();
@@ -113,6 +115,7 @@ class RunComponents {
   std::unique_ptr<cycle::JobSender> sender_;
   std::unique_ptr<cycle::PressSaver> saver_;
   std::unique_ptr<Adapters> adapters_;
+  std::unique_ptr<cycle::PerrettaFileWatch> perrettaWatch_;
   std::unique_ptr<cycle::CommandCycle> cycle_;
   std::unique_ptr<links::DiskoraLink> diskora_;
   std::unique_ptr<cycle::DiskoraCycle> diskoraCycle_;

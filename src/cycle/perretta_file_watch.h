@@ -1,0 +1,53 @@
+// The watch on the one press file that a Perretta console rewrites in place
+// ("<press transfer folder>\<file stem>.<extension>"): when its write time changes, the
+// console has new values and they are saved from the press - unless the change is the
+// console's answer to Kestavo's own send, which the send marks with ignoreNextChange.
+//
+// Runs for the formats whose readback place is that fixed file; for any other format a
+// check does nothing.
+#ifndef KESTAVO_CYCLE_PERRETTA_FILE_WATCH_H_
+#define KESTAVO_CYCLE_PERRETTA_FILE_WATCH_H_
+
+#include <string>
+
+#include "config/configuration.h"
+#include "cycle/cycle_collaborators.h"
+#include "cycle/cycle_folders.h"
+#include "cycle/cycle_state.h"
+#include "cycle/press_file_places.h"
+#include "log/activity_log.h"
+#include "platform/file_system.h"
+
+namespace kestavo::cycle {
+
+struct PerrettaFileWatchContext {
+  const config::Configuration& configuration;
+  CycleFolders folders;
+  PressFilePlaces places;
+  CycleState& state;
+  log::ActivityLog& log;
+  // May be null: then a change is logged and nothing is saved.
+  PressSaving* saver = nullptr;
+};
+
+class PerrettaFileWatch {
+ public:
+  explicit PerrettaFileWatch(PerrettaFileWatchContext context,
+                             platform::FileSystem& files = platform::realFileSystem());
+
+  // One look at the file: logs "perretta file changed" when its write time differs from
+  // the last press file time taken over, remembers the new time, and then either clears
+  // ignoreNextChange or logs "save from press" and saves the file.
+  void check();
+
+  // The watched file of the configured format, or empty text when it watches none.
+  std::string watchedFile() const;
+
+ private:
+  PerrettaFileWatchContext context_;
+  platform::FileSystem& files_;
+};
+
+}  // namespace kestavo::cycle
+
+#endif  // KESTAVO_CYCLE_PERRETTA_FILE_WATCH_H_

@@ -1,0 +1,113 @@
+#include "cycle/perretta_file_watch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "jobs/test_support.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::cycle {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace std::chrono_literals;
+
+const platform::FileTime kStart = std::chrono::sys_days{std::chrono::March / 5 / 2024} + 14h;
+
+void setWriteTime(const std::string& path, platform::FileTime time) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch());
+  timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = seconds.count();
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+class Saves : public PressSaving {
+ public:
+  void saveFromPress(const std::string& pressFile) override { files.push_back(pressFile); }
+  std::vector<std::string> files;
+};
+
+class PerrettaFileWatchTest : public ::testing::Test {
+ protected:
+  PerrettaFileWatchTest() {
+    platform::makeDirectory(root / "press");
+    folders.pressTransferFolder = root / "press";
+    places.perrettaFileStem = "transfer";
+    configuration.PRESS_FORMAT = "Perretta(*.fs2200)";
+    log.setEnabled(true);
+    log.setLogFile(root / "run.log");
+  }
+
+  PerrettaFileWatch watch() {
+    return PerrettaFileWatch({configuration, folders, places, state, log, &saves});
+  }
+
+  void rewrite(platform::FileTime time) {
+    platform::writeFile(pressFile, "console");
+    setWriteTime(pressFile, time);
+  }
+
+  std::vector<std::string> logTexts() { return jobs::testing::logTexts(root / "run.log"); }
+
+  platform::TempFolderForTests root;
+  platform::ManualClock clock{kStart};
+  log::ActivityLog log{clock};
+  config::Configuration configuration;
+  CycleFolders folders;
+  PressFilePlaces places;
+  CycleState state;
+  Saves saves;
+  std::string pressFile = root / "press/transfer.FS2200";
+};
+
+// The send marks its own rewrite; only the console's next change is saved.
+TEST_F(PerrettaFileWatchTest, TheChangeOfItsOwnSendIsPassedOverOnce) {
+  rewrite(kStart);
+  PerrettaFileWatch perretta = watch();
+  perretta.check();  // what was there at start
+  EXPECT_THAT(saves.files, IsEmpty());
+
+  state.ignoreNextChange = true;
+  rewrite(kStart + 5s);
+  perretta.check();
+  EXPECT_FALSE(state.ignoreNextChange);
+  EXPECT_THAT(saves.files, IsEmpty());
+  perretta.check();
+  EXPECT_THAT(saves.files, IsEmpty());
+
+  rewrite(kStart + 1min);
+  perretta.check();
+  EXPECT_THAT(saves.files, ElementsAre(pressFile));
+  EXPECT_EQ(state.lastReadbackFileTime, kStart + 1min);
+  EXPECT_THAT(logTexts(), ElementsAre("perretta file changed", "perretta file changed",
+                                      "save from press"));
+}
+
+TEST_F(PerrettaFileWatchTest, OtherFormatsAndAMissingFileAreNotWatched) {
+  state.readbackFileTimeKnown = true;
+  rewrite(kStart + 1min);
+  configuration.PRESS_FORMAT = "Perretta";
+  watch().check();
+  configuration.PRESS_FORMAT = "Perretta(*.fs2200)";
+  folders.pressTransferFolder.clear();
+  watch().check();
+  folders.pressTransferFolder = root / "press";
+  platform::deleteFile(pressFile);
+  watch().check();
+  EXPECT_THAT(saves.files, IsEmpty());
+  EXPECT_THAT(logTexts(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace kestavo::cycle
