@@ -1,89 +1,43 @@
-// Parse and print speed of our XML library against pugixml and tinyxml2 on a generated
-// JDF job: InkZoneProfile partitions for 2 sides x 24 separations x 128 zones on many
-// sheets, plus deeply nested partitions. Throughput is counted in bytes of the source
-// document for every library, so the figures compare the same work.
+// Parse and print speed of our XML library against pugixml and tinyxml2 on generated
+// documents: an ink-key job dominated by long values, and two documents shaped like the
+// job tickets and messages of workflow systems. Throughput is counted in bytes of the
+// source document for every library, so the figures compare the same work. After the
+// usual output a table gives the medians side by side, as MB/s and as time ratios
+// against pugixml and tinyxml2.
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "xml/xml_node.h"
+#include "xml_bench_documents.h"
 
 namespace {
 
-constexpr int kSides = 2;
-constexpr int kSeparations = 24;
-constexpr int kZones = 128;
-constexpr int kSheets = 48;
-constexpr int kNestedChains = 200;
-constexpr int kNestingDepth = 40;
+struct Document {
+  const char* name;
+  std::string text;
+};
 
-std::string zoneSettings(int seed) {
-  std::string numbers;
-  char buffer[16];
-  for (int zone = 0; zone < kZones; ++zone) {
-    unsigned value = (static_cast<unsigned>(seed) * 2654435761u + zone * 40503u) % 10000u;
-    std::snprintf(buffer, sizeof buffer, zone == 0 ? "0.%04u" : " 0.%04u", value);
-    numbers += buffer;
-  }
-  return numbers;
+const std::vector<Document>& documents() {
+  static const std::vector<Document> all = {
+      {"zone-settings job", kestavo::bench::makeZoneSettingsJob()},
+      {"workflow job", kestavo::bench::makeWorkflowJob()},
+      {"workflow messages", kestavo::bench::makeWorkflowMessages()},
+  };
+  return all;
 }
 
-std::string makeJobDocument() {
-  static const char* kColours[] = {"Cyan",  "Magenta",       "Yellow",
-                                   "Black", "Pantone 485 C", "Varnish"};
-  std::string doc =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<JDF ID=\"n0001\" Type=\"ConventionalPrinting\" JobID=\"4711\" Status=\"Waiting\" "
-      "Version=\"1.3\" xmlns=\"http://www.CIP4.org/JDFSchema_1_1\">\n"
-      "<!-- generated job for benchmarks -->\n<ResourcePool>\n"
-      "<InkZoneProfile Class=\"Parameter\" ID=\"IZP_0001\" ZoneWidth=\"32.5\" "
-      "ZoneHeight=\"20\" PartIDKeys=\"SheetName Side Separation\" Status=\"Available\">\n";
-  int seed = 0;
-  for (int sheet = 0; sheet < kSheets; ++sheet) {
-    doc += " <InkZoneProfile SheetName=\"Sheet " + std::to_string(sheet + 1) + "\">\n";
-    for (int side = 0; side < kSides; ++side) {
-      doc +=
-          side == 0 ? "  <InkZoneProfile Side=\"Front\">\n" : "  <InkZoneProfile Side=\"Back\">\n";
-      for (int separation = 0; separation < kSeparations; ++separation) {
-        doc += "   <InkZoneProfile Separation=\"";
-        doc += kColours[separation % 6];
-        doc += ' ';
-        doc += std::to_string(separation);
-        doc += "\" ZoneSettingsX=\"" + zoneSettings(seed++) + "\"/>\n";
-      }
-      doc += "  </InkZoneProfile>\n";
-    }
-    doc += " </InkZoneProfile>\n";
-  }
-  doc += "</InkZoneProfile>\n<ConventionalPrintingParams Class=\"Parameter\" ID=\"CPP\">\n";
-  for (int chain = 0; chain < kNestedChains; ++chain) {
-    for (int level = 0; level < kNestingDepth; ++level) {
-      doc += "<PrintCondition PartLevel=\"" + std::to_string(level) +
-             "\" Note=\"A &amp; B &lt;level&gt;\">";
-    }
-    doc += "ink &amp; water";
-    for (int level = 0; level < kNestingDepth; ++level) doc += "</PrintCondition>";
-    doc += '\n';
-  }
-  doc += "</ConventionalPrintingParams>\n</ResourcePool>\n</JDF>\n";
-  return doc;
-}
-
-const std::string& jobDocument() {
-  static const std::string document = makeJobDocument();
-  return document;
-}
-
-void countBytes(benchmark::State& state) {
+void countBytes(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(jobDocument().size()));
+                          static_cast<int64_t>(text.size()));
 }
 
-void ParseKestavo(benchmark::State& state) {
-  const std::string& text = jobDocument();
+void parseKestavo(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     kestavo::xml::XmlNode document("", "", kestavo::xml::kDocument);
     kestavo::xml::XmlParseOptions options;
@@ -91,40 +45,38 @@ void ParseKestavo(benchmark::State& state) {
     if (!end) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(end);
   }
-  countBytes(state);
+  countBytes(state, text);
 }
 
-void ParsePugixml(benchmark::State& state) {
-  const std::string& text = jobDocument();
+void parsePugixml(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     pugi::xml_document document;
     pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
     if (!result) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(result);
   }
-  countBytes(state);
+  countBytes(state, text);
 }
 
-void ParseTinyxml2(benchmark::State& state) {
-  const std::string& text = jobDocument();
+void parseTinyxml2(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     tinyxml2::XMLDocument document;
     tinyxml2::XMLError result = document.Parse(text.data(), text.size());
     if (result != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
     benchmark::DoNotOptimize(result);
   }
-  countBytes(state);
+  countBytes(state, text);
 }
 
-void PrintKestavo(benchmark::State& state) {
+void printKestavo(benchmark::State& state, const std::string& text) {
   kestavo::xml::XmlNode document("", "", kestavo::xml::kDocument);
   kestavo::xml::XmlParseOptions options;
-  document.load(jobDocument(), options);
+  document.load(text, options);
   for (auto _ : state) {
     std::string printed = document.print();
     benchmark::DoNotOptimize(printed.data());
   }
-  countBytes(state);
+  countBytes(state, text);
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -134,33 +86,106 @@ struct StringWriter : pugi::xml_writer {
   }
 };
 
-void PrintPugixml(benchmark::State& state) {
+void printPugixml(benchmark::State& state, const std::string& text) {
   pugi::xml_document document;
-  document.load_buffer(jobDocument().data(), jobDocument().size());
+  document.load_buffer(text.data(), text.size());
   for (auto _ : state) {
     StringWriter writer;
     document.save(writer);
     benchmark::DoNotOptimize(writer.text.data());
   }
-  countBytes(state);
+  countBytes(state, text);
 }
 
-void PrintTinyxml2(benchmark::State& state) {
+void printTinyxml2(benchmark::State& state, const std::string& text) {
   tinyxml2::XMLDocument document;
-  document.Parse(jobDocument().data(), jobDocument().size());
+  document.Parse(text.data(), text.size());
   for (auto _ : state) {
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);
     benchmark::DoNotOptimize(printer.CStr());
   }
-  countBytes(state);
+  countBytes(state, text);
+}
+
+const char* const kLibraries[] = {"Kestavo", "pugixml", "tinyxml2"};
+const char* const kOperations[] = {"parse", "print"};
+using Measure = void (*)(benchmark::State&, const std::string&);
+const Measure kMeasures[2][3] = {{parseKestavo, parsePugixml, parseTinyxml2},
+                                 {printKestavo, printPugixml, printTinyxml2}};
+
+std::string benchmarkName(int operation, int library, const Document& document) {
+  return std::string(kOperations[operation]) + "/" + kLibraries[library] + "/" + document.name;
+}
+
+// Keeps the median of every benchmark while the console reporter prints as usual.
+class MedianCollector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> medianSeconds;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !single) continue;
+      double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      medianSeconds[run.run_name.function_name] = seconds;
+    }
+  }
+};
+
+void printTable(const MedianCollector& collector) {
+  std::printf("\nMedians: MB/s per library; ratio = our time / their time (below 1 is faster)\n");
+  std::printf("%-18s %-6s %9s %9s %9s %12s %12s\n", "document", "op", "Kestavo", "pugixml",
+              "tinyxml2", "vs pugixml", "vs tinyxml2");
+  for (const Document& document : documents()) {
+    double megabytes = static_cast<double>(document.text.size()) / 1e6;
+    for (int operation = 0; operation < 2; ++operation) {
+      double seconds[3] = {};
+      bool complete = true;
+      for (int library = 0; library < 3; ++library) {
+        auto found = collector.medianSeconds.find(benchmarkName(operation, library, document));
+        if (found == collector.medianSeconds.end() || found->second <= 0) {
+          complete = false;
+          break;
+        }
+        seconds[library] = found->second;
+      }
+      if (!complete) continue;
+      std::printf("%-18s %-6s %9.1f %9.1f %9.1f %12.2f %12.2f\n", document.name,
+                  kOperations[operation], megabytes / seconds[0], megabytes / seconds[1],
+                  megabytes / seconds[2], seconds[0] / seconds[1], seconds[0] / seconds[2]);
+    }
+  }
+  for (const Document& document : documents()) {
+    std::printf("%s: %zu bytes\n", document.name, document.text.size());
+  }
 }
 
 }  // namespace
 
-BENCHMARK(ParseKestavo)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParsePugixml)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParseTinyxml2)->Unit(benchmark::kMillisecond);
-BENCHMARK(PrintKestavo)->Unit(benchmark::kMillisecond);
-BENCHMARK(PrintPugixml)->Unit(benchmark::kMillisecond);
-BENCHMARK(PrintTinyxml2)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+  for (const Document& document : documents()) {
+    for (int operation = 0; operation < 2; ++operation) {
+      for (int library = 0; library < 3; ++library) {
+        Measure measure = kMeasures[operation][library];
+        const std::string* text = &document.text;
+        benchmark::RegisterBenchmark(benchmarkName(operation, library, document).c_str(),
+                                     [measure, text](benchmark::State& state) {
+                                       measure(state, *text);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly(true);
+      }
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  MedianCollector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  printTable(collector);
+  benchmark::Shutdown();
+  return 0;
+}
