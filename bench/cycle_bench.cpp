@@ -12,6 +12,7 @@
 #include "cycle/newest_press_file.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/folder_watch.h"
 #include "platform/temp_folder_for_tests.h"
@@ -48,7 +49,7 @@ void idlePass(benchmark::State& benchState, bool watched) {
   if (!watched) startWatch = [](std::string_view) { return nullptr; };
   cycle::NewestPressFile newestPressFile(
       {configuration, folders, {}, jobState, sendJob, {}, ""},
-      cycle::CommandFileSystem::real(), startWatch);
+      platform::realFileSystem(), startWatch);
   cycle::CommandCycle commandCycle({configuration, folders, {}, jobState, state, sendJob,
                                     readbackJob, log, clock, nullptr, {}, &newestPressFile},
                                    {});

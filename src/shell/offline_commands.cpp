@@ -20,6 +20,7 @@
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 #include "platform/text.h"
@@ -210,7 +211,13 @@ int convert(const Request& request, const Scratch& scratch, std::FILE* output,
                            .reader = reader,
                            .cycleState = run.cycleState,
                            .folders = run.folders,
-                           .clearingRoots = platform::ClearingRoots({scratch.root})});
+                           .currentJobPath = {},
+                           .jobNameQuery = {},
+                           .deliveries = {},
+                           .diskoraSubFormat = {},
+                           .clearingRoots = platform::ClearingRoots({scratch.root}),
+                           .pressFiles = nullptr,
+                           .files = &platform::realFileSystem()});
   const std::string pressFolder = scratch.root + "/press";
   sender.sendJobToPress(jobFile);
 
@@ -248,7 +255,8 @@ int readback(const Request& request, const Scratch& scratch, std::FILE* output,
   OfflineRun run(request, scratch, errors);
   jobs::CurrentJobReader reader = run.reader();
   jobs::InkKeyWriter inkKeyWriter({run.log, run.clock, run.configuration, run.state,
-                                   run.folders.readbackFolder, scratch.root + "/Data/Log"});
+                                   run.folders.readbackFolder, scratch.root + "/Data/Log",
+                                   &platform::realFileSystem()});
   cycle::PressSaver saver({.log = run.log,
                            .clock = run.clock,
                            .configuration = run.configuration,
@@ -259,7 +267,12 @@ int readback(const Request& request, const Scratch& scratch, std::FILE* output,
                            .inkKeyWriter = inkKeyWriter,
                            .cycleState = run.cycleState,
                            .folders = run.folders,
-                           .dataLock = run.dataLock});
+                           .currentJobPath = {},
+                           .diskoraSubFormat = {},
+                           .dataLock = run.dataLock,
+                           .sendJob = nullptr,
+                           .previewJob = nullptr,
+                           .files = &platform::realFileSystem()});
   if (!saver.saveFromPress(pressFile)) return kExitFailed;
   const std::optional<std::string> inkKeys =
       platform::readFile(scratch.root + "/readback/inkkeys.xml");
