@@ -175,11 +175,12 @@ TEST_F(FormatFailuresTest, ACutOrGarbageConsoleFileIsLoggedAndReadsNothing) {
     ASSERT_TRUE(row.writer(context(), send));
     const std::vector<std::string> written = filesIn("Out");
     ASSERT_FALSE(written.empty());
-    // The file the console would answer with: the one the reader reads back whole.
+    // The file the console would answer with: the first one the reader reads back whole
+    // (a GMI lookup file is read through the key file beside it, which comes first).
     std::string pressFile;
     for (const std::string& path : written) {
       jobs::InkKeyJob probe;
-      if (row.reader(context(), path, probe)) pressFile = path;
+      if (pressFile.empty() && row.reader(context(), path, probe)) pressFile = path;
     }
     ASSERT_FALSE(pressFile.empty()) << "no written file reads back";
     const std::string whole = platform::readFile(pressFile).value_or("");

@@ -146,16 +146,23 @@ bool readUnitSectionText(const UnitSectionLayout& layout, std::string_view text,
                          jobs::InkKeyJob& readbackJob, std::string& why) {
   std::vector<ReadUnit> units;
   bool inUnit = false;
+  bool inJob = false;
+  // What the job section announces; a file cut short holds less than that.
+  std::optional<std::string> announcedUnits, announcedKeys;
   for (const std::string& line : splitTrimmed(text, "\n")) {
     if (!line.empty() && line.front() == '[') {
       inUnit = unitSectionNumber(line, layout.unitSection) > 0;
+      inJob = platform::equalsIgnoreCase(line, "[Job]");
       if (inUnit) units.emplace_back();
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (!inUnit || equals == std::string::npos) continue;
+    if (equals == std::string::npos) continue;
     const std::string name = platform::trim(line.substr(0, equals));
     std::string value = platform::trim(line.substr(equals + 1));
+    if (inJob && platform::equalsIgnoreCase(name, "Units")) announcedUnits = value;
+    if (inJob && platform::equalsIgnoreCase(name, "Keys")) announcedKeys = value;
+    if (!inUnit) continue;
     ReadUnit& unit = units.back();
     if (platform::equalsIgnoreCase(name, "Side")) {
       unit.side = value;
@@ -170,6 +177,14 @@ bool readUnitSectionText(const UnitSectionLayout& layout, std::string_view text,
     }
   }
 
+  if (announcedUnits && isPlainNumber(*announcedUnits) &&
+      static_cast<std::size_t>(platform::atoiC(*announcedUnits)) != units.size()) {
+    why = std::to_string(units.size()) + " of " + *announcedUnits + " units: file cut";
+    return false;
+  }
+  const std::size_t keysInFile = announcedKeys && isPlainNumber(*announcedKeys)
+                                     ? static_cast<std::size_t>(platform::atoiC(*announcedKeys))
+                                     : 0;
   const std::size_t keyLimit = static_cast<std::size_t>(std::max(pressKeys, 0));
   std::vector<std::string> rows;
   for (std::size_t u = 0; u < units.size(); ++u) {
@@ -191,6 +206,11 @@ bool readUnitSectionText(const UnitSectionLayout& layout, std::string_view text,
     std::vector<std::string> values = splitTrimmed(*unit.keys, ",");
     // Every key ends in "," in these files: the last piece is empty.
     while (!values.empty() && values.back().empty()) values.pop_back();
+    if (values.size() < keysInFile) {
+      why = where + " has " + std::to_string(values.size()) + " of " +
+            std::to_string(keysInFile) + " keys: file cut";
+      return false;
+    }
     std::string row;
     for (std::size_t k = 0; k < values.size() && k < keyLimit; ++k) {
       if (!isPlainNumber(values[k])) {
