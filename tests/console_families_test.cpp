@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Console{"Eltromat(*.elt)", ".ELT"},
                       Console{"Ryobi(*.rz4)", ".RZ4"},
                       Console{"Harris REC2(*.00Y)", ".00Y"}),
-    [](const ::testing::TestParamInfo<Console>& info) {
+    [](const ::testing::TestParamInfo<Console>& console) {
       std::string name;
-      for (const char* c = info.param.extension + 1; *c != '\0'; ++c) name += *c;
+      for (const char* c = console.param.extension + 1; *c != '\0'; ++c) name += *c;
       return name;
     });
 

@@ -67,7 +67,7 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
                             "no writer for press format " + platform::toLower(noWriter),
                             "no writer for press format TarnCard,TarnStrip, Diskora",
                             "no writer for press format Unknown",
-                            "no reader for press format " + noReader,
+                            "no reader for press format " + platform::toUpper(noReader),
                             "no reader for press format Unknown"}));
   // Nothing is cleared for a format that cannot be written.
   EXPECT_TRUE(platform::fileExists(folder / "Data/Temp/old.ry4"));
