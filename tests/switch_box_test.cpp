@@ -120,9 +120,14 @@ TEST_F(SwitchBox, APerformaJobSwitchesRelayFOnWaitsSendsAndSwitchesItOff) {
   const std::size_t beforeJob = recorded().size();
 
   Installation::writeText(preset + "/job.xml", kDemoJob);
-  ASSERT_TRUE(waitFor([&] { return logInOrder({"pos f on 1", "not transfered", "pos f off"}); },
+  ASSERT_TRUE(waitFor([&] { return logInOrder({"pos f on 1", "send job file to press", "pos f off"}); },
                       10s))
       << logText();
+  bool consoleFile = false;
+  for (const auto& entry : std::filesystem::directory_iterator(press)) {
+    consoleFile |= entry.path().extension() == ".wrk";
+  }
+  EXPECT_TRUE(consoleFile) << logText();
   ASSERT_TRUE(waitFor(
       [&] {
         const std::vector<Recorded> lines = recorded();
@@ -139,7 +144,7 @@ TEST_F(SwitchBox, APerformaJobSwitchesRelayFOnWaitsSendsAndSwitchesItOff) {
   const long long sent = statusWrittenMilliseconds();
   EXPECT_GE(sent, on->milliseconds + 1000 - 20);
   EXPECT_LE(sent, off->milliseconds);
-  EXPECT_TRUE(logInOrder({"pos f on 1", "pos f res 0", "not transfered", "pos f off",
+  EXPECT_TRUE(logInOrder({"pos f on 1", "pos f res 0", "send job file to press", "pos f off",
                           "pos f res 0"}))
       << logText();
 }
@@ -153,7 +158,7 @@ TEST_F(SwitchBox, WithoutTheLibraryTheTransferGoesAheadUnswitched) {
       << logText();
 
   Installation::writeText(preset + "/job.xml", kDemoJob);
-  ASSERT_TRUE(waitFor([&] { return logInOrder({"pos f on 1", "pos f res 1", "not transfered"}); },
+  ASSERT_TRUE(waitFor([&] { return logInOrder({"pos f on 1", "pos f res 1", "send job file to press"}); },
                       10s))
       << logText();
   EXPECT_TRUE(recorded().empty());
@@ -165,7 +170,7 @@ TEST_F(SwitchBox, ABoxThatRefusesLeavesResult3InTheLogAndTheTransferGoesAhead) {
   startPerforma(address);
 
   Installation::writeText(preset + "/job.xml", kDemoJob);
-  ASSERT_TRUE(waitFor([&] { return logInOrder({"pos f on 1", "pos f res 3", "not transfered"}); },
+  ASSERT_TRUE(waitFor([&] { return logInOrder({"pos f on 1", "pos f res 3", "send job file to press"}); },
                       10s))
       << logText();
 }

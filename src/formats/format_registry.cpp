@@ -14,6 +14,7 @@
 #include "formats/harris_rec2.h"
 #include "formats/imer.h"
 #include "formats/kba_col.h"
+#include "formats/kba_performa.h"
 #include "formats/kba_web_gro.h"
 #include "formats/kba_xml.h"
 #include "formats/komori_pq0.h"
@@ -203,7 +204,9 @@ const FormatDescriptor kFormats[] = {
      .readback = R::kConsoleFile, .reader = &readKbaXml, .readbackPlace = P::kKbaXmlFolder,
      .cycleStep = S::kSynchronizeAfterDelay},
     {.name = "KBA Performa(*.wrk)", .extension = "WRK", .acceptedAtStartup = true,
-     .delivery = D::kConsoleFile, .writerResultCounts = true, .readback = R::kConsoleFile,
+     .delivery = D::kConsoleFile, .writer = &writeKbaPerforma, .writerResultCounts = true,
+     .templates = {kKbaPerformaTemplate},
+     .readback = R::kConsoleFile, .reader = &readKbaPerforma,
      .cycleStep = S::kSwitchBoxTransfers},
     {.name = "Sakurai (*.sc3)", .extension = "SC3", .acceptedAtStartup = true,
      .delivery = D::kConsoleFile, .writer = &writeSakurai, .writerResultCounts = true,
