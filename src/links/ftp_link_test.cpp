@@ -30,7 +30,8 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 // Line ends, a zero byte and high bytes: an ASCII-mode transfer would change them.
-const std::string kBinary = std::string("line\r\nnext\n\0\xff\xfe end", 20);
+constexpr char kBinaryBytes[] = "line\r\nnext\n\0\xff\xfe end";
+const std::string kBinary(kBinaryBytes, sizeof kBinaryBytes - 1);
 
 TEST(FtpAddressTest, TakesThePortFromTheAddressAndDefaultsTo21) {
   struct Case {
