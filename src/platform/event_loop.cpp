@@ -39,6 +39,11 @@ bool EventLoop::send(Handler handler, const std::atomic<bool>* cancel) {
   queue_.push_back(Message{std::move(handler), cancel, done});
   wake_.notify_all();
   sendDone_.wait(lock, [&] { return *done || ended_ || (cancel != nullptr && *cancel); });
+  if (!*done) {
+    // Cancelled before the loop took it: the message must not outlive the flag it points
+    // to, which its owner may destroy as soon as this returns.
+    std::erase_if(queue_, [&](const Message& message) { return message.done == done; });
+  }
   return *done;
 }
 
