@@ -76,5 +76,19 @@ TEST(PumpThread, StopsWhileItsHandOverWaitsForABusyLoop) {
   EXPECT_GE(pumped, 2);
 }
 
+TEST(PumpThread, AStoppedPumpLeavesNothingQueuedThatPointsAtIt) {
+  EventLoop loop;
+  std::atomic<int> pumped{0};
+  // The loop is not running yet: the pump's hand-over waits in the queue.
+  auto pump = std::make_unique<PumpThread>(loop, 1ms, [&] { ++pumped; });
+  std::this_thread::sleep_for(20ms);
+  pump.reset();
+  // The loop now works through its queue; a message left from the gone pump would read
+  // its flag after it was freed.
+  loop.post([&] { loop.quit(); });
+  loop.run();
+  EXPECT_EQ(pumped, 0);
+}
+
 }  // namespace
 }  // namespace kestavo::platform
