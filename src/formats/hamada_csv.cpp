@@ -7,6 +7,7 @@
 #include "formats/colour_names.h"
 #include "formats/key_rows.h"
 #include "formats/key_texts.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "formats/press_file_reading.h"
 #include "formats/split_trimmed.h"
@@ -35,20 +36,6 @@ std::string consoleColourName(std::string_view separation) {
   return platform::toUpper(name);
 }
 
-// The file's lines without their line ends ("\r\n" or "\n").
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // Digits with at most a sign and a decimal point, as the header's "0.0" and key numbers.
 bool isPlainNumber(std::string_view piece) {

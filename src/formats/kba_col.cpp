@@ -114,7 +114,9 @@ void addLine(std::string& text, std::string_view line) {
   text += kLineEnd;
 }
 
-std::vector<std::string_view> linesOf(std::string_view text) {
+// Like linesOf, but a line end at the very end is followed by an empty line, which the
+// COL reader counts.
+std::vector<std::string_view> colLinesOf(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -413,7 +415,7 @@ std::optional<KbaColRow> kbaColRow(std::string_view text, int unit) {
   const std::string name =
       platform::cformat("FW%d", firstBlock ? unit + 1 : unit - kKbaColFirstBlockUnits + 1);
   int occurrencesLeft = firstBlock ? 1 : 2;
-  const std::vector<std::string_view> lines = linesOf(text);
+  const std::vector<std::string_view> lines = colLinesOf(text);
   for (std::size_t at = kHeaderLines; at < lines.size(); ++at) {
     std::vector<std::string> words = wordsOf(lines[at]);
     if (words.empty() || words[0] != name || --occurrencesLeft > 0) continue;
@@ -433,7 +435,7 @@ std::optional<KbaColRow> kbaColRow(std::string_view text, int unit) {
 
 int readKbaColText(std::string_view text, const jobs::InkKeyJob* colourSource,
                    std::string_view colourTable, jobs::InkKeyJob& readbackJob) {
-  const std::vector<std::string_view> lines = linesOf(text);
+  const std::vector<std::string_view> lines = colLinesOf(text);
   int units = 0;
   for (int unit = 0; unit < kKbaColUnits; ++unit) {
     const std::optional<KbaColRow> row = kbaColRow(text, unit);

@@ -6,6 +6,7 @@
 
 #include "formats/colour_names.h"
 #include "formats/key_rows.h"
+#include "formats/line_text.h"
 #include "formats/output_files.h"
 #include "formats/plain_numbers.h"
 #include "formats/press_file_reading.h"
@@ -49,20 +50,6 @@ bool writeText(const ConversionContext& context, const std::string& path, std::s
                               "Transfer", context.clock);
   }
   return true;
-}
-
-std::vector<std::string_view> linesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 std::vector<std::string> wordsOf(std::string_view line) {

@@ -1,3 +1,5 @@
+// Lines of console files.
+//
 // Names from outside (a job's name from Solvane's document or its database, the press
 // name of the press connection settings) that a writer puts into the text of a console
 // file. Consoles read these files line by line, so such a name must stay on its line.
@@ -6,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestavo::formats {
 
@@ -13,6 +16,10 @@ namespace kestavo::formats {
 // names have them replaced: it can neither end its line nor start another. Everything
 // else, blanks included, stays as it is.
 std::string oneLineText(std::string_view text);
+
+// The lines of a console file without their line ends ("\r\n" or "\n"); a line end at
+// the very end starts no further line.
+std::vector<std::string_view> linesOf(std::string_view text);
 
 }  // namespace kestavo::formats
 
