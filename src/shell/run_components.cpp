@@ -53,8 +53,8 @@ class RunComponents::Adapters : public cycle::JobSending,
                                 public cycle::FtpReadback,
                                 public cycle::SwitchBox {
  public:
-  Adapters(RunComponents& owner, cycle::CycleFolders folders, cycle::PressFilePlaces places)
-      : owner_(owner), folders_(std::move(folders)), places_(std::move(places)) {}
+  Adapters(RunComponents& owner, cycle::PressFilePlaces places)
+      : owner_(owner), places_(std::move(places)) {}
 
   cycle::JobOutcome sendJobToPress(const std::string& jobFile,
                                    cycle::JobAttempt attempt) override {
@@ -97,17 +97,8 @@ class RunComponents::Adapters : public cycle::JobSending,
   void readPressData() override {
     RunState& state = owner_.state_;
     std::lock_guard<std::mutex> lock(state.dataLock);
-    const formats::ConversionContext conversion =
-        cycle::conversionContext({.configuration = state.configuration,
-                                  .pressPaths = state.pressPaths,
-                                  .jobState = state.jobState,
-                                  .log = state.log,
-                                  .clock = state.clock,
-                                  .folders = owner_.folders_,
-                                  .sendJob = &state.sendJob,
-                                  .previewJob = &state.previewJob},
-                                 owner_.folders_.pressTransferFolder);
-    formats::readHarrisPressData(conversion, state.readbackJob);
+    formats::readHarrisPressData(owner_.conversionInto(owner_.folders_.pressTransferFolder),
+                                 state.readbackJob);
   }
   // The receive program of Komori pq0 consoles; the cycle holds dataLock around it.
   void open(const std::string& program) override {
@@ -125,17 +116,8 @@ class RunComponents::Adapters : public cycle::JobSending,
       return;
     }
     auto writePressFile = [&] {
-      const formats::ConversionContext conversion =
-          cycle::conversionContext({.configuration = state.configuration,
-                                    .pressPaths = state.pressPaths,
-                                    .jobState = state.jobState,
-                                    .log = state.log,
-                                    .clock = state.clock,
-                                    .folders = folders_,
-                                    .sendJob = &state.sendJob,
-                                    .previewJob = &state.previewJob},
-                                   folders_.pressTransferFolder);
-      return formats::writePerrettaFs2200File(conversion, state.sendJob);
+      return formats::writePerrettaFs2200File(
+          owner_.conversionInto(owner_.folders_.pressTransferFolder), state.sendJob);
     };
     jobs::notifyScreenControlPerretta(folder, writePressFile, state.clock);
   }
@@ -218,7 +200,6 @@ class RunComponents::Adapters : public cycle::JobSending,
   static links::Card cardOf(int card) { return card == 0 ? links::Card::kFront : links::Card::kBack; }
 
   RunComponents& owner_;
-  cycle::CycleFolders folders_;
   cycle::PressFilePlaces places_;
   int receivedUnits_ = 0;
   int receivedKeys_ = 0;
@@ -240,21 +221,11 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       configuration.DISKORA_FILE_TYPE});
 
   // Some consoles get the preset files of a job as soon as it is taken over.
-  auto presetWriter = [this, folders](const std::string& folder) {
+  auto presetWriter = [this](const std::string& folder) {
     const formats::FormatDescriptor& format =
         formats::formatOrNone(state_.configuration.PRESS_FORMAT);
     if (format.presetWriter == nullptr) return false;
-    const formats::ConversionContext conversion =
-        cycle::conversionContext({.configuration = state_.configuration,
-                                  .pressPaths = state_.pressPaths,
-                                  .jobState = state_.jobState,
-                                  .log = state_.log,
-                                  .clock = state_.clock,
-                                  .folders = folders,
-                                  .sendJob = &state_.sendJob,
-                                  .previewJob = &state_.previewJob},
-                                 folder);
-    return format.presetWriter(conversion, state_.sendJob, folder);
+    return format.presetWriter(conversionInto(folder), state_.sendJob, folder);
   };
   reader_ = std::make_unique<jobs::CurrentJobReader>(
       state_.log, state_.clock, configuration, formats::pressFormatFacts(), state_.jobState,
@@ -319,7 +290,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   // ahead unswitched; startSwitchBox() loads it where it is wanted.
   switchBox_ = std::make_unique<links::SwitchBoxLink>(
       links::SwitchBoxContext{state_.log, configuration}, nullptr);
-  adapters_ = std::make_unique<Adapters>(*this, folders, places);
+  adapters_ = std::make_unique<Adapters>(*this, places);
   cycle::PressDeliveries deliveries;
   deliveries.serialBoard = adapters_.get();
   deliveries.card = adapters_.get();
@@ -388,6 +359,18 @@ RunComponents::~RunComponents() {
 
 links::PressLink& RunComponents::frontCard() { return *frontCard_; }
 links::PressLink& RunComponents::backCard() { return *backCard_; }
+
+formats::ConversionContext RunComponents::conversionInto(const std::string& outputFolder) const {
+  return cycle::conversionContext({.configuration = state_.configuration,
+                                   .pressPaths = state_.pressPaths,
+                                   .jobState = state_.jobState,
+                                   .log = state_.log,
+                                   .clock = state_.clock,
+                                   .folders = folders_,
+                                   .sendJob = &state_.sendJob,
+                                   .previewJob = &state_.previewJob},
+                                  outputFolder);
+}
 
 std::string RunComponents::queryJobName() {
   jobs::JobDatabaseSettings settings;

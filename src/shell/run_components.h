@@ -21,6 +21,7 @@
 #include "cycle/newest_press_file.h"
 #include "cycle/perretta_file_watch.h"
 #include "cycle/press_saver.h"
+#include "formats/conversion_context.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/inkkey_writer.h"
@@ -98,6 +99,8 @@ class RunComponents {
   class CardConnection;
 
   std::string queryJobName();
+  // A conversion of the run's send job and preview, writing into `outputFolder`.
+  formats::ConversionContext conversionInto(const std::string& outputFolder) const;
 
   RunState state_;
   jobs::SolvaneJobFiles solvaneFiles_;
