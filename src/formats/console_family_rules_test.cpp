@@ -23,13 +23,7 @@ using testing::jobOf;
 class ConsoleFamilyRulesTest : public ::testing::Test, public ConversionFixture {
  protected:
   ConsoleFamilyRulesTest() {
-    const std::filesystem::path installed =
-        std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
-    platform::makeDirectory(folder / "Templates");
-    for (const auto& entry : std::filesystem::directory_iterator(installed)) {
-      platform::writeFile(folder / ("Templates/" + entry.path().filename().string()),
-                          platform::readFile(entry.path().string()).value_or(""));
-    }
+    installShippedTemplates({"Templates"});
   }
 
   jobs::InkKeyJob job(const std::string& name) {

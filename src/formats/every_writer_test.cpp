@@ -27,15 +27,7 @@ class EveryWriterTest : public ::testing::Test, public ConversionFixture {
     // Every installed template where the families look for it: beside the program
     // folder and beside the data folder (both "<folder>/Templates" here), and below the
     // program folder.
-    const std::filesystem::path installed = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
-    // Two families look below the program folder itself.
-    for (const std::string& place : {std::string("Templates"), std::string("App/Templates")}) {
-      platform::makeDirectory(folder / place);
-      for (const auto& entry : std::filesystem::directory_iterator(installed)) {
-        platform::writeFile(folder / (place + "/" + entry.path().filename().string()),
-                            platform::readFile(entry.path().string()).value_or(""));
-      }
-    }
+    installShippedTemplates();
     platform::makeDirectory(folder / "Data/Temp");
     platform::makeDirectory(folder / "Data/send");
     // Names from the job, not the static names of the configuration.

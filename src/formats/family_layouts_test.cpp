@@ -26,15 +26,7 @@ using testing::jobOf;
 class FamilyLayoutsTest : public ::testing::Test, public ConversionFixture {
  protected:
   FamilyLayoutsTest() {
-    const std::filesystem::path installed =
-        std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
-    for (const std::string& place : {std::string("Templates"), std::string("App/Templates")}) {
-      platform::makeDirectory(folder / place);
-      for (const auto& entry : std::filesystem::directory_iterator(installed)) {
-        platform::writeFile(folder / (place + "/" + entry.path().filename().string()),
-                            platform::readFile(entry.path().string()).value_or(""));
-      }
-    }
+    installShippedTemplates();
     jobState.pressUnits = 2;
     jobState.pressKeys = 4;
     jobState.jobName = "Job 7";

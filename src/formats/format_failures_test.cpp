@@ -88,17 +88,7 @@ class FormatFailuresTest : public ::testing::Test, public ConversionFixture {
     configuration.COL_GRO_STATIC_NAME = true;
   }
 
-  void installTemplates() {
-    const std::filesystem::path installed = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
-    for (const std::string& place : templateFolders()) {
-      std::filesystem::remove_all(folder / place);
-      platform::makeDirectory(folder / place);
-      for (const auto& entry : std::filesystem::directory_iterator(installed)) {
-        platform::writeFile(folder / (place + "/" + entry.path().filename().string()),
-                            platform::readFile(entry.path().string()).value_or(""));
-      }
-    }
-  }
+  void installTemplates() { installShippedTemplates(templateFolders()); }
 
   static std::vector<std::string> templateFolders() { return {"Templates", "App/Templates"}; }
 

@@ -139,14 +139,7 @@ class FormatRoundTripTest : public ::testing::Test, public ConversionFixture {
  protected:
   FormatRoundTripTest() {
     // The installed templates wherever a family looks for them.
-    const std::filesystem::path installed = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
-    for (const std::string& place : {std::string("Templates"), std::string("App/Templates")}) {
-      platform::makeDirectory(folder / place);
-      for (const auto& entry : std::filesystem::directory_iterator(installed)) {
-        platform::writeFile(folder / (place + "/" + entry.path().filename().string()),
-                            platform::readFile(entry.path().string()).value_or(""));
-      }
-    }
+    installShippedTemplates();
     platform::makeDirectory(folder / "Data/Temp");
     jobState.pressUnits = static_cast<int>(sentUnits().size());
     jobState.pressKeys = kPressKeys;

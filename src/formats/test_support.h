@@ -3,6 +3,7 @@
 #ifndef KESTAVO_FORMATS_TEST_SUPPORT_H_
 #define KESTAVO_FORMATS_TEST_SUPPORT_H_
 
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -29,6 +30,22 @@ class ConversionFixture {
     platform::makeDirectory(folder / "Data");
     platform::makeDirectory(folder / "Out");
     platform::makeDirectory(folder / "In");
+  }
+
+  // The templates that ship in Templates/, copied afresh into each of `places` below
+  // the test folder: "Templates" lies beside the program folder "App" and the data
+  // folder "Data", "App/Templates" below the program folder, where two families look.
+  void installShippedTemplates(
+      const std::vector<std::string>& places = {"Templates", "App/Templates"}) {
+    const std::filesystem::path shipped = std::filesystem::path(KESTAVO_SOURCE_DIR) / "Templates";
+    for (const std::string& place : places) {
+      std::filesystem::remove_all(folder / place);
+      platform::makeDirectory(folder / place);
+      for (const auto& entry : std::filesystem::directory_iterator(shipped)) {
+        platform::writeFile(folder / (place + "/" + entry.path().filename().string()),
+                            platform::readFile(entry.path().string()).value_or(""));
+      }
+    }
   }
 
   ConversionContext context() {
