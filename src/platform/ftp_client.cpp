@@ -6,13 +6,10 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/curl_once.h"
+
 namespace kestavo::platform {
 namespace {
-
-void initialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 long wholeSeconds(std::chrono::milliseconds span) {
   return std::max<long>(1, static_cast<long>((span.count() + 999) / 1000));

@@ -7,15 +7,12 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/curl_once.h"
+
 namespace kestavo::platform {
 namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 16u << 20;
-
-void initialiseCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What the libcurl callbacks need to see of one request.
 struct Exchange {
