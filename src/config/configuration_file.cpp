@@ -1,9 +1,11 @@
 // Reading and writing Kestavo.cfg. One table lists the keys in the order of the file, so
 // the reader, the writer and the field names cannot drift apart.
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/configuration.h"
 #include "config/tag_value.h"
@@ -181,9 +183,38 @@ std::string renameOldKeys(std::string text) {
   return text;
 }
 
+// True when `value` holds something shaped like an open or close tag, "<NAME>" or "</NAME>".
+bool holdsTag(std::string_view value) {
+  for (std::size_t at = value.find('<'); at != std::string_view::npos;
+       at = value.find('<', at + 1)) {
+    std::size_t name = at + 1;
+    if (name < value.size() && value[name] == '/') ++name;
+    std::size_t end = name;
+    while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) != 0 ||
+                                  value[end] == '_')) {
+      ++end;
+    }
+    if (end > name && end < value.size() && value[end] == '>') return true;
+  }
+  return false;
+}
+
+// Keys are found by searching the whole text for their tags, so a text value that holds a
+// tag could carry another key: written back, it would change that key on the next read.
+// Such a value is not taken; its key keeps the default and its name is collected.
+std::string textValue(std::string_view text, std::string_view key,
+                      std::vector<std::string>& refused) {
+  std::string value = tagValue(text, key);
+  if (!holdsTag(value)) return value;
+  refused.emplace_back(key);
+  return {};
+}
+
 // An empty value keeps the default that is already in place.
-void readRow(const KeyRow& row, std::string_view text, Configuration& configuration) {
-  const std::string value = tagValue(text, row.key);
+void readRow(const KeyRow& row, std::string_view text, Configuration& configuration,
+             std::vector<std::string>& refused) {
+  const std::string value =
+      row.form == Form::kText ? textValue(text, row.key, refused) : tagValue(text, row.key);
   if (value.empty()) return;
   switch (row.form) {
     case Form::kText:
@@ -257,23 +288,24 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
 // floppy emulator's console file type and wait): read when
 // present, written only when they differ from their defaults, so that an ordinary file
 // keeps its exact layout.
-void readOptionalKeys(std::string_view text, Configuration& configuration) {
-  if (std::string value = tagValue(text, "JOBDB_ADDRESS"); !value.empty()) {
+void readOptionalKeys(std::string_view text, Configuration& configuration,
+                      std::vector<std::string>& refused) {
+  if (std::string value = textValue(text, "JOBDB_ADDRESS", refused); !value.empty()) {
     configuration.JOBDB_ADDRESS = value;
   }
   if (std::string value = tagValue(text, "JOBDB_PORT"); !value.empty()) {
     configuration.JOBDB_PORT = platform::atoiC(value);
   }
-  if (std::string value = tagValue(text, "JOBDB_USER"); !value.empty()) {
+  if (std::string value = textValue(text, "JOBDB_USER", refused); !value.empty()) {
     configuration.JOBDB_USER = value;
   }
-  if (std::string value = tagValue(text, "JOBDB_PASSWORD"); !value.empty()) {
+  if (std::string value = textValue(text, "JOBDB_PASSWORD", refused); !value.empty()) {
     configuration.JOBDB_PASSWORD = value;
   }
   if (std::string value = tagValue(text, "JOB_SETTLE_MS"); !value.empty()) {
     configuration.JOB_SETTLE_MS = platform::atoiC(value);
   }
-  if (std::string value = tagValue(text, "DISKORA_FILE_TYPE"); !value.empty()) {
+  if (std::string value = textValue(text, "DISKORA_FILE_TYPE", refused); !value.empty()) {
     configuration.DISKORA_FILE_TYPE = value;
   }
   if (std::string value = tagValue(text, "DISKORA_WAIT_MINUTES"); !value.empty()) {
@@ -320,12 +352,20 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log,
   const std::optional<std::string> contents = files.readFile(path);
   const std::string text = renameOldKeys(contents.value_or(std::string()));
 
+  std::vector<std::string> refused;
   for (const KeyRow& row : kKeyRows) {
-    if (row.read) readRow(row, text, *this);
+    if (row.read) readRow(row, text, *this, refused);
   }
-  if (const std::string language = tagValue(text, "LANG"); !language.empty()) LANG = language;
+  if (const std::string language = textValue(text, "LANG", refused); !language.empty()) {
+    LANG = language;
+  }
   autostartInFile = !tagValue(text, "AUTOSTART").empty();
-  readOptionalKeys(text, *this);
+  readOptionalKeys(text, *this, refused);
+  if (log != nullptr) {
+    for (const std::string& key : refused) {
+      log->writeLine("settings value holding a tag ignored, default kept: " + key);
+    }
+  }
 
   if (NO_UNITS > kMaxUnitMappingLines && log != nullptr) {
     log->writeLine(platform::cformat("too many units, unit mapping kept to %d:%d",

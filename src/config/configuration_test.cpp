@@ -269,6 +269,9 @@ const ReadCase kReadCases[] = {
      "\t<MACHINE_TYPE> LS 40 </MACHINE_TYPE>"},
     {"text containing a less-than sign", "<PRESS_FORMAT>a<b</PRESS_FORMAT>",
      "\t<PRESS_FORMAT>a<b</PRESS_FORMAT>"},
+    {"text holding another key's tags keeps its default",
+     "<PRESS_FORMAT>x<SET_UNITS1_AS>2</SET_UNITS1_AS?</PRESS_FORMAT><NO_UNITS>1</NO_UNITS>",
+     "\t<PRESS_FORMAT>Hamada</PRESS_FORMAT>"},
     {"first occurrence wins", "<TOWER>2</TOWER>\r\n<TOWER>1</TOWER>", "\t<TOWER>2</TOWER>"},
     {"old SYNCH_DELAY is read as SYNC_DELAY", "<SYNCH_DELAY>30</SYNCH_DELAY>",
      "\t<SYNC_DELAY>30</SYNC_DELAY>"},
@@ -305,6 +308,15 @@ TEST_P(ConfigurationReadTest, ReadsByTheFormOfTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationReadTest, testing::ValuesIn(kReadCases));
+
+TEST_F(ConfigurationTest, WhatIsWrittenReadsBackTheSame) {
+  // A text value that smuggles another key's tags would move that key on the next read.
+  const Configuration first = readText(fileWithBody(
+      "<PRESS_FORMAT>p<SET_UNITS1_AS>2</SET_UNITS1_AS?</PRESS_FORMAT><NO_UNITS>1</NO_UNITS>"));
+  const Configuration second = readText(first.fileText());
+  EXPECT_EQ(second.fileText(), first.fileText());
+  EXPECT_EQ(second.unitAs(1), 1);
+}
 
 TEST_F(ConfigurationTest, OldKeyNameIsNotWrittenBack) {
   const std::string written = readText(fileWithBody("<SYNCH_DELAY>30</SYNCH_DELAY>")).fileText();
