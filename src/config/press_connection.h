@@ -33,6 +33,8 @@ struct PressConnection {
   std::string readbackFormat;
   bool transferEnabled = true;
   std::string transferPath;
+  // The AP Maschinen setting of the press. Read and kept so it reaches whoever needs it,
+  // but no console file takes it: the AP Maschinen file is the same with any value.
   int apMachinenValue = 0;
   bool inkpresetActive = true;
   bool fileNameIncludesDateAndTime = false;
