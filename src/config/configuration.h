@@ -156,6 +156,9 @@ class Configuration {
   // How long one run of the floppy-emulator program may take before it is ended and
   // counts as failed, in minutes; written only when it differs from this default.
   int DISKORA_WAIT_MINUTES = 10;
+  // The local TCP port of the operator page (bound to 127.0.0.1 only); 0 switches the
+  // page off. Written only when it differs from this default.
+  int OPERATOR_PAGE_PORT = 8087;
 
   // Resets every setting to its default, then takes the values of the file at `path`
   // (a missing or unreadable file leaves the defaults). Remembers `path` for write().

@@ -183,22 +183,6 @@ std::string renameOldKeys(std::string text) {
   return text;
 }
 
-// True when `value` holds something shaped like an open or close tag, "<NAME>" or "</NAME>".
-bool holdsTag(std::string_view value) {
-  for (std::size_t at = value.find('<'); at != std::string_view::npos;
-       at = value.find('<', at + 1)) {
-    std::size_t name = at + 1;
-    if (name < value.size() && value[name] == '/') ++name;
-    std::size_t end = name;
-    while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) != 0 ||
-                                  value[end] == '_')) {
-      ++end;
-    }
-    if (end > name && end < value.size() && value[end] == '>') return true;
-  }
-  return false;
-}
-
 // Keys are found by searching the whole text for their tags, so a text value that holds a
 // tag could carry another key: written back, it would change that key on the next read.
 // Such a value is not taken; its key keeps the default and its name is collected.
@@ -285,7 +269,7 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
 }
 
 // Keys beyond the file's fixed table (the job database, the job settle time, the
-// floppy emulator's console file type and wait): read when
+// floppy emulator's console file type and wait, the operator page's port): read when
 // present, written only when they differ from their defaults, so that an ordinary file
 // keeps its exact layout.
 void readOptionalKeys(std::string_view text, Configuration& configuration,
@@ -310,6 +294,9 @@ void readOptionalKeys(std::string_view text, Configuration& configuration,
   }
   if (std::string value = tagValue(text, "DISKORA_WAIT_MINUTES"); !value.empty()) {
     configuration.DISKORA_WAIT_MINUTES = platform::atoiC(value);
+  }
+  if (std::string value = tagValue(text, "OPERATOR_PAGE_PORT"); !value.empty()) {
+    configuration.OPERATOR_PAGE_PORT = platform::atoiC(value);
   }
 }
 
@@ -338,6 +325,11 @@ void appendOptionalKeys(const Configuration& configuration, std::string& out) {
   if (configuration.DISKORA_WAIT_MINUTES != defaults.DISKORA_WAIT_MINUTES) {
     out += keyLine("DISKORA_WAIT_MINUTES",
                    platform::cformat("%d", configuration.DISKORA_WAIT_MINUTES)) +
+           std::string(kLineEnd);
+  }
+  if (configuration.OPERATOR_PAGE_PORT != defaults.OPERATOR_PAGE_PORT) {
+    out += keyLine("OPERATOR_PAGE_PORT",
+                   platform::cformat("%d", configuration.OPERATOR_PAGE_PORT)) +
            std::string(kLineEnd);
   }
 }

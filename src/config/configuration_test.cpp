@@ -376,6 +376,21 @@ TEST_F(ConfigurationTest, FloppyEmulatorSettingsAreWrittenOnlyWhenSet) {
             std::string::npos);
 }
 
+TEST_F(ConfigurationTest, OperatorPagePortIsWrittenOnlyWhenChanged) {
+  const Configuration defaults = readText(fileWithBody(""));
+  EXPECT_EQ(defaults.OPERATOR_PAGE_PORT, 8087);
+  EXPECT_EQ(defaults.fileText().find("OPERATOR_PAGE_PORT"), std::string::npos);
+
+  for (const char* port : {"0", "9001"}) {
+    const Configuration changed = readText(fileWithBody(
+        std::string("<OPERATOR_PAGE_PORT>") + port + "</OPERATOR_PAGE_PORT>"));
+    EXPECT_EQ(changed.OPERATOR_PAGE_PORT, std::atoi(port));
+    EXPECT_NE(changed.fileText().find(std::string("\t<OPERATOR_PAGE_PORT>") + port +
+                                      "</OPERATOR_PAGE_PORT>\r\n</table>"),
+              std::string::npos);
+  }
+}
+
 TEST_F(ConfigurationTest, AutostartInFileTellsWhetherTheFileGaveAValue) {
   EXPECT_FALSE(readText(fileWithBody("")).autostartInFile);
   EXPECT_FALSE(readText(fileWithBody("<AUTOSTART></AUTOSTART>")).autostartInFile);

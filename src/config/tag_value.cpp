@@ -1,5 +1,7 @@
 #include "config/tag_value.h"
 
+#include <cctype>
+
 namespace kestavo::config {
 
 std::string tagValue(std::string_view text, std::string_view key) {
@@ -11,6 +13,21 @@ std::string tagValue(std::string_view text, std::string_view key) {
   const std::size_t valueStart = open + openTag.size();
   if (close < valueStart) return {};
   return std::string(text.substr(valueStart, close - valueStart));
+}
+
+bool holdsTag(std::string_view value) {
+  for (std::size_t at = value.find('<'); at != std::string_view::npos;
+       at = value.find('<', at + 1)) {
+    std::size_t name = at + 1;
+    if (name < value.size() && value[name] == '/') ++name;
+    std::size_t end = name;
+    while (end < value.size() && (std::isalnum(static_cast<unsigned char>(value[end])) != 0 ||
+                                  value[end] == '_')) {
+      ++end;
+    }
+    if (end > name && end < value.size() && value[end] == '>') return true;
+  }
+  return false;
 }
 
 }  // namespace kestavo::config

@@ -13,6 +13,11 @@ namespace kestavo::config {
 // either tag is missing or the close tag comes first.
 std::string tagValue(std::string_view text, std::string_view key);
 
+// True when `value` holds something shaped like an open or close tag, "<NAME>" or
+// "</NAME>" (NAME of letters, digits and '_'). Such a value, stored in a settings file
+// that is searched by tags, could carry another key on the next read.
+bool holdsTag(std::string_view value);
+
 }  // namespace kestavo::config
 
 #endif  // KESTAVO_CONFIG_TAG_VALUE_H_

@@ -1,6 +1,7 @@
 #include "config/tag_value.h"
 
 #include <ostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,16 @@ TEST_P(TagValueTest, FindsTheTextBetweenTheFirstTags) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, testing::ValuesIn(kTagCases));
+
+TEST(HoldsTagTest, TellsTagShapesFromOtherLessThanSigns) {
+  const std::pair<const char*, bool> cases[] = {
+      {"plain text", false},      {"<SYNC_DELAY>", true}, {"x</PRESS_FORMAT>y", true},
+      {"a < b > c", false},       {"<>", false},          {"</>", false},
+      {"1<2 and 3>2", false},     {"<<A>", true},         {"<A", false},
+      {"<A b>", false},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(holdsTag(value), expected) << value;
+}
 
 }  // namespace
 }  // namespace kestavo::config
