@@ -25,6 +25,12 @@ bool ActivityLog::enabled() const {
 void ActivityLog::setLogFile(std::string logFile) {
   std::lock_guard lock(mutex_);
   logFile_ = std::move(logFile);
+  recentLines_.clear();
+}
+
+std::vector<std::string> ActivityLog::recentLines() const {
+  std::lock_guard lock(mutex_);
+  return {recentLines_.begin(), recentLines_.end()};
 }
 
 std::string ActivityLog::logFile() const {
@@ -89,6 +95,10 @@ void ActivityLog::appendLocked(const std::string& line) {
     std::fprintf(mirrorStream_, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(mirrorStream_);
   }
+  std::string_view recent(line);
+  while (!recent.empty() && (recent.back() == '\n' || recent.back() == '\r')) recent.remove_suffix(1);
+  if (recentLines_.size() == kRecentLines) recentLines_.pop_front();
+  recentLines_.emplace_back(recent);
   // Opened and closed per line; a file that cannot be opened loses the line.
   if (files_.appendFile(logFile_, line) || files_.lastError() != ENOENT) return;
   // The log folder was removed while running (the data folder itself is not made).

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +38,12 @@ class ActivityLog {
   // The run's log file, "<appData>//Log//<start time>.log"; empty writes nothing.
   void setLogFile(std::string logFile);
   std::string logFile() const;
+
+  // The last lines (at most kRecentLines) that went into the current log file, oldest
+  // first, without their line ends: the tail of the file without reading it back.
+  // A new log file starts with none.
+  static constexpr std::size_t kRecentLines = 200;
+  std::vector<std::string> recentLines() const;
 
   // The status file, "<PATH_COMMANDSDIR>\statusKestavo.xml".
   void setStatusFile(std::string statusFile);
@@ -96,6 +103,7 @@ class ActivityLog {
   std::vector<std::pair<std::string, std::string>> statusEntries_;
   std::optional<std::thread::id> holder_;
   std::vector<std::string> heldLines_;
+  std::deque<std::string> recentLines_;
 };
 
 }  // namespace kestavo::log

@@ -127,6 +127,27 @@ TEST_F(ActivityLogTest, LineThatCannotBeWrittenIsDropped) {
   EXPECT_EQ(logText(), "(2024-01-31 08:05:03.7) kept\r\n");
 }
 
+TEST_F(ActivityLogTest, RecentLinesAreTheTailOfTheCurrentFile) {
+  clock_.set(fixedTime(7));
+  log_.holdLines();
+  log_.writeLine("held back");
+  EXPECT_TRUE(log_.recentLines().empty());
+  log_.dropHeldLines();
+  for (std::size_t i = 0; i < ActivityLog::kRecentLines + 2; ++i) {
+    log_.writeLine("line " + std::to_string(i));
+  }
+  const std::uint8_t bytes[] = {0xFE};
+  log_.writeTraffic(bytes, 1, 1, false);
+  const std::vector<std::string> recent = log_.recentLines();
+  ASSERT_EQ(recent.size(), ActivityLog::kRecentLines);
+  EXPECT_EQ(recent.front(), "(2024-01-31 08:05:03.7) line 3");
+  EXPECT_NE(recent.back().find("FE"), std::string::npos);
+  EXPECT_NE(logText().find(recent[recent.size() - 2] + "\r\n" + recent.back()), std::string::npos);
+
+  log_.setLogFile(folder_.path() + "//Log//20240131_090000.log");
+  EXPECT_TRUE(log_.recentLines().empty());
+}
+
 TEST_F(ActivityLogTest, LogFolderRemovedWhileRunningIsMadeAgain) {
   log_.writeLine("before");
   fs::remove_all(folder_.file("Log"));
