@@ -4,6 +4,7 @@
 #define KESTAVO_CYCLE_CYCLE_STATE_H_
 
 #include <chrono>
+#include <string>
 
 namespace kestavo::cycle {
 
@@ -24,6 +25,10 @@ struct CycleState {
   bool jobInProgress = false;
   // "scan.xml" was seen and the scan has not been handed over or requested yet.
   bool scanPending = false;
+  // What an operator is shown of the last job that reached the console: its name and
+  // the local time of the send ("%Y-%m-%d %H:%M:%S"); both empty before the first.
+  std::string lastJobSent;
+  std::string lastJobSentAt;
 };
 
 }  // namespace kestavo::cycle

@@ -106,6 +106,9 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   }
   if (format.writerResultCounts) reportSent();
   rememberSendTimes(true);
+  context_.cycleState.lastJobSent = context_.state.jobName;
+  context_.cycleState.lastJobSentAt =
+      platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime());
   removeJob(jobFile);
   return JobOutcome::kDone;
 }

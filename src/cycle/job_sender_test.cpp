@@ -132,6 +132,9 @@ TEST_F(JobSenderTest, WritesTheConsoleFileReportsTheSendAndRemembersIt) {
   EXPECT_TRUE(statusSaysSent());
   EXPECT_TRUE(logHas("send job file to press"));
   EXPECT_EQ(state.jobName, "Job 7");
+  EXPECT_EQ(cycleState.lastJobSent, "Job 7");
+  EXPECT_EQ(cycleState.lastJobSentAt,
+            platform::formatTime("%Y-%m-%d %H:%M:%S", clock.localTime()));
 
   // The preset folder is emptied of files; folders stay.
   EXPECT_FALSE(platform::fileExists(job));
@@ -160,6 +163,7 @@ TEST_F(JobSenderTest, AJobWhoseConsoleFileCannotBeWrittenStaysAndSaysSo) {
   EXPECT_TRUE(platform::fileExists(job));
   EXPECT_TRUE(platform::fileExists(other));
   EXPECT_TRUE(cycleState.ignoreNextChange);
+  EXPECT_EQ(cycleState.lastJobSent, "");
 
   // Tried again, failing the same way: the send times stay as they were.
   const std::size_t linesBefore = logLines().size();

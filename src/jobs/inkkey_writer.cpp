@@ -304,6 +304,8 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
   }
   // Only a file that reached Solvane starts the delay; a failed attempt may be retried.
   lastInkKeysSave_ = context_.clock.monotonic();
+  lastSaved_ = Saved{path, readbackJob.name,
+                     platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime())};
 
   const std::string copy = context_.logFolder + "//" +
                            platform::formatTime("%Y%m%d_%H%M%S", context_.clock.localTime()) +

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -104,12 +105,22 @@ class InkKeyWriter {
   // written (both logged); a failed log copy does not count.
   bool writeInkKeys(const InkKeyJob& readbackJob, std::string_view fileName);
 
+  // The last file that reached Solvane: its path, the job name it carries and the local
+  // time it was saved ("%Y-%m-%d %H:%M:%S"). None before the first.
+  struct Saved {
+    std::string path;
+    std::string jobName;
+    std::string savedAt;
+  };
+  const std::optional<Saved>& lastSaved() const { return lastSaved_; }
+
  private:
   bool heldBackBySyncDelay();
 
   InkKeyWriterContext context_;
   // Monotonic, so a clock set back cannot hold ink-key files back for hours.
   std::chrono::steady_clock::time_point lastInkKeysSave_;
+  std::optional<Saved> lastSaved_;
 };
 
 }  // namespace kestavo::jobs

@@ -329,6 +329,10 @@ TEST_F(InkKeyWriterTest, WritesTheFileAndItsLogCopy) {
   EXPECT_EQ(platform::readFile(readbackFolder_ + "/inkkeys.xml"), expected);
   EXPECT_EQ(platform::readFile(logFolder_ + "/20240131_080503_inkkeys.xml"), expected);
   EXPECT_EQ(logLines(), std::vector<std::string>{"save inkkeys file"});
+  ASSERT_TRUE(inkKeys.lastSaved().has_value());
+  EXPECT_EQ(inkKeys.lastSaved()->path, readbackFolder_ + "\\inkkeys.xml");
+  EXPECT_EQ(inkKeys.lastSaved()->jobName, "Job 7");
+  EXPECT_EQ(inkKeys.lastSaved()->savedAt, "2024-01-31 08:05:03");
 }
 
 TEST_F(InkKeyWriterTest, ConsoleFilesKeepTheirNameInTheLogCopy) {
@@ -364,6 +368,7 @@ TEST_F(InkKeyWriterTest, UnwritableReadbackFolderIsLoggedAndReportsFalse) {
   for (const std::string& folder : cases) {
     InkKeyWriter inkKeys = writer(folder);
     EXPECT_FALSE(inkKeys.writeInkKeys(job_, kInkKeysFile)) << folder;
+    EXPECT_FALSE(inkKeys.lastSaved().has_value());
     const std::vector<std::string> lines = logLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("inkkeys file not saved: ", 0), 0u) << lines.back();
