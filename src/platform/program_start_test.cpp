@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,23 @@ TEST(ProgramStart, StartsTheProgramWithoutAShellAndFindsItWithoutExe) {
     if (text.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(text, "0\n");
+}
+
+TEST(ProgramStart, TheStartedProgramGetsSigpipeBackWhenThisOneIgnoresIt) {
+  TempFolderForTests folder;
+  const std::string program = folder / "report";
+  const std::string marker = folder / "ignored";
+  ASSERT_TRUE(writeFile(program, "#!/bin/sh\ngrep SigIgn /proc/$$/status > '" + marker +
+                                     ".part' && mv '" + marker + ".part' '" + marker + "'\n"));
+  ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+  const auto before = std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_TRUE(startProgram(program));
+  std::signal(SIGPIPE, before);
+  ASSERT_TRUE(appears(marker));
+  const std::string line = readFile(marker).value_or("");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << line;
 }
 
 TEST(ProgramStart, AMissingOrNotExecutableProgramIsNotStarted) {
