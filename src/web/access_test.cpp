@@ -1,0 +1,82 @@
+#include "web/access.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::web {
+namespace {
+
+TEST(AccessToken, IsThirtyTwoHexDigitsAndNewEachTime) {
+  const std::string first = randomToken();
+  const std::string second = randomToken();
+  ASSERT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(first, second);
+}
+
+TEST(AccessToken, SameTokenNeedsEqualNonEmptyTexts) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"abc123", "abc123", true}, {"abc123", "abc124", false}, {"abc123", "abc12", false},
+      {"abc123", "abc1234", false}, {"", "", false},           {"ABC123", "abc123", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sameToken(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(AccessToken, CookieIsFoundByItsExactName) {
+  struct Case {
+    const char* header;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"kestavo_token=abc", "abc"},
+      {"a=1; kestavo_token=abc; b=2", "abc"},
+      {"a=1;kestavo_token=abc", "abc"},
+      {"xkestavo_token=abc", std::nullopt},
+      {"kestavo_token_old=abc", std::nullopt},
+      {"", std::nullopt},
+      {"kestavo_token=", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cookieValue(c.header, kTokenCookie), c.value) << c.header;
+}
+
+TEST(AccessToken, CookieStaysWithThisSiteAndAwayFromScripts) {
+  EXPECT_EQ(tokenCookie("abc"), "kestavo_token=abc; HttpOnly; SameSite=Strict; Path=/");
+}
+
+TEST(AccessToken, TokenFileIsReadableByItsOwnerOnly) {
+  platform::TempFolderForTests temp;
+  ASSERT_TRUE(platform::writeFile(temp / "operator-page.token", "old"));
+  ASSERT_EQ(::chmod((temp / "operator-page.token").c_str(), 0644), 0);
+  ASSERT_TRUE(writeTokenFile(platform::realFileSystem(), temp.path(), "0123abcd"));
+  EXPECT_EQ(platform::readFile(temp / "operator-page.token"), "0123abcd");
+  struct stat info {};
+  ASSERT_EQ(::stat((temp / "operator-page.token").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST(PageTokens, AcceptsOnlyTokensItIssuedLately) {
+  PageTokens tokens;
+  const std::string first = tokens.issue();
+  const std::string second = tokens.issue();
+  EXPECT_TRUE(tokens.accepts(first));
+  EXPECT_TRUE(tokens.accepts(second));
+  EXPECT_FALSE(tokens.accepts(""));
+  EXPECT_FALSE(tokens.accepts(randomToken()));
+  for (std::size_t i = 0; i < PageTokens::kKept - 1; ++i) tokens.issue();
+  EXPECT_FALSE(tokens.accepts(first));
+  EXPECT_TRUE(tokens.accepts(second));
+}
+
+}  // namespace
+}  // namespace kestavo::web

@@ -1,0 +1,51 @@
+// A run for the page's tests: a view that the test sets, and a record of what the page
+// asked for.
+#ifndef KESTAVO_WEB_FAKE_RUN_FOR_TESTS_H_
+#define KESTAVO_WEB_FAKE_RUN_FOR_TESTS_H_
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "web/operator_run.h"
+
+namespace kestavo::web {
+
+class FakeRun : public OperatorRun {
+ public:
+  std::optional<RunView> view() override {
+    std::lock_guard lock(mutex);
+    if (ending) return std::nullopt;
+    return shown;
+  }
+  bool act(Action action) override {
+    std::lock_guard lock(mutex);
+    if (ending) return false;
+    actions.push_back(action);
+    return true;
+  }
+  std::optional<SaveOutcome> saveSettings(const SettingsChange& change) override {
+    std::lock_guard lock(mutex);
+    if (ending) return std::nullopt;
+    SaveOutcome outcome;
+    config::Configuration values = shown.settings;
+    outcome.refused = change(values);
+    if (outcome.refused.empty()) {
+      shown.settings = values;
+      ++saves;
+      outcome.message = "Configuration saved";
+    }
+    outcome.settings = values;
+    return outcome;
+  }
+
+  std::mutex mutex;
+  RunView shown;
+  bool ending = false;
+  std::vector<Action> actions;
+  int saves = 0;
+};
+
+}  // namespace kestavo::web
+
+#endif  // KESTAVO_WEB_FAKE_RUN_FOR_TESTS_H_

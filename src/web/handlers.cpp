@@ -1,0 +1,94 @@
+#include "web/handlers.h"
+
+#include <utility>
+
+#include "web/pages.h"
+
+namespace kestavo::web {
+namespace {
+
+Response plain(int status, std::string body) {
+  Response response;
+  response.status = status;
+  response.contentType = "text/plain; charset=utf-8";
+  response.body = std::move(body);
+  return response;
+}
+
+Response html(std::string body) {
+  Response response;
+  response.body = std::move(body);
+  return response;
+}
+
+Response seeOther(std::string location) {
+  Response response;
+  response.status = 303;
+  response.location = std::move(location);
+  return response;
+}
+
+Response programEnding() { return plain(503, "the program is ending"); }
+
+}  // namespace
+
+OperatorHandlers::OperatorHandlers(std::string accessToken, OperatorRun& run)
+    : accessToken_(std::move(accessToken)), run_(run) {}
+
+bool OperatorHandlers::carriesAccessToken(const Request& request) const {
+  if (!request.tokenHeader.empty() && sameToken(request.tokenHeader, accessToken_)) return true;
+  const std::optional<std::string> cookie = cookieValue(request.cookieHeader, kTokenCookie);
+  return cookie && sameToken(*cookie, accessToken_);
+}
+
+Response OperatorHandlers::handle(const Request& request) {
+  if (request.method == "GET" && request.queryToken) {
+    if (!sameToken(*request.queryToken, accessToken_)) return plain(403, kAccessRefused);
+    Response response = seeOther(request.path);
+    response.setCookie = tokenCookie(accessToken_);
+    return response;
+  }
+  if (!carriesAccessToken(request)) return plain(403, kAccessRefused);
+  if (request.method == "POST") {
+    const auto pageToken = request.form.find("csrf");
+    if (pageToken == request.form.end() || !pageTokens_.accepts(pageToken->second)) {
+      return plain(403, kPageTokenRefused);
+    }
+  }
+  return route(request);
+}
+
+Response OperatorHandlers::route(const Request& request) {
+  const std::string& path = request.path;
+  if (request.method == "POST") {
+    if (path == "/start" || path == "/stop" || path == "/quit") {
+      const Action action = path == "/start" ? Action::kStart
+                            : path == "/stop" ? Action::kStop
+                                              : Action::kQuit;
+      return run_.act(action) ? seeOther("/") : programEnding();
+    }
+    if (path == "/settings") {
+      const FormFields form = request.form;
+      const std::optional<SaveOutcome> outcome = run_.saveSettings(
+          [&form](config::Configuration& settings) { return applySettingsForm(form, settings); });
+      if (!outcome) return programEnding();
+      return html(settingsPage(outcome->settings, pageTokens_.issue(), outcome->message,
+                               outcome->refused));
+    }
+    return plain(404, "not found");
+  }
+  if (request.method != "GET" && request.method != "HEAD") return plain(405, "not allowed");
+  if (path != "/" && path != "/settings" && path != "/log" && path != "/log/tail" &&
+      path != "/links") {
+    return plain(404, "not found");
+  }
+  const std::optional<RunView> view = run_.view();
+  if (!view) return programEnding();
+  if (path == "/") return html(statusPage(*view, pageTokens_.issue()));
+  if (path == "/settings") return html(settingsPage(view->settings, pageTokens_.issue(), "", {}));
+  if (path == "/log") return html(logPage(*view));
+  if (path == "/log/tail") return plain(200, logTailText(*view));
+  return html(linksPage(*view));
+}
+
+}  // namespace kestavo::web

@@ -1,0 +1,179 @@
+#include "web/handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "web/fake_run_for_tests.h"
+
+namespace kestavo::web {
+namespace {
+
+constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+
+class HandlersTest : public ::testing::Test {
+ protected:
+  HandlersTest() : handlers(kToken, run) {
+    run.shown.running = true;
+    run.shown.timerOn = true;
+    run.shown.format = "Hamada";
+    run.shown.connection = "Not connected";
+    run.shown.statusEntries = {{"Transfer", "successful transfered"}};
+    run.shown.lastJob = "Job <7>";
+    run.shown.lastJobAt = "2026-12-13 08:00:01";
+    run.shown.logFile = "/data/Log/20261213_080000.log";
+    run.shown.logTail = {"(2026-12-13 08:00:01.5) send job file to press", "<b>x</b>"};
+    run.shown.links = {{"card", "Console card", "front card connected", {"(t) S => C (001 B) > FE "}}};
+  }
+
+  Request get(std::string path) {
+    Request request;
+    request.method = "GET";
+    request.path = std::move(path);
+    request.cookieHeader = std::string("kestavo_token=") + kToken;
+    return request;
+  }
+
+  Request post(std::string path, FormFields form) {
+    Request request = get(std::move(path));
+    request.method = "POST";
+    request.form = std::move(form);
+    return request;
+  }
+
+  // The page token of the page `path`, as a browser takes it from the form.
+  std::string pageTokenFrom(const std::string& path) {
+    const Response page = handlers.handle(get(path));
+    std::smatch match;
+    const std::regex field("name=\"csrf\" value=\"([0-9a-f]+)\"");
+    EXPECT_TRUE(std::regex_search(page.body, match, field)) << page.body;
+    return match[1];
+  }
+
+  FakeRun run;
+  OperatorHandlers handlers;
+};
+
+TEST_F(HandlersTest, EveryRequestWithoutTheAccessTokenIsRefused) {
+  Request bare = get("/");
+  bare.cookieHeader.clear();
+  Request wrongCookie = get("/settings");
+  wrongCookie.cookieHeader = "kestavo_token=0123456789abcdef0123456789abcdee";
+  Request wrongQuery = get("/");
+  wrongQuery.cookieHeader.clear();
+  wrongQuery.queryToken = "nope";
+  Request postWithoutToken = post("/quit", {{"csrf", pageTokenFrom("/")}});
+  postWithoutToken.cookieHeader.clear();
+  for (const Request& request : {bare, wrongCookie, wrongQuery, postWithoutToken}) {
+    const Response response = handlers.handle(request);
+    EXPECT_EQ(response.status, 403) << request.path;
+    EXPECT_EQ(response.body, "access token required");
+  }
+  EXPECT_TRUE(run.actions.empty());
+}
+
+TEST_F(HandlersTest, TheTokenInTheAddressBecomesACookie) {
+  Request request = get("/links");
+  request.cookieHeader.clear();
+  request.queryToken = kToken;
+  const Response response = handlers.handle(request);
+  EXPECT_EQ(response.status, 303);
+  EXPECT_EQ(response.location, "/links");
+  EXPECT_EQ(response.setCookie,
+            std::string("kestavo_token=") + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+
+  Request byHeader = get("/");
+  byHeader.cookieHeader.clear();
+  byHeader.tokenHeader = kToken;
+  EXPECT_EQ(handlers.handle(byHeader).status, 200);
+}
+
+TEST_F(HandlersTest, StatusPageShowsTheRunEscaped) {
+  const Response response = handlers.handle(get("/"));
+  ASSERT_EQ(response.status, 200);
+  for (const char* part :
+       {"<td id=\"state\">Running</td>", "<td id=\"timer\">on</td>", "<td id=\"format\">Hamada</td>",
+        "<td id=\"connection\">Not connected</td>",
+        "<td id=\"status-entries\">Transfer=&quot;successful transfered&quot;</td>",
+        "<td id=\"last-job\">Job &lt;7&gt; at 2026-12-13 08:00:01</td>",
+        "<td id=\"last-readback\">none yet</td>",
+        "<td id=\"log-file\">/data/Log/20261213_080000.log</td>", "<button id=\"start\"",
+        "<button id=\"stop\"", "<button id=\"quit\"", "action=\"/quit\"", "<meta name=\"csrf\""}) {
+    EXPECT_NE(response.body.find(part), std::string::npos) << part;
+  }
+  run.shown.running = false;
+  run.shown.timerOn = false;
+  const std::string stopped = handlers.handle(get("/")).body;
+  EXPECT_NE(stopped.find("<td id=\"state\">Stopped</td>"), std::string::npos);
+  EXPECT_NE(stopped.find("<td id=\"timer\">off</td>"), std::string::npos);
+}
+
+TEST_F(HandlersTest, ButtonsNeedAPageTokenTheServerIssued) {
+  for (const FormFields& form : {FormFields{}, FormFields{{"csrf", ""}},
+                                 FormFields{{"csrf", "0123456789abcdef0123456789abcdef"}}}) {
+    const Response response = handlers.handle(post("/stop", form));
+    EXPECT_EQ(response.status, 403);
+    EXPECT_EQ(response.body, "page token missing or wrong");
+  }
+  const Response refusedSave =
+      handlers.handle(post("/settings", {{"SYNC_DELAY", "30"}}));
+  EXPECT_EQ(refusedSave.status, 403);
+  EXPECT_TRUE(run.actions.empty());
+  EXPECT_EQ(run.saves, 0);
+
+  const std::string token = pageTokenFrom("/");
+  for (const char* path : {"/start", "/stop", "/quit"}) {
+    const Response response = handlers.handle(post(path, {{"csrf", token}}));
+    EXPECT_EQ(response.status, 303) << path;
+    EXPECT_EQ(response.location, "/");
+  }
+  EXPECT_EQ(run.actions, (std::vector<Action>{Action::kStart, Action::kStop, Action::kQuit}));
+}
+
+TEST_F(HandlersTest, SaveAnswersConfigurationSavedOrListsWhatWasRefused) {
+  const std::string token = pageTokenFrom("/settings");
+  const Response refused = handlers.handle(
+      post("/settings", {{"csrf", token}, {"SYNC_DELAY", "soon"}, {"TOWER", "2"},
+                         {"MACHINE_TYPE", "<script>"}}));
+  ASSERT_EQ(refused.status, 200);
+  EXPECT_NE(refused.body.find("<p id=\"message\" class=\"error\">"), std::string::npos);
+  EXPECT_NE(refused.body.find("SYNC_DELAY: a whole number from 0 to 86400"), std::string::npos);
+  EXPECT_NE(refused.body.find("MACHINE_TYPE: no text shaped like &lt;NAME&gt;"), std::string::npos);
+  EXPECT_EQ(refused.body.find("<script>"), std::string::npos);
+  EXPECT_EQ(run.saves, 0);
+  EXPECT_EQ(run.shown.settings.TOWER, 1);
+
+  const Response saved = handlers.handle(
+      post("/settings", {{"csrf", token}, {"SYNC_DELAY", "30"}, {"TOWER", "2"}}));
+  EXPECT_NE(saved.body.find("<p id=\"message\">Configuration saved</p>"), std::string::npos);
+  EXPECT_EQ(run.saves, 1);
+  EXPECT_EQ(run.shown.settings.SYNC_DELAY, 30);
+  EXPECT_EQ(run.shown.settings.TOWER, 2);
+  EXPECT_NE(saved.body.find("id=\"SYNC_DELAY\" name=\"SYNC_DELAY\" value=\"30\""), std::string::npos);
+}
+
+TEST_F(HandlersTest, LogAndLinkPagesShowTheirLinesEscaped) {
+  const Response log = handlers.handle(get("/log"));
+  EXPECT_NE(log.body.find("<pre id=\"log-tail\">(2026-12-13 08:00:01.5) send job file to press\n"
+                          "&lt;b&gt;x&lt;/b&gt;\n</pre>"),
+            std::string::npos);
+  EXPECT_NE(log.body.find("fetch('/log/tail'"), std::string::npos);
+  const Response tail = handlers.handle(get("/log/tail"));
+  EXPECT_EQ(tail.contentType, "text/plain; charset=utf-8");
+  EXPECT_EQ(tail.body, "(2026-12-13 08:00:01.5) send job file to press\n<b>x</b>\n");
+  const Response links = handlers.handle(get("/links"));
+  EXPECT_NE(links.body.find("front card connected"), std::string::npos);
+  EXPECT_NE(links.body.find("S =&gt; C (001 B) &gt; FE"), std::string::npos);
+}
+
+TEST_F(HandlersTest, AProgramThatIsEndingAnswersUnavailable) {
+  const std::string token = pageTokenFrom("/");
+  run.ending = true;
+  EXPECT_EQ(handlers.handle(get("/")).status, 503);
+  EXPECT_EQ(handlers.handle(post("/start", {{"csrf", token}})).status, 503);
+  EXPECT_EQ(handlers.handle(get("/nothing-here")).status, 404);
+}
+
+}  // namespace
+}  // namespace kestavo::web
