@@ -7,6 +7,7 @@
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
 #include "shell/main_dialog.h"
+#include "shell/operator_page.h"
 #include "shell/state_observer.h"
 #include "shell/title.h"
 
@@ -74,10 +75,16 @@ int KestavoApp::run() {
   }
   jobs::markAppVersion(folders_.appDataPath);
 
-  MainDialog dialog(folders_, configuration_, clock_, observer_);
+  RememberingObserver shown(observer_);
+  MainDialog dialog(folders_, configuration_, clock_, shown);
   dialog.activityLog().setMirrorStream(logMirror_);
   dialog.start();
-  dialog.run();
+  {
+    // Served while the loop runs; ended before the dialog, whose loop its requests use.
+    const std::unique_ptr<OperatorPage> page =
+        OperatorPage::start(dialog, shown, pageOutput_, messages_);
+    dialog.run();
+  }
   return 0;
 }
 

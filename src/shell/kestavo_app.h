@@ -22,6 +22,8 @@ class KestavoApp {
 
   // Every log line of the run is also written to `stream` (null: none), for a journal.
   void mirrorLogTo(std::FILE* stream) { logMirror_ = stream; }
+  // Where the operator page's address is printed (standard output unless set).
+  void printPageAddressTo(std::FILE* stream) { pageOutput_ = stream; }
 
   // Runs the whole program; answers the process exit status: 0 after Quit or when
   // another copy of the installation runs, 1 when start-up is refused.
@@ -40,6 +42,7 @@ class KestavoApp {
   StateObserver& observer_;
   std::FILE* messages_;
   std::FILE* logMirror_ = nullptr;
+  std::FILE* pageOutput_ = stdout;
   WorkingFolders folders_;
   config::Configuration configuration_;
   platform::InstanceLock instanceLock_;

@@ -96,11 +96,7 @@ void MainDialog::start() {
   log_.cleanLogFolder(logFolder, "log", kLogAgeLimitSeconds);
 
   log_.setEnabled(platform::equalsIgnoreCase(configuration_.LOG_ENABLED, "ON"));
-  if (log_.enabled()) {
-    log_.setLogFile(platform::cformat(
-        "%s//Log//%s.log", folders_.appDataPath.c_str(),
-        platform::formatTime("%Y%m%d_%H%M%S", clock_.localTime()).c_str()));
-  }
+  if (log_.enabled()) log_.setLogFile(newLogFileName());
   log_.setStatusFile(configuration_.PATH_COMMANDSDIR + "\\statusKestavo.xml");
 
   if (configuration_.RIDEZA_INSTALLATION) {
@@ -170,6 +166,59 @@ void MainDialog::start() {
     observer_.statusText("Stopped");
     stopTicker();
   }
+}
+
+std::string MainDialog::newLogFileName() const {
+  return platform::cformat("%s//Log//%s.log", folders_.appDataPath.c_str(),
+                           platform::formatTime("%Y%m%d_%H%M%S", clock_.localTime()).c_str());
+}
+
+std::string MainDialog::saveSettings(const config::Configuration& values) {
+  const std::string configPath = configuration_.configPath;
+  configuration_ = values;
+  configuration_.configPath = configPath;
+  // As at start: without a configured press folder the main window's folders serve.
+  if (configuration_.PATH_INPUTPRESSDIR.empty()) {
+    configuration_.PATH_INPUTPRESSDIR = mainWindow_.PATH_INPUTPRESSDIR;
+  }
+  if (configuration_.PATH_INPUTPRESSPRESETDIR.empty()) {
+    configuration_.PATH_INPUTPRESSPRESETDIR = mainWindow_.PATH_INPUTPRESSPRESETDIR;
+  }
+  mainWindow_.LOG_ENABLED = configuration_.LOG_ENABLED;
+  mainWindow_.PRESS_FORMAT = configuration_.PRESS_FORMAT;
+  mainWindow_.PATH_INPUTPRESSDIR = configuration_.PATH_INPUTPRESSDIR;
+  mainWindow_.PATH_INPUTPRESSPRESETDIR = configuration_.PATH_INPUTPRESSPRESETDIR;
+  mainWindow_.PATH_TOFTP = configuration_.PATH_TOFTP;
+  mainWindow_.PATH_FROMFTP = configuration_.PATH_FROMFTP;
+  mainWindow_.USE_2_CARDS = configuration_.USE_2_CARDS;
+  mainWindow_.HOST_ADDRESS = configuration_.HOST_ADDRESS.empty()
+                                 ? std::string(config::kDefaultFtpServer)
+                                 : configuration_.HOST_ADDRESS;
+  mainWindow_.HOST_USER_NAME = configuration_.HOST_USER_NAME;
+  mainWindow_.HOST_USER_PASSWORD = configuration_.HOST_USER_PASSWORD;
+  mainWindow_.HOST_PORT = configuration_.HOST_PORT;
+  mainWindow_.WAIT_TIME = configuration_.WAIT_TIME;
+  mainWindow_.MACHINE_NO = configuration_.MACHINE_NO;
+  mainWindow_.MACHINE_TYPE = configuration_.MACHINE_TYPE;
+  mainWindow_.SERIAL_PORT = configuration_.SERIAL_PORT;
+  mainWindow_.SERIAL_BAUDRATE = configuration_.SERIAL_BAUDRATE;
+  mainWindow_.SERIAL_PARITY = configuration_.SERIAL_PARITY;
+  mainWindow_.SERIAL_DATABITS = configuration_.SERIAL_DATABITS;
+  mainWindow_.SERIAL_STOPBITS = configuration_.SERIAL_STOPBITS;
+  mainWindow_.SERIAL_DELLAY_BETWEEN_BYTES = configuration_.SERIAL_DELLAY_BETWEEN_BYTES;
+  mainWindow_.autostart = configuration_.AUTOSTART ? 1 : 0;
+  mainWindow_.DUCTOR_FACTORMM = configuration_.DUCTOR_FACTORMM;
+
+  // The log stays on or off for the whole run; a save starts its next file.
+  if (log_.enabled()) log_.setLogFile(newLogFileName());
+
+  const config::PressSettingsPaths settingsFiles = config::pressSettingsPaths(folders_.appDataPath);
+  config::readPressPaths(settingsFiles.configCfg, folders_.documentsPath, configuration_,
+                         pressPaths_);
+  config::readCurrentJobSettings(settingsFiles.currentJobCfg, pressPaths_);
+
+  if (!configuration_.write(&log_)) return "Configuration not saved: Kestavo.cfg could not be written";
+  return "Configuration saved";
 }
 
 void MainDialog::run() {

@@ -71,6 +71,13 @@ class MainDialog {
   // it comes.
   void onConnectCards();
 
+  // Save settings: takes `values` into the settings and the main window's copies, starts
+  // a new log file when logging is on, reads config.cfg and currentjob.cfg again and
+  // writes Kestavo.cfg. Answers "Configuration saved", or why Kestavo.cfg was not
+  // written (the settings are then in use all the same). Settings that the run's parts
+  // took over at start (folders, link addresses) are used from the next start on.
+  std::string saveSettings(const config::Configuration& values);
+
   bool running() const { return running_; }
   bool tickerRunning() const { return ticker_ != nullptr; }
 
@@ -86,8 +93,13 @@ class MainDialog {
   jobs::JobState& jobState() { return jobState_; }
   jobs::InkKeyJob sendJob, readbackJob, previewJob, currentKeysJob;
   cycle::CycleState cycleState;
+  // The links Start opens, and the run's parts; null before start().
+  const PressLinks& pressLinks() const { return links_; }
+  const RunComponents* components() const { return components_.get(); }
 
  private:
+  // "<appData>//Log//<local time>.log", the log file of a run that starts now.
+  std::string newLogFileName() const;
   // The link the configured format opens at Start.
   formats::StartLink startLink() const;
   // Where bulk deletions may run: the documents and data folders of the installation and

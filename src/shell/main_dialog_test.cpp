@@ -201,6 +201,41 @@ TEST_F(MainDialogTest, WithoutConfiguredPressFoldersTheDefaultFoldersAreUsedAndC
   EXPECT_TRUE(platform::fileExists(beside));
 }
 
+TEST_F(MainDialogTest, SaveSettingsWritesTheFileReadsSolvanesSettingsAgainAndStartsANewLog) {
+  configuration.LOG_ENABLED = "ON";
+  configuration.configPath = temp.path() + "/Olvar/press7/Kestavo/Kestavo.cfg";
+  auto dialog = dialogFor("Hamada");
+  const std::string firstLog = dialog->activityLog().logFile();
+  ASSERT_FALSE(firstLog.empty());
+
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/Olvar/press7/config.cfg",
+                                  "KSV PRESET PATH=\\elsewhere\\preset$;"));
+  clock.advance(std::chrono::seconds(2));
+  config::Configuration values = dialog->configuration();
+  values.SYNC_DELAY = 42;
+  values.HOST_ADDRESS = "";
+  values.AUTOSTART = true;
+  EXPECT_EQ(dialog->saveSettings(values), "Configuration saved");
+
+  const config::Configuration& saved = dialog->configuration();
+  EXPECT_EQ(saved.SYNC_DELAY, 42);
+  EXPECT_EQ(saved.PATH_PRESETDIR, temp.path() + "\\elsewhere\\preset");
+  EXPECT_EQ(platform::readFile(saved.configPath), saved.fileText());
+  EXPECT_EQ(dialog->mainWindow().HOST_ADDRESS, config::kDefaultFtpServer);
+  EXPECT_EQ(dialog->mainWindow().autostart, 1);
+  EXPECT_NE(dialog->activityLog().logFile(), firstLog);
+
+  // A file that cannot be written says so; the values are in use all the same.
+  values.SYNC_DELAY = 43;
+  dialog->configuration().configPath = temp.path() + "/no such folder/Kestavo.cfg";
+  EXPECT_EQ(dialog->saveSettings(values),
+            "Configuration not saved: Kestavo.cfg could not be written");
+  EXPECT_EQ(dialog->configuration().SYNC_DELAY, 43);
+  EXPECT_NE(platform::readFile(dialog->activityLog().logFile()).value_or("").find(
+                "INVALID_HANDLE_VALUE"),
+            std::string::npos);
+}
+
 TEST_F(MainDialogTest, PressUnitsComeFromThePressDescriptionOnly) {
   struct Case {
     const char* pressConnection;  // nullptr: no file

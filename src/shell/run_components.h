@@ -88,6 +88,11 @@ class RunComponents {
   // The FTP server, which Start, Stop and Quit open and close.
   links::FtpLink& ftp() { return *ftp_; }
 
+  // The writer of the ink-key files, which remembers the last one saved.
+  const jobs::InkKeyWriter& inkKeyWriter() const { return *inkKeyWriter_; }
+  // The switch box; without its library where none was loaded.
+  const links::SwitchBoxLink* switchBox() const { return switchBox_.get(); }
+
   // Where the configured format's transfers go through the switch box and
   // SWITCHBOX_CONTROL is on: loads the box's library from the installation folder, says
   // in the log whether it loaded ("sb_if t" / "sb_if f"), and when it did, starts the

@@ -36,6 +36,41 @@ class PrintingObserver : public StateObserver {
   std::mutex mutex_;
 };
 
+// Remembers the last texts for whoever asks later (the operator page) and passes every
+// change on to `next`.
+class RememberingObserver : public StateObserver {
+ public:
+  explicit RememberingObserver(StateObserver& next) : next_(next) {}
+  void statusText(std::string_view text) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      status_ = text;
+    }
+    next_.statusText(text);
+  }
+  void connectionText(std::string_view text) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connection_ = text;
+    }
+    next_.connectionText(text);
+  }
+  std::string status() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return status_;
+  }
+  std::string connection() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connection_;
+  }
+
+ private:
+  StateObserver& next_;
+  mutable std::mutex mutex_;
+  std::string status_;
+  std::string connection_;
+};
+
 }  // namespace kestavo::shell
 
 #endif  // KESTAVO_SHELL_STATE_OBSERVER_H_

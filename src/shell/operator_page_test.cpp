@@ -1,0 +1,165 @@
+#include "shell/operator_page.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/tcp_socket.h"
+#include "platform/temp_folder_for_tests.h"
+
+namespace kestavo::shell {
+namespace {
+
+class QuietObserver : public StateObserver {
+ public:
+  void statusText(std::string_view) override {}
+  void connectionText(std::string_view) override {}
+};
+
+std::string wholeStream(std::FILE* stream) {
+  std::fflush(stream);
+  std::rewind(stream);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, stream) != nullptr) text += buffer;
+  return text;
+}
+
+class OperatorPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folders.documentsPath = temp.path();
+    folders.appPath = temp.path() + "/Press7/Kestavo";
+    folders.appDataPath = temp.path() + "/Olvar/press7/Kestavo";
+    platform::makeDirectory(temp.path() + "/Olvar");
+    platform::makeDirectory(temp.path() + "/Olvar/press7");
+    platform::makeDirectory(folders.appDataPath);
+    configuration.configPath = folders.appDataPath + "/Kestavo.cfg";
+  }
+
+  // Runs the dialog's loop on a thread of its own, as the program's main thread does.
+  void runLoop(MainDialog& dialog) {
+    loopThread = std::thread([&dialog] { dialog.loop().run(); });
+  }
+
+  void TearDown() override {
+    if (loopThread.joinable()) loopThread.join();
+  }
+
+  platform::TempFolderForTests temp;
+  WorkingFolders folders;
+  config::Configuration configuration;
+  platform::ManualClock clock;
+  QuietObserver quiet;
+  RememberingObserver shown{quiet};
+  std::thread loopThread;
+};
+
+TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  runLoop(dialog);
+  OperatorRunOfDialog run(dialog, shown);
+
+  std::optional<web::RunView> view = run.view();
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->running);
+  EXPECT_FALSE(view->timerOn);
+  EXPECT_EQ(view->format, "Hamada");
+  ASSERT_EQ(view->links.size(), 4u);
+  EXPECT_EQ(view->links[0].state, "not used by the press format");
+
+  ASSERT_TRUE(run.act(web::Action::kStart));
+  view = run.view();
+  EXPECT_TRUE(view->running);
+  EXPECT_TRUE(view->timerOn);
+
+  const std::optional<web::SaveOutcome> refused = run.saveSettings(
+      [](config::Configuration& values) {
+        values.SYNC_DELAY = 99;
+        return std::vector<std::string>{"SYNC_DELAY: refused"};
+      });
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->message.empty());
+  EXPECT_FALSE(platform::fileExists(configuration.configPath));
+  EXPECT_EQ(run.view()->settings.SYNC_DELAY, 15);
+
+  const std::optional<web::SaveOutcome> saved = run.saveSettings(
+      [](config::Configuration& values) {
+        values.SYNC_DELAY = 42;
+        return std::vector<std::string>{};
+      });
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->message, "Configuration saved");
+  EXPECT_EQ(saved->settings.SYNC_DELAY, 42);
+  EXPECT_NE(platform::readFile(configuration.configPath).value_or("").find(
+                "\t<SYNC_DELAY>42</SYNC_DELAY>\r\n"),
+            std::string::npos);
+
+  ASSERT_TRUE(run.act(web::Action::kQuit));
+  loopThread.join();
+  EXPECT_FALSE(run.view());
+  EXPECT_FALSE(run.act(web::Action::kStart));
+}
+
+TEST_F(OperatorPageTest, PortZeroSwitchesThePageOff) {
+  configuration.OPERATOR_PAGE_PORT = 0;
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  std::FILE* out = std::tmpfile();
+  EXPECT_EQ(OperatorPage::start(dialog, shown, out, out), nullptr);
+  EXPECT_EQ(wholeStream(out), "");
+  EXPECT_FALSE(platform::fileExists(folders.appDataPath + "/operator-page.token"));
+  std::fclose(out);
+}
+
+TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
+  platform::TcpListener probe;
+  ASSERT_TRUE(probe.listen("127.0.0.1", 0));
+  configuration.OPERATOR_PAGE_PORT = probe.port();
+  probe.close();
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  std::FILE* out = std::tmpfile();
+  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, shown, out, out);
+  ASSERT_NE(page, nullptr);
+  runLoop(dialog);
+
+  const std::string printed = wholeStream(out);
+  std::fclose(out);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(printed, match,
+                               std::regex("operator page: http://127\\.0\\.0\\.1:" +
+                                          std::to_string(configuration.OPERATOR_PAGE_PORT) +
+                                          "/\\?token=([0-9a-f]{32})\n")))
+      << printed;
+  const std::string token = match[1];
+  const std::string tokenFile = folders.appDataPath + "/operator-page.token";
+  EXPECT_EQ(platform::readFile(tokenFile), token);
+  struct stat info {};
+  ASSERT_EQ(::stat(tokenFile.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  httplib::Client client("127.0.0.1", configuration.OPERATOR_PAGE_PORT);
+  const httplib::Result refused = client.Get("/");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  const httplib::Result status =
+      client.Get("/", {{"Cookie", "kestavo_token=" + token}});
+  ASSERT_TRUE(status);
+  EXPECT_NE(status->body.find("<td id=\"state\">Stopped</td>"), std::string::npos);
+
+  dialog.loop().post([&dialog] { dialog.onQuit(); });
+  loopThread.join();
+  page.reset();
+}
+
+}  // namespace
+}  // namespace kestavo::shell
