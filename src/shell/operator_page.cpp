@@ -32,7 +32,7 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
   view.format = settings.PRESS_FORMAT;
   view.connection = shown_.connection();
   view.statusEntries = dialog.activityLog().statusEntries();
-  view.statusFile = platform::normalizePath(settings.PATH_COMMANDSDIR + "\\statusKestavo.xml");
+  view.statusFile = platform::resolvePath(settings.PATH_COMMANDSDIR + "\\statusKestavo.xml");
   view.lastJob = dialog.cycleState.lastJobSent;
   view.lastJobAt = dialog.cycleState.lastJobSentAt;
   const RunComponents* parts = dialog.components();
@@ -41,7 +41,7 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
     view.lastReadback = fileNameOf(saved.path) + (saved.jobName.empty() ? "" : " of " + saved.jobName);
     view.lastReadbackAt = saved.savedAt;
   }
-  view.logFile = platform::normalizePath(dialog.activityLog().logFile());
+  view.logFile = platform::resolvePath(dialog.activityLog().logFile());
   view.logTail = dialog.activityLog().recentLines();
   view.settings = settings;
 
