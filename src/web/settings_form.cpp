@@ -33,7 +33,7 @@ enum class Form {
   kPressFormat,   // a display name of the format registry
   kChoice,        // one of `choices`
   kPassword,      // write-only
-  kFromConfigCfg, // shown, never taken: config.cfg fills it
+  kFilledElsewhere,  // shown, never taken: another file fills it
 };
 
 struct Field {
@@ -84,20 +84,21 @@ const std::vector<Field>& fields() {
         KV_TEXT(PATH_INPUTPRESSPRESETDIR, "folders", "Press preset folder", Form::kFolder),
         KV_TEXT(PATH_PELLAM_COMMANDSDIR, "folders", "Screen-control command folder",
                 Form::kFolder),
-        KV_TEXT(PATH_PRESETDIR, "folders", "Preset folder (config.cfg)", Form::kFromConfigCfg),
-        KV_TEXT(PATH_TOPRESSDIR, "folders", "Output folder (config.cfg)", Form::kFromConfigCfg),
-        KV_TEXT(PATH_FROMPRESSDIR, "folders", "Ink-key folder (config.cfg)", Form::kFromConfigCfg),
-        KV_TEXT(PATH_SCANDIR, "folders", "Scan folder (config.cfg)", Form::kFromConfigCfg),
+        KV_TEXT(PATH_PRESETDIR, "folders", "Preset folder (config.cfg)", Form::kFilledElsewhere),
+        KV_TEXT(PATH_TOPRESSDIR, "folders", "Output folder (config.cfg)", Form::kFilledElsewhere),
+        KV_TEXT(PATH_FROMPRESSDIR, "folders", "Ink-key folder (config.cfg)", Form::kFilledElsewhere),
+        KV_TEXT(PATH_SCANDIR, "folders", "Scan folder (config.cfg)", Form::kFilledElsewhere),
         KV_TEXT(PATH_SCANTMPDIR, "folders", "Scan temporary folder (config.cfg)",
-                Form::kFromConfigCfg),
-        KV_TEXT(PATH_COMMANDSDIR, "folders", "Command folder (config.cfg)", Form::kFromConfigCfg),
+                Form::kFilledElsewhere),
+        KV_TEXT(PATH_COMMANDSDIR, "folders", "Command folder (config.cfg)", Form::kFilledElsewhere),
 
         text("PRESS_FORMAT", "press", "Press format", Form::kPressFormat,
              &Configuration::PRESS_FORMAT),
         KV_TEXT(MACHINE_TYPE, "press", "Machine type", Form::kText),
         KV_INT(MACHINE_NO, "press", "Machine number", 0, 99999),
         KV_INT(NO_UNITS, "press", "Printing units", 0, config::kMaxUnitMappingLines),
-        KV_INT(NO_KEYS, "press", "Ink keys per unit (written as read)", 0, 1024),
+        {"NO_KEYS", "press", "Ink keys per unit (pressconnection.xml)", Form::kFilledElsewhere,
+         nullptr, &Configuration::NO_KEYS},
         KV_INT(TOWER, "press", "Tower", 1, 2),
         KV_REAL(DUCTOR_FACTORMM, "press", "Ductor factor"),
         KV_REAL(DATA_RECEIVING_FACTOR, "press", "Readback factor"),
@@ -107,8 +108,8 @@ const std::vector<Field>& fields() {
         KV_INT(KBAXML_SYNC_DELAY, "press", "Synchronize delay for KBA (*.xml), seconds", 0,
                86400),
         KV_INT(JOB_SETTLE_MS, "press", "Job file settle time, ms", 0, 600000),
-        KV_TEXT(HDMCPC31_OUTPUT_RANGE, "press", "CPC output range (written as read)",
-                Form::kFromConfigCfg),
+        KV_TEXT(HDMCPC31_OUTPUT_RANGE, "press", "CPC output range (not read from Kestavo.cfg)",
+                Form::kFilledElsewhere),
         {"DISKORA_FILE_TYPE", "press", "Floppy emulator console file type", Form::kChoice,
          &Configuration::DISKORA_FILE_TYPE, nullptr, nullptr, nullptr, 0, 0,
          {"", "COL", "GRO", "PRE", "KRP", "REP"}},
@@ -345,7 +346,7 @@ std::string shownText(const Field& field, const Configuration& settings) {
 std::string applyField(const Field& field, const std::string& value, Configuration& settings) {
   if (value == shownText(field, settings)) return {};
   switch (field.form) {
-    case Form::kFromConfigCfg:
+    case Form::kFilledElsewhere:
       return {};
     case Form::kPassword: {
       if (value.empty()) return {};
@@ -434,7 +435,7 @@ std::string inputHtml(const Field& field, const Configuration& settings) {
       }
       return selectHtml(field.key, names, settings.*field.text);
     }
-    case Form::kFromConfigCfg:
+    case Form::kFilledElsewhere:
       return textInputHtml(field.key, shownText(field, settings), true, false);
     default:
       return textInputHtml(field.key, settings.*field.text, false, false);

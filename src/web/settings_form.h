@@ -27,8 +27,8 @@ std::vector<SettingsGroup> settingsGroups();
 std::vector<std::string> settingsKeysOf(std::string_view groupId);
 
 // Takes the fields of `fields` that name a setting into `settings`. A key that is missing
-// keeps its value; a blank password keeps the stored one; the values of keys that the
-// program fills from config.cfg are not taken. Answers one line per refused value
+// keeps its value; a blank password keeps the stored one; the values of keys that other
+// files fill (config.cfg, pressconnection.xml) are not taken. Answers one line per refused value
 // ("SYNC_DELAY: a whole number from 0 to 86400"); when there is any, `settings` may hold
 // some of the other values and must not be stored.
 std::vector<std::string> applySettingsForm(const FormFields& fields, config::Configuration& settings);

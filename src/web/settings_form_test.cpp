@@ -120,12 +120,14 @@ TEST(SettingsForm, MissingKeysBlankPasswordsAndConfigCfgFoldersKeepTheirValues) 
   settings.SYNC_DELAY = 20;
   EXPECT_TRUE(applySettingsForm({{"HOST_USER_PASSWORD", ""},
                                  {"JOBDB_PASSWORD", ""},
-                                 {"PATH_PRESETDIR", "/elsewhere"}},
+                                 {"PATH_PRESETDIR", "/elsewhere"},
+                                 {"NO_KEYS", "40"}},
                                 settings)
                   .empty());
   EXPECT_EQ(settings.HOST_USER_PASSWORD, "secret");
   EXPECT_EQ(settings.JOBDB_PASSWORD, Configuration{}.JOBDB_PASSWORD);
   EXPECT_EQ(settings.PATH_PRESETDIR, "/docs/press1/xml/preset");
+  EXPECT_EQ(settings.NO_KEYS, 16);
   EXPECT_EQ(settings.SYNC_DELAY, 20);
 
   EXPECT_TRUE(applySettingsForm({{"HOST_USER_PASSWORD", "new one"}}, settings).empty());
