@@ -95,17 +95,26 @@ void ActivityLog::appendLocked(const std::string& line) {
     std::fprintf(mirrorStream_, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(mirrorStream_);
   }
-  std::string_view recent(line);
-  while (!recent.empty() && (recent.back() == '\n' || recent.back() == '\r')) recent.remove_suffix(1);
-  if (recentLines_.size() == kRecentLines) recentLines_.pop_front();
-  recentLines_.emplace_back(recent);
   // Opened and closed per line; a file that cannot be opened loses the line.
-  if (files_.appendFile(logFile_, line) || files_.lastError() != ENOENT) return;
+  if (files_.appendFile(logFile_, line)) {
+    rememberLocked(line);
+    return;
+  }
+  if (files_.lastError() != ENOENT) return;
   // The log folder was removed while running (the data folder itself is not made).
   const std::string path = platform::normalizePath(logFile_);
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return;
-  if (files_.makeDirectory(path.substr(0, slash))) files_.appendFile(logFile_, line);
+  if (files_.makeDirectory(path.substr(0, slash)) && files_.appendFile(logFile_, line)) {
+    rememberLocked(line);
+  }
+}
+
+// Only lines the file took are remembered, so the tail shown is the file's own.
+void ActivityLog::rememberLocked(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (recentLines_.size() == kRecentLines) recentLines_.pop_front();
+  recentLines_.emplace_back(line);
 }
 
 void ActivityLog::holdLines() {

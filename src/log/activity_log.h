@@ -91,6 +91,7 @@ class ActivityLog {
   void writeStatusFileLocked();
   // Appends one finished line to the log file when the log is enabled.
   void appendLocked(const std::string& line);
+  void rememberLocked(std::string_view line);
 
   platform::Clock& clock_;
   platform::FileSystem& files_;

@@ -315,6 +315,19 @@ TEST_F(ActivityLogTest, AStatusThatDoesNotFitTheDiskLeavesTheOldOneWhole) {
   EXPECT_EQ(names, (std::vector<std::string>{"Log", "statusKestavo.xml"}));
 }
 
+TEST_F(ActivityLogTest, ALineTheDiskRefusedIsNotInTheTail) {
+  platform::FaultInjectingFileSystem files;
+  ActivityLog log(clock_, files);
+  log.setEnabled(true);
+  log.setLogFile(folder_.path() + "//Log//20240131_080503.log");
+  log.writeLine("on disk");
+  files.failWritesTo("*.log", ENOSPC);
+  log.writeLine("lost");
+  const std::vector<std::string> recent = log.recentLines();
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_NE(recent.front().find("on disk"), std::string::npos);
+}
+
 TEST_F(ActivityLogTest, StatusAndLogFilesAreNeverWrittenThroughALink) {
   const std::string elsewhere = folder_.file("elsewhere.txt");
   ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
