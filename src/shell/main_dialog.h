@@ -75,7 +75,8 @@ class MainDialog {
   // a new log file when logging is on, reads config.cfg and currentjob.cfg again and
   // writes Kestavo.cfg. Answers "Configuration saved", or why Kestavo.cfg was not
   // written (the settings are then in use all the same). Settings that the run's parts
-  // took over at start (folders, link addresses) are used from the next start on.
+  // took over at start (folders, link addresses) are used from the next start on. While
+  // running, a change of the press format or of USE_2_CARDS is refused and nothing changes.
   std::string saveSettings(const config::Configuration& values);
 
   bool running() const { return running_; }

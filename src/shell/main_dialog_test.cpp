@@ -236,6 +236,24 @@ TEST_F(MainDialogTest, SaveSettingsWritesTheFileReadsSolvanesSettingsAgainAndSta
             std::string::npos);
 }
 
+TEST_F(MainDialogTest, SaveSettingsRefusesANewPressFormatWhileRunning) {
+  configuration.configPath = temp.path() + "/Olvar/press7/Kestavo/Kestavo.cfg";
+  auto dialog = dialogFor("Hamada");
+  dialog->onStart();
+  ASSERT_TRUE(dialog->running());
+  config::Configuration values = dialog->configuration();
+  values.PRESS_FORMAT = "Perretta";
+  values.SYNC_DELAY = 42;
+  EXPECT_EQ(dialog->saveSettings(values).rfind("Configuration not saved: stop the connector", 0),
+            0u);
+  EXPECT_EQ(dialog->configuration().PRESS_FORMAT, "Hamada");
+  EXPECT_NE(dialog->configuration().SYNC_DELAY, 42);
+
+  dialog->onStop();
+  EXPECT_EQ(dialog->saveSettings(values), "Configuration saved");
+  EXPECT_EQ(dialog->configuration().PRESS_FORMAT, "Perretta");
+}
+
 TEST_F(MainDialogTest, PressUnitsComeFromThePressDescriptionOnly) {
   struct Case {
     const char* pressConnection;  // nullptr: no file

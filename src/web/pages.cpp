@@ -62,7 +62,9 @@ std::string settingsPage(const config::Configuration& settings, std::string_view
     for (const std::string& line : refused) body += "<br>" + escapeHtml(line);
     body += "</p>\n";
   } else if (!message.empty()) {
-    body += "<p id=\"message\">" + escapeHtml(message) + "</p>\n";
+    const bool saved = message == "Configuration saved";
+    body += std::string(saved ? "<p id=\"message\">" : "<p id=\"message\" class=\"error\">") +
+            escapeHtml(message) + "</p>\n";
   }
   body += settingsFormHtml(settings, pageToken);
   return htmlPage("Settings", pageToken, body);
