@@ -1,5 +1,10 @@
 #include "shell/operator_page.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "formats/format_registry.h"
 #include "platform/files.h"
 #include "platform/text.h"
@@ -19,6 +24,19 @@ std::string fileNameOf(const std::string& path) {
   const std::string normal = platform::normalizePath(path);
   const std::size_t slash = normal.find_last_of('/');
   return slash == std::string::npos ? normal : normal.substr(slash + 1);
+}
+
+// systemd names the journal stream it gave a service in JOURNAL_STREAM ("device:inode").
+bool isJournal(std::FILE* out) {
+  const char* stream = std::getenv("JOURNAL_STREAM");
+  if (stream == nullptr) return false;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  if (std::sscanf(stream, "%llu:%llu", &device, &inode) != 2) return false;
+  struct stat info {};
+  if (::fstat(::fileno(out), &info) != 0) return false;
+  return static_cast<unsigned long long>(info.st_dev) == device &&
+         static_cast<unsigned long long>(info.st_ino) == inode;
 }
 
 }  // namespace
@@ -130,6 +148,11 @@ std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
                                                   const RememberingObserver& shown,
                                                   std::FILE* out, std::FILE* messages) {
   const int port = dialog.configuration().OPERATOR_PAGE_PORT;
+  platform::FileSystem& files = platform::realFileSystem();
+  const std::string tokenFile =
+      dialog.folders().appDataPath + "/" + std::string(web::kTokenFileName);
+  // A token of an earlier run opens nothing; gone, it cannot mislead anyone either.
+  if (files.fileExists(tokenFile)) files.deleteFile(tokenFile);
   if (port == 0) return nullptr;
   log::ActivityLog& log = dialog.activityLog();
   auto refuse = [&](const std::string& why) {
@@ -145,11 +168,16 @@ std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
   if (!page->server_.start(port)) {
     return refuse(platform::cformat("operator page off: 127.0.0.1:%d cannot be used", port));
   }
-  platform::FileSystem& files = platform::realFileSystem();
   if (!web::writeTokenFile(files, dialog.folders().appDataPath, token)) {
     log.writeLine("operator page token not written:" + std::to_string(files.lastError()));
   }
-  std::fprintf(out, "operator page: http://127.0.0.1:%d/?token=%s\n", port, token.c_str());
+  if (isJournal(out)) {
+    // The journal is kept and readable by more people than the token file: name the file.
+    std::fprintf(out, "operator page: http://127.0.0.1:%d/ (access token in %s)\n", port,
+                 tokenFile.c_str());
+  } else {
+    std::fprintf(out, "operator page: http://127.0.0.1:%d/?token=%s\n", port, token.c_str());
+  }
   std::fflush(out);
   return page;
 }

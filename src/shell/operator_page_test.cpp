@@ -109,8 +109,10 @@ TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
   EXPECT_FALSE(run.act(web::Action::kStart));
 }
 
-TEST_F(OperatorPageTest, PortZeroSwitchesThePageOff) {
+TEST_F(OperatorPageTest, PortZeroSwitchesThePageOffAndRemovesAnOldToken) {
   configuration.OPERATOR_PAGE_PORT = 0;
+  ASSERT_TRUE(platform::writeFile(folders.appDataPath + "/operator-page.token",
+                                  "0123456789abcdef0123456789abcdef"));
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
   std::FILE* out = std::tmpfile();
@@ -118,6 +120,34 @@ TEST_F(OperatorPageTest, PortZeroSwitchesThePageOff) {
   EXPECT_EQ(wholeStream(out), "");
   EXPECT_FALSE(platform::fileExists(folders.appDataPath + "/operator-page.token"));
   std::fclose(out);
+}
+
+TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
+  platform::TcpListener probe;
+  ASSERT_TRUE(probe.listen("127.0.0.1", 0));
+  configuration.OPERATOR_PAGE_PORT = probe.port();
+  probe.close();
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  std::FILE* out = std::tmpfile();
+  struct stat info {};
+  ASSERT_EQ(::fstat(::fileno(out), &info), 0);
+  const std::string stream = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+  ::setenv("JOURNAL_STREAM", stream.c_str(), 1);
+  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, shown, out, out);
+  ::unsetenv("JOURNAL_STREAM");
+  ASSERT_NE(page, nullptr);
+  runLoop(dialog);
+  const std::string printed = wholeStream(out);
+  std::fclose(out);
+  const std::string tokenFile = folders.appDataPath + "/operator-page.token";
+  EXPECT_EQ(printed, "operator page: http://127.0.0.1:" +
+                         std::to_string(configuration.OPERATOR_PAGE_PORT) +
+                         "/ (access token in " + tokenFile + ")\n");
+  EXPECT_EQ(platform::readFile(tokenFile).value_or("").size(), 32u);
+  dialog.loop().post([&dialog] { dialog.onQuit(); });
+  loopThread.join();
+  page.reset();
 }
 
 TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
