@@ -45,8 +45,10 @@ class Installation {
   // <docs>/Olvar/<name>/Kestavo: Kestavo.cfg, Log, Temp.
   const std::string& appData() const { return appData_; }
 
-  // Writes Kestavo.cfg with the given keys (in the file's own layout).
-  void writeConfiguration(const std::map<std::string, std::string>& settings) const {
+  // Writes Kestavo.cfg with the given keys (in the file's own layout). The operator page
+  // is off unless a test names a port: installations tested side by side would share one.
+  void writeConfiguration(std::map<std::string, std::string> settings) const {
+    settings.emplace("OPERATOR_PAGE_PORT", "0");
     std::string text = "<table>";
     for (const auto& [key, value] : settings) {
       text += "\r\n\t<" + key + ">" + value + "</" + key + ">";
