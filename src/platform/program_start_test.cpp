@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <pthread.h>
+
 #include <csignal>
 #include <string>
 #include <thread>
@@ -40,21 +42,36 @@ TEST(ProgramStart, StartsTheProgramWithoutAShellAndFindsItWithoutExe) {
   EXPECT_EQ(text, "0\n");
 }
 
-TEST(ProgramStart, TheStartedProgramGetsSigpipeBackWhenThisOneIgnoresIt) {
+// A program started while this one blocks SIGTERM and SIGINT (its quit handling) and
+// ignores SIGPIPE (its page's connections) gets all three back as its own.
+TEST(ProgramStart, TheStartedProgramGetsTheSignalsThisOneKeepsForItself) {
   TempFolderForTests folder;
+  // cp as the interpreter copies its own status over the script: no shell in between,
+  // since a shell sets up its signals itself.
   const std::string program = folder / "report";
-  const std::string marker = folder / "ignored";
-  ASSERT_TRUE(writeFile(program, "#!/bin/sh\ngrep SigIgn /proc/$$/status > '" + marker +
-                                     ".part' && mv '" + marker + ".part' '" + marker + "'\n"));
+  ASSERT_TRUE(writeFile(program, "#!/bin/cp /proc/self/status\n"));
   ASSERT_EQ(chmod(program.c_str(), 0700), 0);
-  const auto before = std::signal(SIGPIPE, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  sigaddset(&blocked, SIGINT);
+  sigset_t before;
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &blocked, &before), 0);
+  const auto pipeBefore = std::signal(SIGPIPE, SIG_IGN);
   EXPECT_TRUE(startProgram(program));
-  std::signal(SIGPIPE, before);
-  ASSERT_TRUE(appears(marker));
-  const std::string line = readFile(marker).value_or("");
-  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
-  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
-  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << line;
+  std::signal(SIGPIPE, pipeBefore);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  std::string text;
+  for (int look = 0; look < 500 && text.find("SigIgn") == std::string::npos; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    text = readFile(program).value_or("");
+  }
+  const auto maskOf = [&text](const std::string& name) {
+    const std::size_t at = text.find(name + ":");
+    return at == std::string::npos ? ~0ULL : std::stoull(text.substr(at + name.size() + 1), nullptr, 16);
+  };
+  EXPECT_EQ(maskOf("SigIgn") & (1ULL << (SIGPIPE - 1)), 0u) << text;
+  EXPECT_EQ(maskOf("SigBlk") & ((1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1))), 0u) << text;
 }
 
 TEST(ProgramStart, AMissingOrNotExecutableProgramIsNotStarted) {
