@@ -1,0 +1,484 @@
+#!/usr/bin/python3
+"""The operator page in a real browser.
+
+Installs the built program into a throw-away folder with Solvane's folders and settings,
+starts it in the Running state with the page on a free port, and walks through the page in
+headless Chromium driven by Selenium: stop, start, save a setting, read the log tail. Plain
+HTTP requests then check that the page refuses callers without the access token and form
+posts without the page token.
+
+Run by Debian's own python (python3-selenium lives there):
+    /usr/bin/python3 tests/operator_page_browser_test.py --build-dir build
+A screenshot of the status page is kept in <build>/test-output/.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+import urllib.error
+import urllib.parse
+import urllib.request
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+# Generous on purpose: the test must pass on a loaded machine; it measures no speed.
+DEADLINE_SECONDS = 30
+# Longer than several passes of the one-second command cycle.
+STOPPED_OBSERVATION_SECONDS = 4
+
+CONSOLE_FILE = "sendtarnconnect.CSV"
+# One separation for each of the press's four units.
+JOB = """<?xml version='1.0' encoding='utf-8'?>
+<JDF DescriptiveName="Browser job" Status="Ready">
+ <ResourcePool>
+  <InkZoneProfile>
+   <InkZoneProfile Side="Front">
+    <InkZoneProfile Separation="Cyan" ZoneSettingsX="0.10 0.25 0.40 0.30" mr:InkSweep="35"/>
+    <InkZoneProfile Separation="Magenta" ZoneSettingsX="0.05 0.15 0.20 0.10" mr:InkSweep="30"/>
+    <InkZoneProfile Separation="Yellow" ZoneSettingsX="0 0.10 0.35 0.45" mr:InkSweep="25"/>
+    <InkZoneProfile Separation="Black" ZoneSettingsX="0.50 0.60 0.20 0" mr:InkSweep="40"/>
+   </InkZoneProfile>
+  </InkZoneProfile>
+ </ResourcePool>
+</JDF>
+"""
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_until(condition, what, deadline=DEADLINE_SECONDS):
+    """Polls `condition` until it answers something true; fails naming `what` at the deadline."""
+    end = time.monotonic() + deadline
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TestFailure("gave up waiting for " + what)
+        time.sleep(0.2)
+
+
+# ---------------------------------------------------------------- tools the test needs
+
+def load_selenium():
+    """Fails with what to install when the browser, its driver or Selenium is missing."""
+    missing = [path for path in (CHROMIUM, CHROMEDRIVER) if not os.access(path, os.X_OK)]
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        missing.append("python3-selenium (for " + sys.executable + ")")
+    if missing:
+        raise TestFailure("the browser test needs " + ", ".join(missing) +
+                          "; scripts/install-deps installs chromium, chromium-driver and "
+                          "python3-selenium")
+    from selenium import webdriver
+    return webdriver
+
+
+def start_browser(webdriver):
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--window-size=1280,1024"):
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+
+
+# ---------------------------------------------------------------- the installation
+
+def free_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def write_text(path, text, newline="\n"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline=newline) as out:
+        out.write(text)
+
+
+class Installation:
+    """The installed program with Solvane's folders and settings below one temporary folder,
+    laid out like the demo installation."""
+
+    def __init__(self, build_dir, root, port):
+        self.root = root
+        self.prefix = os.path.join(root, "Press1")
+        self.documents = os.path.join(root, "Documents")
+        install_data = os.path.join(self.documents, "Olvar", "press1")
+        self.data = os.path.join(install_data, "Kestavo")
+        self.preset = os.path.join(self.documents, "press1", "xml", "preset")
+        self.console = os.path.join(self.documents, "press1", "console")
+        self.configuration = os.path.join(self.data, "Kestavo.cfg")
+        self.port = port
+
+        subprocess.run(["cmake", "--install", build_dir, "--prefix", self.prefix],
+                       check=True, stdout=subprocess.DEVNULL)
+        for folder in (os.path.join(self.data, "Log"), os.path.join(install_data, "currentjob"),
+                       self.preset, self.console,
+                       os.path.join(self.documents, "press1", "xml", "keyout"),
+                       os.path.join(self.documents, "press1", "xml", "keyin"),
+                       os.path.join(self.documents, "press1", "xmldensity"),
+                       os.path.join(self.documents, "commands")):
+            os.makedirs(folder, exist_ok=True)
+        shutil.copytree(os.path.join(self.prefix, "Templates"),
+                        os.path.join(install_data, "Templates"))
+        write_text(os.path.join(install_data, "config.cfg"),
+                   "KSV PRESET PATH=\\press1\\xml\\preset$;KSV OUTPUT PATH=\\press1\\xml\\keyout$;"
+                   "KSV SCAN PATH=\\press1\\xmldensity$;KSV INPUT PATH=\\press1\\xml\\keyin$;"
+                   "KSV COMMAND PATH=\\commands$;")
+        write_text(os.path.join(install_data, "pressconnection.xml"),
+                   "<Press>\n  <PressName>Browser press</PressName>\n  <Units>4</Units>\n"
+                   "  <Keys>4</Keys>\n  <Kestavo>\n"
+                   "    <PressConsoleTransferPath>\\press1\\console</PressConsoleTransferPath>\n"
+                   "  </Kestavo>\n</Press>\n")
+        for name in ("currentjob.xml", "currentkeys.xml"):
+            write_text(os.path.join(install_data, "currentjob", name), JOB)
+        settings = (("PRESS_FORMAT", "Hamada"), ("AUTOSTART", "1"), ("LOG_ENABLED", "ON"),
+                    ("OPERATOR_PAGE_PORT", str(port)))
+        write_text(self.configuration,
+                   "<table>\r\n" + "".join("\t<%s>%s</%s>\r\n" % (key, value, key)
+                                           for key, value in settings) + "</table>",
+                   newline="")
+
+    def environment(self):
+        variables = dict(os.environ)
+        variables.pop("JOURNAL_STREAM", None)
+        variables["KESTAVO_DOCUMENTS_DIR"] = self.documents
+        variables["XDG_RUNTIME_DIR"] = self.root
+        return variables
+
+    def configuration_lines(self):
+        with open(self.configuration, encoding="latin-1", newline="") as text:
+            return text.read().split("\r\n")
+
+    def log_text(self):
+        folder = os.path.join(self.data, "Log")
+        text = ""
+        for name in sorted(os.listdir(folder)):
+            if name.endswith(".log"):
+                with open(os.path.join(folder, name), encoding="latin-1") as log:
+                    text += log.read()
+        return text
+
+    def drop_job(self):
+        """Hands a job over the way Solvane does: complete, under its final name at once."""
+        staging = os.path.join(os.path.dirname(self.preset), "job.xml.part")
+        write_text(staging, JOB)
+        os.replace(staging, os.path.join(self.preset, "job.xml"))
+
+    def console_file_written(self):
+        return os.path.exists(os.path.join(self.console, CONSOLE_FILE))
+
+
+class RunningProgram:
+    """The installed program started in its folder, its output collected as it comes."""
+
+    def __init__(self, installation):
+        self.output = []
+        self.errors = []
+        self.process = subprocess.Popen(
+            ["./kestavo"], cwd=os.path.join(installation.prefix, "Kestavo"),
+            env=installation.environment(), stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
+        for stream, lines in ((self.process.stdout, self.output),
+                              (self.process.stderr, self.errors)):
+            threading.Thread(target=self._collect, args=(stream, lines), daemon=True).start()
+
+    @staticmethod
+    def _collect(stream, lines):
+        for line in stream:
+            lines.append(line.rstrip("\n"))
+
+    def page_address(self):
+        """The address with the access token from the line the program prints at start."""
+        pattern = re.compile(r"^operator page: (http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))$")
+
+        def printed():
+            check(self.process.poll() is None, "the program ended at start")
+            return next((pattern.match(line) for line in list(self.output)
+                         if pattern.match(line)), None)
+        return wait_until(printed, "the 'operator page:' line on standard output")
+
+    def terminate(self):
+        """Ends the program with SIGTERM; answers its exit status."""
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout=DEADLINE_SECONDS)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise TestFailure("the program did not end on SIGTERM")
+
+
+# ---------------------------------------------------------------- the page in the browser
+
+def text_of(driver, element_id):
+    """The element's text, or None while the page that has it is not (yet) loaded."""
+    from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
+    from selenium.webdriver.common.by import By
+    try:
+        return driver.find_element(By.ID, element_id).text.strip()
+    except (NoSuchElementException, StaleElementReferenceException):
+        return None
+
+
+def wait_for_text(driver, element_id, expected):
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.support.ui import WebDriverWait
+    try:
+        WebDriverWait(driver, DEADLINE_SECONDS, poll_frequency=0.2).until(
+            lambda d: text_of(d, element_id) == expected)
+    except TimeoutException:
+        raise TestFailure("#%s did not become %r (it is %r on %s)" %
+                          (element_id, expected, text_of(driver, element_id), driver.current_url))
+
+
+def wait_for_more(driver, element_id, part, count):
+    """Waits, without loading the page again, until the element holds `part` more than
+    `count` times."""
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.support.ui import WebDriverWait
+    try:
+        WebDriverWait(driver, DEADLINE_SECONDS, poll_frequency=0.5).until(
+            lambda d: (text_of(d, element_id) or "").count(part) > count)
+    except TimeoutException:
+        raise TestFailure("#%s never showed another %r; it shows:\n%s" %
+                          (element_id, part, text_of(driver, element_id)))
+
+
+def press(driver, button_id):
+    from selenium.webdriver.common.by import By
+    driver.find_element(By.ID, button_id).click()
+
+
+def set_field(driver, name, value):
+    from selenium.webdriver.common.by import By
+    field = driver.find_element(By.NAME, name)
+    field.clear()
+    field.send_keys(value)
+
+
+# ---------------------------------------------------------------- plain HTTP
+
+class NoRedirects(urllib.request.HTTPRedirectHandler):
+    def redirect_request(self, *args, **kwargs):
+        return None
+
+
+def http(url, data=None, cookie=None, headers=None):
+    """Answers (status, body) of one request, redirects not followed."""
+    request = urllib.request.Request(url, data=data, headers=headers or {})
+    if cookie:
+        request.add_header("Cookie", cookie)
+    opener = urllib.request.build_opener(NoRedirects)
+    try:
+        with opener.open(request, timeout=DEADLINE_SECONDS) as answer:
+            return answer.status, answer.read().decode("utf-8", "replace")
+    except urllib.error.HTTPError as error:
+        return error.code, error.read().decode("utf-8", "replace")
+
+
+def check_refused(url, expected_body, data=None, cookie=None):
+    status, body = http(url, data, cookie)
+    check(status == 403, "%s %s answered %d, not 403" % ("POST" if data is not None else "GET",
+                                                         url, status))
+    check(expected_body in body, "the refusal of %s says %r, not %r" % (url, body, expected_body))
+
+
+# ---------------------------------------------------------------- the scenario
+
+def open_with_token(driver, address, screenshot):
+    driver.get(address)
+    wait_for_text(driver, "state", "Running")
+    check("token=" not in driver.current_url,
+          "the token stays in the address bar: " + driver.current_url)
+    cookie = driver.get_cookie("kestavo_token")
+    check(cookie is not None, "no kestavo_token cookie after opening the page with the token")
+    check(cookie.get("httpOnly") is True, "the token cookie is readable by scripts")
+    check(cookie.get("sameSite") == "Strict", "the token cookie is sent cross-site: %r" % cookie)
+    driver.save_screenshot(screenshot)
+    print("status page screenshot: " + screenshot)
+
+
+def check_token_file(installation, token):
+    path = os.path.join(installation.data, "operator-page.token")
+    wait_until(lambda: os.path.isfile(path), "the token file " + path)
+    with open(path, encoding="ascii") as stored:
+        check(stored.read().strip() == token, "the token file does not hold the printed token")
+    mode = os.stat(path).st_mode & 0o777
+    check(mode == 0o600, "the token file has mode %o, not 600" % mode)
+
+
+def stop_keeps_jobs_waiting(driver, installation):
+    press(driver, "stop")
+    wait_for_text(driver, "state", "Stopped")
+    wait_for_text(driver, "timer", "off")
+    installation.drop_job()
+    time.sleep(STOPPED_OBSERVATION_SECONDS)
+    check(os.path.exists(os.path.join(installation.preset, "job.xml")),
+          "a job dropped while Stopped was taken")
+    check(not installation.console_file_written(), "a console file was written while Stopped")
+
+
+def start_sends_the_waiting_job(driver, installation):
+    press(driver, "start")
+    wait_for_text(driver, "state", "Running")
+    wait_for_text(driver, "timer", "on")
+    wait_until(installation.console_file_written,
+               "the console file " + CONSOLE_FILE + " after Start")
+
+
+def save_sync_delay(driver, base, installation, sync_delay):
+    driver.get(base + "/settings")
+    set_field(driver, "SYNC_DELAY", str(sync_delay))
+    press(driver, "save")
+    wait_for_text(driver, "message", "Configuration saved")
+
+    lines = installation.configuration_lines()
+    wanted = "\t<SYNC_DELAY>%d</SYNC_DELAY>" % sync_delay
+    check(wanted in lines, "Kestavo.cfg has no line %r:\n%s" % (wanted, "\n".join(lines)))
+    at = lines.index(wanted)
+    check(lines[at - 1] == "\t<RIDEZA_INSTALLATION>OFF</RIDEZA_INSTALLATION>" and
+          lines[at + 1].startswith("\t<SWITCHBOX_IP>"),
+          "SYNC_DELAY is not between its usual neighbours: %r" % lines[at - 1:at + 2])
+    # The values the form showed come back as they were.
+    for line in ("\t<PRESS_FORMAT>Hamada</PRESS_FORMAT>", "\t<AUTOSTART>1</AUTOSTART>",
+                 "\t<LOG_ENABLED>ON</LOG_ENABLED>",
+                 "\t<OPERATOR_PAGE_PORT>%d</OPERATOR_PAGE_PORT>" % installation.port):
+        check(line in lines, "saving the settings lost %r" % line)
+
+
+def log_tail_shows_the_next_job(driver, base, installation):
+    """The open log page takes up the line of a job sent after it was loaded."""
+    driver.get(base + "/log")
+    line = "send job file to press"
+    shown = (text_of(driver, "log-tail") or "").count(line)
+    installation.drop_job()
+    wait_for_more(driver, "log-tail", line, shown)
+
+
+def scripts_get_in_with_the_token_header(base, token):
+    status, body = http(base + "/log/tail", headers={"X-Kestavo-Token": token})
+    check(status == 200, "/log/tail with the token header answered %d" % status)
+    check("send job file to press" in body, "/log/tail does not hold the job's line:\n" + body)
+
+
+def strangers_are_refused(base, token, installation):
+    access = "access token required"
+    for path in ("/", "/settings", "/log", "/log/tail", "/links", "/?token=" + "0" * 32):
+        check_refused(base + path, access)
+    check_refused(base + "/", access, cookie="kestavo_token=" + "0" * 32)
+    check_refused(base + "/stop", access, data=b"")
+
+    page_token = "page token missing or wrong"
+    cookie = "kestavo_token=" + token
+    before = installation.configuration_lines()
+    check_refused(base + "/stop", page_token, data=b"", cookie=cookie)
+    check_refused(base + "/stop", page_token, data=b"csrf=" + b"0" * 32, cookie=cookie)
+    check_refused(base + "/settings", page_token,
+                  data=urllib.parse.urlencode({"SYNC_DELAY": "99"}).encode(), cookie=cookie)
+    check(installation.configuration_lines() == before,
+          "a settings post without the page token changed Kestavo.cfg")
+
+
+def state_stays_running(driver, base):
+    driver.get(base + "/")
+    wait_for_text(driver, "state", "Running")
+    wait_for_text(driver, "timer", "on")
+
+
+def run(build_dir, output_dir):
+    webdriver = load_selenium()
+    os.makedirs(output_dir, exist_ok=True)
+    root = tempfile.mkdtemp(prefix="kestavo-browser-")
+    installation = program = driver = None
+    try:
+        installation = Installation(build_dir, root, free_port())
+        program = RunningProgram(installation)
+        match = program.page_address()
+        address, port, token = match.group(1), int(match.group(2)), match.group(3)
+        check(port == installation.port, "the page is on port %d, not the configured %d" %
+              (port, installation.port))
+        base = "http://127.0.0.1:%d" % port
+        check_token_file(installation, token)
+
+        driver = start_browser(webdriver)
+        open_with_token(driver, address, os.path.join(output_dir, "operator-page-status.png"))
+        stop_keeps_jobs_waiting(driver, installation)
+        start_sends_the_waiting_job(driver, installation)
+        save_sync_delay(driver, base, installation, 27)
+        log_tail_shows_the_next_job(driver, base, installation)
+        scripts_get_in_with_the_token_header(base, token)
+        strangers_are_refused(base, token, installation)
+        state_stays_running(driver, base)
+
+        driver.quit()
+        driver = None
+        status = program.terminate()
+        check(status == 0, "the program ended with status %d on SIGTERM" % status)
+        program = None
+    except Exception:
+        if driver is not None:
+            failure = os.path.join(output_dir, "operator-page-failure.png")
+            try:
+                driver.save_screenshot(failure)
+                print("page at the failure: %s (%s)" % (failure, driver.current_url))
+            except Exception:
+                pass
+        if program is not None:
+            print("program output:\n" + "\n".join(program.output))
+            print("program errors:\n" + "\n".join(program.errors))
+        if installation is not None and os.path.isdir(os.path.join(installation.data, "Log")):
+            print("log:\n" + installation.log_text())
+        raise
+    finally:
+        if driver is not None:
+            driver.quit()
+        if program is not None and program.process.poll() is None:
+            program.process.kill()
+            program.process.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", required=True, help="the configured and built build folder")
+    parser.add_argument("--output-dir", help="where the screenshot goes "
+                                             "(default: <build-dir>/test-output)")
+    arguments = parser.parse_args()
+    build_dir = os.path.abspath(arguments.build_dir)
+    output_dir = os.path.abspath(arguments.output_dir or os.path.join(build_dir, "test-output"))
+    try:
+        run(build_dir, output_dir)
+    except TestFailure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    except Exception:
+        traceback.print_exc()
+        print("FAILED")
+        return 1
+    print("PASSED: the operator page works in headless Chromium")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
