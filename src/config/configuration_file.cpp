@@ -186,19 +186,19 @@ std::string renameOldKeys(std::string text) {
 // Keys are found by searching the whole text for their tags, so a text value that holds a
 // tag could carry another key: written back, it would change that key on the next read.
 // Such a value is not taken; its key keeps the default and its name is collected.
-std::string textValue(std::string_view text, std::string_view key,
+std::string textValue(const TagIndex& tags, std::string_view key,
                       std::vector<std::string>& refused) {
-  std::string value = tagValue(text, key);
+  std::string value = tags.value(key);
   if (!holdsTag(value)) return value;
   refused.emplace_back(key);
   return {};
 }
 
 // An empty value keeps the default that is already in place.
-void readRow(const KeyRow& row, std::string_view text, Configuration& configuration,
+void readRow(const KeyRow& row, const TagIndex& tags, Configuration& configuration,
              std::vector<std::string>& refused) {
   const std::string value =
-      row.form == Form::kText ? textValue(text, row.key, refused) : tagValue(text, row.key);
+      row.form == Form::kText ? textValue(tags, row.key, refused) : tags.value(row.key);
   if (value.empty()) return;
   switch (row.form) {
     case Form::kText:
@@ -222,10 +222,10 @@ void readRow(const KeyRow& row, std::string_view text, Configuration& configurat
   }
 }
 
-void readUnitMapping(std::string_view text, Configuration& configuration) {
+void readUnitMapping(const TagIndex& tags, Configuration& configuration) {
   const int lines = unitMappingLines(configuration.NO_UNITS);
   for (int unit = 1; unit <= lines; ++unit) {
-    const std::string value = tagValue(text, unitMappingKey(unit));
+    const std::string value = tags.value(unitMappingKey(unit));
     configuration.unitMapping.push_back(value.empty() ? unit : platform::atoiC(value));
   }
 }
@@ -272,30 +272,30 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
 // floppy emulator's console file type and wait, the operator page's port): read when
 // present, written only when they differ from their defaults, so that an ordinary file
 // keeps its exact layout.
-void readOptionalKeys(std::string_view text, Configuration& configuration,
+void readOptionalKeys(const TagIndex& tags, Configuration& configuration,
                       std::vector<std::string>& refused) {
-  if (std::string value = textValue(text, "JOBDB_ADDRESS", refused); !value.empty()) {
+  if (std::string value = textValue(tags, "JOBDB_ADDRESS", refused); !value.empty()) {
     configuration.JOBDB_ADDRESS = value;
   }
-  if (std::string value = tagValue(text, "JOBDB_PORT"); !value.empty()) {
+  if (std::string value = tags.value("JOBDB_PORT"); !value.empty()) {
     configuration.JOBDB_PORT = platform::atoiC(value);
   }
-  if (std::string value = textValue(text, "JOBDB_USER", refused); !value.empty()) {
+  if (std::string value = textValue(tags, "JOBDB_USER", refused); !value.empty()) {
     configuration.JOBDB_USER = value;
   }
-  if (std::string value = textValue(text, "JOBDB_PASSWORD", refused); !value.empty()) {
+  if (std::string value = textValue(tags, "JOBDB_PASSWORD", refused); !value.empty()) {
     configuration.JOBDB_PASSWORD = value;
   }
-  if (std::string value = tagValue(text, "JOB_SETTLE_MS"); !value.empty()) {
+  if (std::string value = tags.value("JOB_SETTLE_MS"); !value.empty()) {
     configuration.JOB_SETTLE_MS = platform::atoiC(value);
   }
-  if (std::string value = textValue(text, "DISKORA_FILE_TYPE", refused); !value.empty()) {
+  if (std::string value = textValue(tags, "DISKORA_FILE_TYPE", refused); !value.empty()) {
     configuration.DISKORA_FILE_TYPE = value;
   }
-  if (std::string value = tagValue(text, "DISKORA_WAIT_MINUTES"); !value.empty()) {
+  if (std::string value = tags.value("DISKORA_WAIT_MINUTES"); !value.empty()) {
     configuration.DISKORA_WAIT_MINUTES = platform::atoiC(value);
   }
-  if (std::string value = tagValue(text, "OPERATOR_PAGE_PORT"); !value.empty()) {
+  if (std::string value = tags.value("OPERATOR_PAGE_PORT"); !value.empty()) {
     configuration.OPERATOR_PAGE_PORT = platform::atoiC(value);
   }
 }
@@ -343,16 +343,17 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log,
 
   const std::optional<std::string> contents = files.readFile(path);
   const std::string text = renameOldKeys(contents.value_or(std::string()));
+  const TagIndex tags(text);
 
   std::vector<std::string> refused;
   for (const KeyRow& row : kKeyRows) {
-    if (row.read) readRow(row, text, *this, refused);
+    if (row.read) readRow(row, tags, *this, refused);
   }
-  if (const std::string language = textValue(text, "LANG", refused); !language.empty()) {
+  if (const std::string language = textValue(tags, "LANG", refused); !language.empty()) {
     LANG = language;
   }
-  autostartInFile = !tagValue(text, "AUTOSTART").empty();
-  readOptionalKeys(text, *this, refused);
+  autostartInFile = !tags.value("AUTOSTART").empty();
+  readOptionalKeys(tags, *this, refused);
   if (log != nullptr) {
     for (const std::string& key : refused) {
       log->writeLine("settings value holding a tag ignored, default kept: " + key);
@@ -363,7 +364,7 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log,
     log->writeLine(platform::cformat("too many units, unit mapping kept to %d:%d",
                                      kMaxUnitMappingLines, NO_UNITS));
   }
-  readUnitMapping(text, *this);
+  readUnitMapping(tags, *this);
   return contents.has_value();
 }
 

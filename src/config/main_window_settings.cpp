@@ -12,29 +12,32 @@ namespace {
 
 class SettingsText {
  public:
-  explicit SettingsText(std::string text) : text_(std::move(text)) {}
+  explicit SettingsText(std::string text) : text_(std::move(text)), tags_(text_) {}
+  SettingsText(const SettingsText&) = delete;
+  SettingsText& operator=(const SettingsText&) = delete;
 
   void text(std::string_view key, std::string& field) const {
-    if (std::string value = tagValue(text_, key); !value.empty()) field = std::move(value);
+    if (std::string value = tags_.value(key); !value.empty()) field = std::move(value);
   }
   void integer(std::string_view key, int& field) const {
-    if (const std::string value = tagValue(text_, key); !value.empty()) {
+    if (const std::string value = tags_.value(key); !value.empty()) {
       field = platform::atoiC(value);
     }
   }
   void real(std::string_view key, double& field) const {
-    if (const std::string value = tagValue(text_, key); !value.empty()) {
+    if (const std::string value = tags_.value(key); !value.empty()) {
       field = platform::atofC(value);
     }
   }
   void autostart(int& field) const {
-    if (const std::string value = tagValue(text_, "AUTOSTART"); !value.empty()) {
+    if (const std::string value = tags_.value("AUTOSTART"); !value.empty()) {
       field = value == "1" ? 1 : 0;
     }
   }
 
  private:
   std::string text_;
+  TagIndex tags_;
 };
 
 std::string defaultInputPressFolder(std::string_view base, std::string_view pressFormat,

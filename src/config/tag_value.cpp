@@ -30,4 +30,28 @@ bool holdsTag(std::string_view value) {
   return false;
 }
 
+TagIndex::TagIndex(std::string_view text) : text_(text) {
+  for (std::size_t open = text.find('<'); open != std::string_view::npos;
+       open = text.find('<', open + 1)) {
+    // A name runs to the first '>' after its '<'; without one no tag starts here or later.
+    const std::size_t close = text.find('>', open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view name = text.substr(open + 1, close - open - 1);
+    if (!name.empty() && name.front() == '/') {
+      closes_.try_emplace(name.substr(1), open);
+    } else {
+      opens_.try_emplace(name, open);
+    }
+  }
+}
+
+std::string TagIndex::value(std::string_view key) const {
+  const auto open = opens_.find(key);
+  const auto close = closes_.find(key);
+  if (open == opens_.end() || close == closes_.end()) return {};
+  const std::size_t valueStart = open->second + key.size() + 2;
+  if (close->second < valueStart) return {};
+  return std::string(text_.substr(valueStart, close->second - valueStart));
+}
+
 }  // namespace kestavo::config

@@ -28,6 +28,11 @@ const TagCase kTagCases[] = {
     {"longer key is not a match", "<AB>1</AB>", "A", ""},
     {"empty text", "", "A", ""},
     {"no entity decoding", "<A>&amp;</A>", "A", "&amp;"},
+    {"open tag behind a stray less-than sign", "<<A>1</A>", "A", "1"},
+    {"close tag behind a stray less-than sign", "<A>1<</A>", "A", "1<"},
+    {"tags overlapping", "<A></A>", "A", ""},
+    {"greater-than sign in the value", "<A>>1></A>", "A", ">1>"},
+    {"unclosed tag before the key", "<B <A>1</A>", "A", "1"},
 };
 
 std::ostream& operator<<(std::ostream& out, const TagCase& c) { return out << c.name; }
@@ -37,6 +42,7 @@ class TagValueTest : public testing::TestWithParam<TagCase> {};
 TEST_P(TagValueTest, FindsTheTextBetweenTheFirstTags) {
   const TagCase& c = GetParam();
   EXPECT_EQ(tagValue(c.text, c.key), c.expected) << c.name;
+  EXPECT_EQ(TagIndex(c.text).value(c.key), c.expected) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TagValueTest, testing::ValuesIn(kTagCases));
