@@ -5,14 +5,15 @@
 
 #include "config/configuration.h"
 #include "config/press_paths.h"
-#include "fuzz_folder.h"
+#include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const kestavo::fuzz::FuzzFolder& folder = kestavo::fuzz::FuzzFolder::instance();
+  kestavo::fuzz::FuzzFiles& files = kestavo::fuzz::FuzzFiles::fresh();
   const std::string path =
-      folder.write("config.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
+      files.write("config.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
   kestavo::config::Configuration configuration;
   kestavo::config::PressPaths paths;
-  (void)kestavo::config::readPressPaths(path, folder.path(), configuration, paths);
+  (void)kestavo::config::readPressPaths(path, files.path(), configuration, paths,
+                                        files.system());
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "config/press_paths.h"
 #include "formats/conversion_context.h"
 #include "formats/format_registry.h"
-#include "fuzz_folder.h"
+#include "fuzz_files.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
@@ -46,8 +46,7 @@ jobs::InkKeyJob jobOfUnits(int units, bool twoSided) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::FuzzFolder& folder = fuzz::FuzzFolder::instance();
-  folder.clear();
+  fuzz::FuzzFiles& folder = fuzz::FuzzFiles::fresh();
   fuzz::InputBytes input(data, size);
   const auto& rows = readingRows();
   if (rows.empty()) return 0;
@@ -68,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   jobState.frontUnitCount = (flags >> 4) % 9;
   jobState.jobName = "fuzz job";
   platform::ManualClock clock;
-  log::ActivityLog log(clock);
+  log::ActivityLog log(clock, folder.system());
   log.setEnabled(flags & 8);
   log.setLogFile(folder / "run.log");
-  std::filesystem::create_directories(folder / "in");
-  std::filesystem::create_directories(folder / "out");
+  folder.folder("in");
+  folder.folder("out");
 
   const std::string subFormat(row.readsDiskoraSubFormat);
   formats::ConversionContext context{configuration, pressPaths,   jobState,
@@ -81,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      subFormat};
   const jobs::InkKeyJob sendJob = jobOfUnits(pressUnits % 9, jobState.twoSided);
   const jobs::InkKeyJob previewJob = jobOfUnits((flags >> 4) % 9, jobState.twoSided);
+  context.files = &folder.system();
   context.sendJob = &sendJob;
   if (flags & 8) context.previewJob = &previewJob;
 

@@ -7,7 +7,7 @@
 
 #include "config/configuration.h"
 #include "formats/format_registry.h"
-#include "fuzz_folder.h"
+#include "fuzz_files.h"
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
@@ -17,8 +17,7 @@
 using namespace kestavo;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::FuzzFolder& folder = fuzz::FuzzFolder::instance();
-  folder.clear();
+  fuzz::FuzzFiles& folder = fuzz::FuzzFiles::fresh();
   fuzz::InputBytes input(data, size);
   const std::uint8_t choice = input.take();
   const std::uint8_t formatPick = input.take();
@@ -30,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   configuration.PATH_PRESETDIR = folder / "preset";
 
   platform::ManualClock clock;
-  log::ActivityLog log(clock);
+  log::ActivityLog log(clock, folder.system());
   log.setEnabled(choice & 8);
   log.setLogFile(folder / "run.log");
   jobs::JobState state;
@@ -38,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   jobs::SolvaneJobFiles solvaneFiles{folder / "currentjob.xml", folder / "currentkeys.xml"};
   jobs::CurrentJobReader reader(log, clock, configuration, formats::pressFormatFacts(), state,
                                 {sendJob, readbackJob, previewJob, currentKeysJob},
-                                solvaneFiles, [] { return std::string("job from query"); });
+                                solvaneFiles, [] { return std::string("job from query"); }, {},
+                                folder.system());
 
   switch (choice & 3) {
     case 0:

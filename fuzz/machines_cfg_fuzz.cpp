@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "config/machines_file.h"
-#include "fuzz_folder.h"
+#include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string path = kestavo::fuzz::FuzzFolder::instance().write(
-      "machines.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
+  kestavo::fuzz::FuzzFiles& files = kestavo::fuzz::FuzzFiles::fresh();
+  const std::string path =
+      files.write("machines.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
   kestavo::config::MainWindowSettings mainWindow;
-  (void)kestavo::config::readMachines(path, mainWindow);
+  (void)kestavo::config::readMachines(path, mainWindow, files.system());
   return 0;
 }

@@ -8,20 +8,21 @@
 #include "config/main_window_settings.h"
 #include "config/press_connection.h"
 #include "formats/format_registry.h"
-#include "fuzz_folder.h"
+#include "fuzz_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const kestavo::fuzz::FuzzFolder& folder = kestavo::fuzz::FuzzFolder::instance();
-  const std::string settingsPath = folder.write("Kestavo.cfg", "");
-  const std::string path = folder.write(
+  kestavo::fuzz::FuzzFiles& files = kestavo::fuzz::FuzzFiles::fresh();
+  const std::string settingsPath = files.write("Kestavo.cfg", "");
+  const std::string path = files.write(
       "pressconnection.xml", std::string_view(reinterpret_cast<const char*>(data), size));
 
   kestavo::config::Configuration configuration;
-  (void)configuration.read(settingsPath);
+  (void)configuration.read(settingsPath, nullptr, files.system());
   kestavo::config::MainWindowSettings mainWindow;
   kestavo::config::PressConnection connection;
-  (void)kestavo::config::readPressConnection(path, folder.path(),
+  (void)kestavo::config::readPressConnection(path, files.path(),
                                              kestavo::formats::pressFormatFacts(),
-                                             configuration, mainWindow, connection, nullptr);
+                                             configuration, mainWindow, connection, nullptr,
+                                             files.system());
   return 0;
 }

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "config/key_value.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
 
-bool readCurrentJobSettings(std::string_view path, PressPaths& paths) {
-  const std::optional<std::string> text = platform::readFile(path);
+bool readCurrentJobSettings(std::string_view path, PressPaths& paths,
+                            platform::FileSystem& files) {
+  const std::optional<std::string> text = files.readFile(path);
   if (!text) return false;
   const std::string borderKeyControl = keyValueRaw(*text, "BORDER KEY CONTROL KBA=");
   if (!borderKeyControl.empty()) paths.borderKeyControlKba = borderKeyControl == "ON";

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/press_paths.h"
+#include "platform/file_system.h"
 
 namespace kestavo::config {
 
@@ -13,7 +14,8 @@ namespace kestavo::config {
 // written (untrimmed). A key that is missing or empty leaves its setting alone, so a file
 // without the border key does not turn "no border key" (-1) into key 0. A file that
 // cannot be read changes nothing and answers false.
-bool readCurrentJobSettings(std::string_view path, PressPaths& paths);
+bool readCurrentJobSettings(std::string_view path, PressPaths& paths,
+                            platform::FileSystem& files = platform::realFileSystem());
 
 }  // namespace kestavo::config
 

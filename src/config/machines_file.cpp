@@ -4,13 +4,13 @@
 #include <string>
 
 #include "config/key_value.h"
-#include "platform/files.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
 
-bool readMachines(std::string_view path, MainWindowSettings& mainWindow) {
-  const std::optional<std::string> text = platform::readFile(path);
+bool readMachines(std::string_view path, MainWindowSettings& mainWindow,
+                  platform::FileSystem& files) {
+  const std::optional<std::string> text = files.readFile(path);
   if (!text) return false;
   mainWindow.MACHINE_NO = 0;
   mainWindow.MACHINE_TYPE.clear();

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
 
@@ -80,10 +80,10 @@ void applyFixedName(const xml::XmlNode* kestavo, const PressFormatFacts& formats
 }
 
 void switchAutostartOn(Configuration& configuration, MainWindowSettings& mainWindow,
-                       log::ActivityLog* log) {
+                       log::ActivityLog* log, platform::FileSystem& files) {
   configuration.AUTOSTART = true;
   mainWindow.autostart = 1;
-  configuration.write(log);
+  configuration.write(log, files);
   configuration.autostartInFile = true;
 }
 
@@ -159,8 +159,8 @@ void readKestavoElements(const xml::XmlNode* kestavo, std::string_view documents
 bool readPressConnection(std::string_view path, std::string_view documentsPath,
                          const PressFormatFacts& formats, Configuration& configuration,
                          MainWindowSettings& mainWindow, PressConnection& connection,
-                         log::ActivityLog* log) {
-  const std::optional<std::string> text = platform::readFile(path);
+                         log::ActivityLog* log, platform::FileSystem& files) {
+  const std::optional<std::string> text = files.readFile(path);
   if (!text) return false;
   xml::XmlNode document("", "", xml::kDocument);
   xml::XmlParseOptions options;
@@ -199,7 +199,7 @@ bool readPressConnection(std::string_view path, std::string_view documentsPath,
 
   const xml::XmlNode* kestavo = press->findDescendant("Kestavo");
   if (kestavo == nullptr) return true;
-  if (!configuration.autostartInFile) switchAutostartOn(configuration, mainWindow, log);
+  if (!configuration.autostartInFile) switchAutostartOn(configuration, mainWindow, log, files);
   readKestavoElements(kestavo, documentsPath, formats, configuration, mainWindow, connection);
   return true;
 }

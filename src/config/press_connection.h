@@ -9,6 +9,7 @@
 #include "config/configuration.h"
 #include "config/main_window_settings.h"
 #include "config/press_format_facts.h"
+#include "platform/file_system.h"
 
 namespace kestavo::log {
 class ActivityLog;
@@ -61,7 +62,8 @@ struct PressConnection {
 bool readPressConnection(std::string_view path, std::string_view documentsPath,
                          const PressFormatFacts& formats, Configuration& configuration,
                          MainWindowSettings& mainWindow, PressConnection& connection,
-                         log::ActivityLog* log);
+                         log::ActivityLog* log,
+                         platform::FileSystem& files = platform::realFileSystem());
 
 }  // namespace kestavo::config
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "config/key_value.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
@@ -58,14 +58,15 @@ void applyWaterValues(std::string_view text, std::array<int, kWaterValueCount>& 
 
 // The text of config.cfg, created empty when missing; nullopt when the file is there but
 // cannot be read (a folder, no permission).
-std::optional<std::string> readSettingsText(std::string_view path) {
-  if (!platform::fileExists(path) && !platform::directoryExists(path)) {
-    platform::File::open(path, platform::OpenMode::kCreateNew);
+std::optional<std::string> readSettingsText(std::string_view path, platform::FileSystem& files) {
+  if (!files.fileInfo(path)) {
+    // Appending nothing makes the file, and leaves alone one that appeared meanwhile.
+    files.appendFile(path, "");
   }
-  if (std::optional<std::string> text = platform::readFile(path, kPressPathsReadLimit)) {
+  if (std::optional<std::string> text = files.readFile(path, kPressPathsReadLimit)) {
     return text;
   }
-  const int error = platform::lastError();
+  const int error = files.lastError();
   if (error == ENOENT || error == ENOTDIR) return std::string();
   return std::nullopt;
 }
@@ -75,8 +76,9 @@ bool isOn(std::string_view value) { return value == "ON"; }
 }  // namespace
 
 bool readPressPaths(std::string_view path, std::string_view documentsPath,
-                    Configuration& configuration, PressPaths& paths) {
-  const std::optional<std::string> file = readSettingsText(path);
+                    Configuration& configuration, PressPaths& paths,
+                    platform::FileSystem& files) {
+  const std::optional<std::string> file = readSettingsText(path, files);
   if (!file) return false;
   const std::string_view text = *file;
   const std::string documents(documentsPath);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "platform/file_system.h"
 
 namespace kestavo::config {
 
@@ -63,7 +64,8 @@ struct PressPaths {
 // `paths`. A file that cannot be created is read as empty, so every key takes its
 // default. Answers false, changing nothing, when the file exists but cannot be read.
 bool readPressPaths(std::string_view path, std::string_view documentsPath,
-                    Configuration& configuration, PressPaths& paths);
+                    Configuration& configuration, PressPaths& paths,
+                    platform::FileSystem& files = platform::realFileSystem());
 
 }  // namespace kestavo::config
 
