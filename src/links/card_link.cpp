@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "config/tag_value.h"
-#include "formats/split_trimmed.h"
 #include "jobs/inkkey_writer.h"
 #include "links/card_frame.h"
 #include "platform/text.h"
@@ -22,22 +21,6 @@ constexpr int kEmptyAnswersBeforeAcknowledge = 2;
 
 std::string coaterFile(std::string_view appDataPath) {
   return std::string(appDataPath) + "/Temp/coater.txt";
-}
-
-// The console word of a colour name: process colours by name, any other colour SPOT<n>
-// in the order such colours come.
-std::string consoleWord(const std::string& colour, int& spots) {
-  const std::string name = platform::toLower(platform::trim(colour));
-  if (name == "black" || name == "blk" || name == "key") return "BLK";
-  if (name == "cyan" || name == "cyn") return "CYN";
-  if (name == "magenta" || name == "mag") return "MAG";
-  if (name == "yellow" || name == "yel") return "YEL";
-  return platform::cformat("SPOT%d", ++spots);
-}
-
-// The fields of a slot text "front;CYN;1500.0;50.00 0.00;".
-std::vector<std::string> slotFields(const std::string& slot) {
-  return formats::splitTrimmed(slot, ";");
 }
 
 }  // namespace
@@ -342,50 +325,9 @@ void CardLink::readbackStep(Card card, std::string_view announcement) {
   state(card).startPackageSeen = false;
 }
 
-bool CardLink::processPiece(Card card, std::string piece, std::array<std::string, kSlots>& slots,
-                            bool& stop) {
+bool CardLink::processPiece(Card card, const std::string& piece, CardReadback& readback) {
   if (piece.empty()) return true;
-  const config::Configuration& c = context_.configuration;
-  const int front = context_.jobState.frontUnitCount;
-  const CardFrameScanner& scanner = state(card).scanner;
-  if (piece == "STOP") {
-    stop = true;
-  } else if (const std::size_t name = piece.find("Name$"); name != std::string::npos) {
-    context_.readbackJob.name = piece.substr(name + 5);
-  } else if (piece != "NoUnit") {
-    int number = platform::atoiC(piece);
-    std::string text = piece.substr(std::min(piece.find(';') + 1, piece.size()));
-    if (c.FLIP_UNITS_FRONT_BACK) {
-      for (int i = 0; i < context_.jobState.pressUnits; ++i) {
-        if (c.unitAs(i + 1) == number) {
-          number = i + 1;
-          break;
-        }
-      }
-      if (card == Card::kBack && twoCards() && number <= front) number += front;
-    } else if ((c.WEB_PRESS_SINGLE_CONSOLE || c.MITSUBISHI_WEB) && !scanner.sawRunningUnit) {
-      if (number > front || !scanner.sawNoColour) {
-        const int firstBack = c.UNIT_WEB_PRESS_SINGLE_CONSOLE;
-        if (number <= firstBack - 1) {
-          std::vector<std::string> fields = slotFields(text);
-          if (fields.size() > 1) fields[1] = "DUMMYCOLOR";
-          text.clear();
-          for (const std::string& field : fields) text += field + ";";
-          if (!text.empty()) text.pop_back();
-        } else {
-          number = number + front - firstBack + 1;
-        }
-      } else if (const std::size_t side = text.find("front"); side != std::string::npos) {
-        text.replace(side, 5, "back");
-      }
-    }
-    number = std::min(number, kSlots);
-    if (number >= 1) {
-      slots[static_cast<std::size_t>(number - 1)] = text;
-    } else {
-      context_.log.writeTrafficText("unit number out of range: " + piece);
-    }
-  }
+  readback.take(piece);
   if (sendRaw(card, acknowledgeFrame()) != 0) {
     disconnectCard(card, true);
     return false;
@@ -394,17 +336,20 @@ bool CardLink::processPiece(Card card, std::string piece, std::array<std::string
 }
 
 bool CardLink::parseCardPackages(Card card) {
-  std::array<std::string, kSlots> slots;
-  bool stop = false;
+  CardReadback readback(
+      {context_.configuration, context_.jobState, context_.previewJob, state(card).scanner,
+       card == Card::kBack && twoCards(),
+       [this](std::string_view line) { context_.log.writeTrafficText(line); }},
+      context_.readbackJob);
   int emptyAnswers = 0;
   bool linkLost = false;
   for (const std::string& piece : std::vector<std::string>(state(card).lastPackages)) {
-    if (!processPiece(card, piece, slots, stop)) {
+    if (!processPiece(card, piece, readback)) {
       linkLost = true;
       break;
     }
   }
-  while (!linkLost && !stop && waitReadable(card, kParsePolls)) {
+  while (!linkLost && !readback.stopped() && waitReadable(card, kParsePolls)) {
     receiveFrames(card, kParsePollsPerAttempt, kParseAttempts);
     const std::vector<std::string> pieces = state(card).lastPackages;
     if (pieces.empty()) {
@@ -420,16 +365,15 @@ bool CardLink::parseCardPackages(Card card) {
       continue;
     }
     for (const std::string& piece : pieces) {
-      if (!processPiece(card, piece, slots, stop)) {
+      if (!processPiece(card, piece, readback)) {
         linkLost = true;
         break;
       }
     }
   }
   if (context_.loop != nullptr && connected(Card::kFront) && !pollPump_) startPumps();
-  const bool any = std::any_of(slots.begin(), slots.end(), [](const std::string& s) { return !s.empty(); });
-  if (!any) {
-    if (stop) state(card).startPackageSeen = false;
+  if (!readback.anyUnit()) {
+    if (readback.stopped()) state(card).startPackageSeen = false;
     return false;
   }
   reconnectCount_ = 0;
@@ -437,51 +381,8 @@ bool CardLink::parseCardPackages(Card card) {
     context_.log.writeTrafficText("could not read currentjob");
     return false;
   }
-  fillReadbackJob(card, slots);
+  readback.fillJob();
   return true;
-}
-
-void CardLink::fillReadbackJob(Card card, const std::array<std::string, kSlots>& slots) {
-  jobs::InkKeyJob& readback = context_.readbackJob;
-  const std::string name = readback.name;
-  readback.clear();
-  readback.name = name;
-  const int front = context_.jobState.frontUnitCount;
-  const bool backOfTwo = card == Card::kBack && twoCards();
-  const bool runningUnits = state(card).scanner.sawRunningUnit;
-  int spots = 0;
-  for (int i = 0; i < context_.jobState.pressUnits; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i);
-    std::string colour = jobs::valueAt(context_.previewJob.separation, at);
-    std::string side = at < context_.previewJob.side.size() ? context_.previewJob.side[at] : "front";
-    if (backOfTwo && i < front) {
-      colour.clear();
-      side = "front";
-    }
-    if (platform::trim(colour).empty() || platform::equalsIgnoreCase(platform::trim(colour), "DummyColor")) {
-      readback.appendUnit(side, colour, "", 0.0, "", "", 0.0, false);
-      continue;
-    }
-    std::size_t slot = std::min(at, static_cast<std::size_t>(kSlots - 1));
-    if (runningUnits) {
-      const std::string word = consoleWord(colour, spots);
-      slot = 0;
-      for (std::size_t s = 0; s < slots.size(); ++s) {
-        const std::vector<std::string> fields = slotFields(slots[s]);
-        if (fields.size() > 1 && platform::toUpper(fields[1]) == word) {
-          slot = s;
-          break;
-        }
-      }
-    }
-    context_.log.writeTrafficText(platform::cformat("Unit %d: %s", static_cast<int>(slot + 1),
-                                                    slots[slot].c_str()));
-    const std::vector<std::string> fields = slotFields(slots[slot]);
-    const double ductor = fields.size() > 2 ? platform::atofC(fields[2]) : 0.0;
-    std::string keys = fields.size() > 3 ? fields[3] : std::string();
-    std::replace(keys.begin(), keys.end(), ' ', ',');
-    readback.appendUnit(side, colour, keys, ductor, "", "", 0.0, false);
-  }
 }
 
 bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side) {

@@ -30,6 +30,7 @@
 #include "jobs/job_state.h"
 #include "links/card_frame_scanner.h"
 #include "links/card_job_frames.h"
+#include "links/card_readback.h"
 #include "links/card_settings.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
@@ -78,7 +79,6 @@ class CardLink {
   static constexpr std::chrono::milliseconds kEmptyAnswerPause{2000};
   static constexpr int kSendAttempts = 3;
   static constexpr int kGiveUpAfter = 3;
-  static constexpr int kSlots = 20;
 
   explicit CardLink(CardLinkContext context);
   ~CardLink();
@@ -146,9 +146,7 @@ class CardLink {
   std::string inkKeysFileName(Card card);
   void evaluateCardMessage();
   // One piece of a readback; false when an acknowledge could not be sent.
-  bool processPiece(Card card, std::string piece, std::array<std::string, kSlots>& slots,
-                    bool& stop);
-  void fillReadbackJob(Card card, const std::array<std::string, kSlots>& slots);
+  bool processPiece(Card card, const std::string& piece, CardReadback& readback);
   PackageDecoding decoding() const;
 
   CardLinkContext context_;

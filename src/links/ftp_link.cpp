@@ -77,6 +77,13 @@ std::vector<std::string> remoteFolderComponents(std::string_view folder) {
   return components;
 }
 
+const std::string* inkKeysEntry(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (platform::equalsIgnoreCase(name, kInkKeysName)) return &name;
+  }
+  return nullptr;
+}
+
 FtpLink::FtpLink(FtpLinkContext context) : context_(std::move(context)) {}
 
 FtpLink::~FtpLink() = default;
@@ -188,13 +195,7 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   if (readbackFailing_) context_.log.writeLine("ftp readback works again");
   readbackFailing_ = false;
 
-  const std::string* found = nullptr;
-  for (const std::string& name : names) {
-    if (platform::equalsIgnoreCase(name, kInkKeysName)) {
-      found = &name;
-      break;
-    }
-  }
+  const std::string* found = inkKeysEntry(names);
   if (found == nullptr) return Fetch::kNone;
 
   std::vector<std::string> remotePath = readbackFolder_;

@@ -42,6 +42,10 @@ std::optional<FtpAddress> parseFtpAddress(std::string_view address);
 // from the login folder.
 std::vector<std::string> remoteFolderComponents(std::string_view folder);
 
+// The entry of a folder listing that is the console's "inkkeys.xml", in whatever letter
+// case the server spells it; null when there is none.
+const std::string* inkKeysEntry(const std::vector<std::string>& names);
+
 struct FtpSettings {
   std::string address;     // HOST_ADDRESS
   std::string user;        // HOST_USER_NAME

@@ -84,6 +84,16 @@ BoardJobData boardJobData(const jobs::InkKeyJob& job, int units, int keys, int m
   return data;
 }
 
+BoardUnitRecord::Take BoardUnitRecord::take(std::string_view reply) {
+  if (reply.empty()) return complete() ? Take::kComplete : Take::kMore;
+  if (bytes_.empty() && static_cast<std::uint8_t>(reply.front()) == kBoardNoData) {
+    return Take::kNoData;
+  }
+  if (bytes_.size() + reply.size() > recordSize_) return Take::kTooLong;
+  bytes_.append(reply);
+  return complete() ? Take::kComplete : Take::kMore;
+}
+
 int appendBoardReadback(std::string_view data, int units, int keys,
                         const jobs::InkKeyJob& previewJob, jobs::InkKeyJob& readbackJob) {
   if (keys < 0) return 0;

@@ -13,6 +13,7 @@
 #ifndef KESTAVO_LINKS_SERIAL_BOARD_DATA_H_
 #define KESTAVO_LINKS_SERIAL_BOARD_DATA_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +55,28 @@ struct BoardJobData {
 // Header and the blocks of the units that the job has, up to `units`.
 BoardJobData boardJobData(const jobs::InkKeyJob& job, int units, int keys, int machineNo,
                           std::string_view previousReadback);
+
+// One unit's record of a readback as the board's replies complete it: the replies'
+// bytes in order, never more than the record holds.
+class BoardUnitRecord {
+ public:
+  enum class Take {
+    kMore,      // the record is not complete yet
+    kComplete,  // the record is complete
+    kNoData,    // the board has no (more) units: kBoardNoData as the first byte
+    kTooLong,   // the reply would overrun the record; nothing of it was taken
+  };
+
+  explicit BoardUnitRecord(std::size_t recordSize) : recordSize_(recordSize) {}
+  // Takes one reply; an empty one changes nothing.
+  Take take(std::string_view reply);
+  const std::string& bytes() const { return bytes_; }
+  bool complete() const { return bytes_.size() == recordSize_; }
+
+ private:
+  std::size_t recordSize_;
+  std::string bytes_;
+};
 
 // Appends to `readbackJob` one unit per complete record of `data`, at most `units`:
 // keys as whole percents joined by ",", the ductor as inkSweep; colour and side from

@@ -67,6 +67,33 @@ TEST(BoardJobData, OneBlockPerUnitOfTheJobUpToThePress) {
   EXPECT_EQ(boardJobData(job, 8, 4, 7, "").blockCount, 4);
 }
 
+TEST(BoardUnitRecord, RepliesFillTheRecordAndNothingBeyondIt) {
+  using Take = BoardUnitRecord::Take;
+  struct Case {
+    const char* what;
+    std::vector<std::string> replies;
+    Take last;
+    std::string kept;
+  };
+  const std::string noData(1, static_cast<char>(kBoardNoData));
+  const Case cases[] = {
+      {"in pieces", {"ab", "", "cde"}, Take::kComplete, "abcde"},
+      {"short", {"abc"}, Take::kMore, "abc"},
+      {"no data first", {noData + "bcde"}, Take::kNoData, ""},
+      // The no-data byte only ends a record that has not started.
+      {"no data later", {"ab", noData + "de"}, Take::kComplete, "ab" + noData + "de"},
+      {"too long at once", {"abcdef"}, Take::kTooLong, ""},
+      {"too long in pieces", {"abc", "def"}, Take::kTooLong, "abc"},
+  };
+  for (const Case& c : cases) {
+    BoardUnitRecord record(5);
+    Take last = Take::kMore;
+    for (const std::string& reply : c.replies) last = record.take(reply);
+    EXPECT_EQ(last, c.last) << c.what;
+    EXPECT_EQ(record.bytes(), c.kept) << c.what;
+  }
+}
+
 TEST(BoardReadback, CompleteRecordsBecomeUnits) {
   jobs::InkKeyJob preview;
   preview.appendUnit("back", "Magenta", "", 0, "", "", 0, false);

@@ -203,7 +203,7 @@ SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
   context_.clock.sleep(kBeforeExchange);
 
   // Bytes from the line only ever land inside the record of the unit they answer.
-  std::string data(record * static_cast<std::size_t>(units), '\0');
+  std::string data;
   int completeUnits = 0;
   int reads = 0;
   std::size_t total = 0;
@@ -214,9 +214,9 @@ SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
     request += static_cast<char>(static_cast<std::uint8_t>(unit));
     writeBytes(request, trace, false);
 
-    std::size_t collected = 0;
+    BoardUnitRecord unitRecord(record);
     bool ended = false;
-    for (int cycle = 0; cycle < kReadbackCycles && collected < record; ++cycle) {
+    for (int cycle = 0; cycle < kReadbackCycles && !unitRecord.complete(); ++cycle) {
       const std::string bytes = replyCycle(kReadbackReadBytes, trace).bytes;
       if (bytes.empty()) continue;
       total += bytes.size();
@@ -224,31 +224,28 @@ SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
                                              static_cast<int>(bytes.size()),
                                              static_cast<int>(total)) +
                            hexBytes(bytes));
-      if (collected == 0 && static_cast<std::uint8_t>(bytes[0]) == kBoardNoData) {
-        ended = true;
-        break;
-      }
-      if (collected + bytes.size() > record) {
+      const BoardUnitRecord::Take taken = unitRecord.take(bytes);
+      if (taken == BoardUnitRecord::Take::kTooLong) {
         log.writeLine(platform::cformat(
             "serial board answer for unit %d too long: %d bytes for a record of %d", unit,
-            static_cast<int>(collected + bytes.size()), static_cast<int>(record)));
+            static_cast<int>(unitRecord.bytes().size() + bytes.size()), static_cast<int>(record)));
+      }
+      if (taken == BoardUnitRecord::Take::kNoData || taken == BoardUnitRecord::Take::kTooLong) {
         ended = true;
         break;
       }
-      data.replace(record * static_cast<std::size_t>(unit) + collected, bytes.size(), bytes);
-      collected += bytes.size();
     }
     if (ended) break;
-    if (collected < record) {
+    if (!unitRecord.complete()) {
       log.writeLine(platform::cformat("serial board answer for unit %d incomplete: %d of %d bytes",
-                                      unit, static_cast<int>(collected),
+                                      unit, static_cast<int>(unitRecord.bytes().size()),
                                       static_cast<int>(record)));
       break;
     }
+    data += unitRecord.bytes();
     ++completeUnits;
   }
   log.writeTrafficText(platform::cformat("jobtotallen=%d)=", static_cast<int>(total)));
-  data.resize(record * static_cast<std::size_t>(completeUnits));
   if (!platform::writeFile(dataFile("\\FromSerBoardData.out"), data)) {
     log.writeLine("not written:" + dataFile("\\FromSerBoardData.out"));
   }

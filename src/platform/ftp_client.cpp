@@ -78,6 +78,24 @@ void FtpClient::disconnect() {
   curl_ = nullptr;
 }
 
+std::vector<std::string> ftpListingNames(std::string_view listing) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find('\n', start);
+    if (end == std::string_view::npos) end = listing.size();
+    std::string name(listing.substr(start, end - start));
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    // Some servers answer a listing with the folder in front of each name.
+    if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos) {
+      name.erase(0, slash + 1);
+    }
+    if (!name.empty() && name != "." && name != "..") names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return names;
+}
+
 bool FtpClient::url(const std::vector<std::string>& path, bool folder, std::string* text,
                     std::string* error) const {
   *text = "ftp://" + server_.host + ":" + std::to_string(server_.port) + "/";
@@ -118,20 +136,7 @@ bool FtpClient::listNames(const std::vector<std::string>& remoteFolder,
   Request request;
   request.kind = Request::Kind::kList;
   if (!url(remoteFolder, true, &request.url, error) || !perform(request, error)) return false;
-  names->clear();
-  std::size_t start = 0;
-  while (start < request.received.size()) {
-    std::size_t end = request.received.find('\n', start);
-    if (end == std::string::npos) end = request.received.size();
-    std::string name = request.received.substr(start, end - start);
-    if (!name.empty() && name.back() == '\r') name.pop_back();
-    // Some servers answer a listing with the folder in front of each name.
-    if (const std::size_t slash = name.find_last_of('/'); slash != std::string::npos) {
-      name.erase(0, slash + 1);
-    }
-    if (!name.empty() && name != "." && name != "..") names->push_back(std::move(name));
-    start = end + 1;
-  }
+  *names = ftpListingNames(request.received);
   return true;
 }
 

@@ -32,6 +32,10 @@ struct FtpServer {
   std::chrono::milliseconds stallTimeout{20000};
 };
 
+// The names of a folder listing as the server sent it: one name a line (LF or CRLF), a
+// folder in front of a name dropped, no empty lines, "." or "..".
+std::vector<std::string> ftpListingNames(std::string_view listing);
+
 // Remote paths are relative to the login folder; their components are joined with "/".
 class FtpClient {
  public:

@@ -1,0 +1,63 @@
+// The readback of one console card: the package texts the frame scanner decoded (see
+// card_frame_scanner.h) collected into unit slots, and the slots turned into the
+// readback job over the preview of Solvane's current job.
+//
+// A unit text lands in the slot of its console unit number, mapped back to the press's
+// unit: through the SET_UNITS map with FLIP_UNITS_FRONT_BACK (the back card of two
+// counting on after the front units), through the single-console web press numbering
+// (WEB_PRESS_SINGLE_CONSOLE, MITSUBISHI_WEB) unless the card counts its units itself.
+// Numbers beyond the last slot share the last one; numbers below 1 are logged and
+// dropped. When the card counts its units itself, units are matched by colour instead.
+#ifndef KESTAVO_LINKS_CARD_READBACK_H_
+#define KESTAVO_LINKS_CARD_READBACK_H_
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "config/configuration.h"
+#include "jobs/inkkey_job.h"
+#include "jobs/job_state.h"
+#include "links/card_frame_scanner.h"
+
+namespace kestavo::links {
+
+struct CardReadbackContext {
+  const config::Configuration& configuration;
+  const jobs::JobState& jobState;
+  const jobs::InkKeyJob& previewJob;
+  // What the card's frames showed so far (running unit counter, units without colour).
+  const CardFrameScanner& scanner;
+  // The back card of a two-card press.
+  bool backOfTwoCards = false;
+  // Hears the traffic lines of the readback.
+  std::function<void(std::string_view)> traffic;
+};
+
+class CardReadback {
+ public:
+  static constexpr int kSlots = 20;
+
+  // The job name of a name package goes into `readbackJob` at once.
+  CardReadback(CardReadbackContext context, jobs::InkKeyJob& readbackJob)
+      : context_(std::move(context)), readbackJob_(readbackJob) {}
+
+  // Takes one package text; "STOP" ends the readback.
+  void take(std::string_view piece);
+  bool stopped() const { return stopped_; }
+  bool anyUnit() const;
+  // Rebuilds the readback job (keeping its name) with one unit per press unit: the
+  // preview's colour and side, the keys and ductor of the matching slot.
+  void fillJob();
+
+ private:
+  CardReadbackContext context_;
+  jobs::InkKeyJob& readbackJob_;
+  std::array<std::string, kSlots> slots_;
+  bool stopped_ = false;
+};
+
+}  // namespace kestavo::links
+
+#endif  // KESTAVO_LINKS_CARD_READBACK_H_
