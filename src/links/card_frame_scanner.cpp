@@ -120,8 +120,12 @@ CardScan CardFrameScanner::scan(std::string_view block) {
       pos = command;
       continue;
     }
+    // Of a long preamble run only its last bytes are kept: they still mark the frame, and
+    // a card that sends nothing but preamble bytes cannot make the kept bytes grow.
+    const std::size_t frameStart =
+        command - runStart > kPreambleLength ? command - kPreambleLength : runStart;
     if (command + 3 > bytes.size()) {
-      keepFrom = runStart;
+      keepFrom = frameStart;
       break;
     }
     const std::size_t length = littleEndian16(bytes, command + 1);
@@ -131,7 +135,7 @@ CardScan CardFrameScanner::scan(std::string_view block) {
         pos = command;
         continue;
       }
-      keepFrom = runStart;
+      keepFrom = frameStart;
       break;
     }
     const unsigned code = byteAt(bytes, command);

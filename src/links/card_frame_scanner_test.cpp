@@ -145,6 +145,22 @@ TEST(CardFrameScanner, ImpossibleLengthIsSkippedAndNothingIsReadOutsideTheBlock)
   EXPECT_EQ(waiting.keptBytes(), 12u);
 }
 
+// A card stuck sending preamble bytes must not make the scanner keep all of them: what
+// is kept is bounded by one frame, and it still starts the frame that finally comes.
+TEST(CardFrameScanner, AnEndlessPreambleIsNotKeptWhole) {
+  const std::string run(10000, static_cast<char>(kPreambleByte));
+  // The run alone, and the run followed by the command and length of a unit frame.
+  for (const std::string& after : {std::string(), kUnit3.substr(kPreambleLength, 3)}) {
+    CardFrameScanner scanner;
+    for (int block = 0; block < 5; ++block) {
+      EXPECT_EQ(scanner.scan(block < 4 ? run : run + after).packageCount, 0);
+      EXPECT_LE(scanner.keptBytes(), kFrameOverhead + CardFrameScanner::kMaxAcceptedData);
+    }
+    EXPECT_EQ(scanner.scan(kUnit3.substr(kPreambleLength + after.size())).text, kUnit3Text)
+        << after.size();
+  }
+}
+
 TEST(CardFrameScanner, CoaterUnitCarriesTheCoaterValue) {
   CardFrameScanner scanner;
   scanner.decoding.coaterHandling = true;
