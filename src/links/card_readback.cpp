@@ -1,6 +1,7 @@
 #include "links/card_readback.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "formats/split_trimmed.h"
@@ -51,7 +52,8 @@ void CardReadback::take(std::string_view pieceText) {
       if (context_.backOfTwoCards && number <= front) number += front;
     } else if ((c.WEB_PRESS_SINGLE_CONSOLE || c.MITSUBISHI_WEB) && !scanner.sawRunningUnit) {
       if (number > front || !scanner.sawNoColour) {
-        const int firstBack = c.UNIT_WEB_PRESS_SINGLE_CONSOLE;
+        // Wide enough for any first back unit the settings file may hold.
+        const long long firstBack = c.UNIT_WEB_PRESS_SINGLE_CONSOLE;
         if (number <= firstBack - 1) {
           std::vector<std::string> fields = slotFields(text);
           if (fields.size() > 1) fields[1] = "DUMMYCOLOR";
@@ -59,7 +61,9 @@ void CardReadback::take(std::string_view pieceText) {
           for (const std::string& field : fields) text += field + ";";
           if (!text.empty()) text.pop_back();
         } else {
-          number = number + front - firstBack + 1;
+          number = static_cast<int>(std::clamp<long long>(number + front - firstBack + 1,
+                                                          std::numeric_limits<int>::min(),
+                                                          std::numeric_limits<int>::max()));
         }
       } else if (const std::size_t side = text.find("front"); side != std::string::npos) {
         text.replace(side, 5, "back");
