@@ -50,6 +50,9 @@ def main():
             return super().ftp_STOR(file, mode)
 
     Handler.authorizer = authorizer
+    # A refused login is answered at once rather than after the library's 3 s pause, so a
+    # test of a wrong password does not race its own deadlines on a loaded machine.
+    Handler.auth_failed_timeout = 0
     Handler.permit_foreign_addresses = False
     # Active mode connects back to the client on loopback from an unprivileged port.
     Handler.permit_privileged_ports = True

@@ -80,11 +80,13 @@ TEST_F(FtpTransfer, AWrongPasswordKeepsTheJobAndIsShownNowhere) {
   ASSERT_TRUE(program->waitForOutput("connection: Not connected")) << program->output();
 
   Installation::writeText(preset + "/job.xml", kDemoJob);
-  ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 30s))
       << logText();
   EXPECT_TRUE(fs::exists(preset + "/job.xml"));
   EXPECT_FALSE(onServer("in/job.xml"));
-  EXPECT_NE(logText().find("ftp upload failed:job.xml: "), std::string::npos) << logText();
+  EXPECT_TRUE(waitFor(
+      [&] { return logText().find("ftp upload failed:job.xml: ") != std::string::npos; }, 30s))
+      << logText();
   for (const std::string& text : {logText(), program->output(), program->errors()}) {
     EXPECT_EQ(text.find("Not-The-Password-77"), std::string::npos) << text;
   }

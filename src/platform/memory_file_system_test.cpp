@@ -72,7 +72,9 @@ TEST_F(MemoryFileSystemTest, AListingHoldsTheMatchingEntriesOfOneFolderInNameOrd
   std::vector<std::string> names;
   for (const FileInfo& info : files.findFiles("\\data\\press\\*.ry4")) {
     names.push_back(info.name + (info.isDirectory ? "/" : ""));
-    if (!info.isDirectory) EXPECT_TRUE(files.readFile(info.path)) << info.path;
+    if (!info.isDirectory) {
+      EXPECT_TRUE(files.readFile(info.path)) << info.path;
+    }
   }
   EXPECT_EQ(names, (std::vector<std::string>{"A.ry4", "b.RY4", "e\\f.ry4", "sub.ry4/"}));
   EXPECT_TRUE(files.findFiles("/missing/*").empty());
