@@ -95,17 +95,21 @@ int unitColourCode(const CardJobInput& input, CardJobSide side, int unit, int& s
 int consoleUnitNumber(const CardJobInput& input, int unit) {
   const config::Configuration& c = input.configuration;
   const bool back = isBack(input.job, unit);
-  const int front = input.state.frontUnitCount;
-  int number;
+  // Worked out wide: a first back unit near the limits of int must not overflow. Only
+  // the low byte reaches the frame, and the narrowing keeps it.
+  const long long front = input.state.frontUnitCount;
+  long long number;
   if (c.FLIP_UNITS_FRONT_BACK) {
     number = c.unitAs(unit + 1);
   } else if (c.WEB_PRESS_SINGLE_CONSOLE && back) {
-    number = c.UNIT_WEB_PRESS_SINGLE_CONSOLE + (unit - front);
+    number = static_cast<long long>(c.UNIT_WEB_PRESS_SINGLE_CONSOLE) + (unit - front);
   } else {
     number = unit + 1;
   }
-  if (back && c.MITSUBISHI_WEB) number = number - front + c.UNIT_WEB_PRESS_SINGLE_CONSOLE - 1;
-  return number;
+  if (back && c.MITSUBISHI_WEB) {
+    number = number - front + static_cast<long long>(c.UNIT_WEB_PRESS_SINGLE_CONSOLE) - 1;
+  }
+  return static_cast<int>(number & 0xFF);
 }
 
 std::string presetZones(const CardJobInput& input, CardJobSide side, int unit, int zones) {

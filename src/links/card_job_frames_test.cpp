@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "links/card_frame.h"
 
@@ -173,6 +174,12 @@ TEST_F(CardJobFramesTest, OptionsShapeColourCodesUnitNumbersAndZones) {
       {"single console web press",
        [](config::Configuration& t) { t.WEB_PRESS_SINGLE_CONSOLE = true; }, {},
        {{1, 1}, {4, 2}, {0x40, 13}, {0x45, 14}}},
+      {"single console web press whose first back unit is the largest int: the byte wraps",
+       [](config::Configuration& t) {
+         t.WEB_PRESS_SINGLE_CONSOLE = true;
+         t.UNIT_WEB_PRESS_SINGLE_CONSOLE = std::numeric_limits<int>::max();
+       },
+       {}, {{1, 1}, {4, 2}, {0x40, 0xFF}, {0x45, 0x00}}},
       {"flip units", [](config::Configuration& t) {
          t.FLIP_UNITS_FRONT_BACK = true;
          t.unitMapping = {3, 4, 1, 2};
