@@ -95,18 +95,9 @@ class RealProgramRunner : public ProgramRunner {
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    // The program gets the signals this one keeps for its own quit handling, and a
-    // process group of its own, so that ending it at the limit ends what it started.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int number : {SIGTERM, SIGINT, SIGPIPE, SIGHUP}) sigaddset(&defaults, number);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    // A process group of its own, so that ending it at the limit ends what it started.
     posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK |
-                                                             POSIX_SPAWN_SETSIGDEF |
+    posix_spawnattr_setflags(&attributes, static_cast<short>(spawnWithOwnSignals(attributes) |
                                                              POSIX_SPAWN_SETPGROUP));
     pid_t pid = 0;
     const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
@@ -152,6 +143,17 @@ std::vector<std::string> programCandidates(std::string_view program) {
   if (hasExeSuffix(path)) candidates.push_back(resolvePath(path.substr(0, path.size() - 4)));
   candidates.push_back(path);
   return candidates;
+}
+
+short spawnWithOwnSignals(posix_spawnattr_t& attributes) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int number : {SIGTERM, SIGINT, SIGPIPE, SIGHUP}) sigaddset(&defaults, number);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  return static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 int signedExitStatus(int status) {

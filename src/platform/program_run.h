@@ -8,7 +8,10 @@
 #ifndef KESTAVO_PLATFORM_PROGRAM_RUN_H_
 #define KESTAVO_PLATFORM_PROGRAM_RUN_H_
 
+#include <spawn.h>
+
 #include <chrono>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +56,12 @@ ProgramRunner& realProgramRunner();
 
 // The files tried for `program`, in order ("X.exe" gives "X", then "X.exe").
 std::vector<std::string> programCandidates(std::string_view program);
+
+// Makes a spawned program start with no signal blocked and SIGTERM, SIGINT, SIGPIPE and
+// SIGHUP at their defaults: this program blocks or ignores them for its own quit handling
+// and its page's connections, which a started program must not inherit. Answers the
+// posix_spawn flags that this needs.
+short spawnWithOwnSignals(posix_spawnattr_t& attributes);
 
 // An 8-bit exit status as the signed number the program returned (248 gives -8).
 int signedExitStatus(int status);

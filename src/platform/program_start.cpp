@@ -27,20 +27,9 @@ bool startProgram(std::string_view path) {
     std::vector<char> name(program.begin(), program.end());
     name.push_back('\0');
     char* argv[] = {name.data(), nullptr};
-    // The program gets back the signals this one handles or ignores for itself: SIGTERM
-    // and SIGINT are blocked here for the quit handling (so Quit's SIGTERM would not end
-    // it), SIGPIPE is ignored for the operator page's connections.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int number : {SIGTERM, SIGINT, SIGPIPE, SIGHUP}) sigaddset(&defaults, number);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes,
-                             static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+    posix_spawnattr_setflags(&attributes, spawnWithOwnSignals(attributes));
     pid_t pid = 0;
     const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
