@@ -31,10 +31,13 @@ bool holdsTag(std::string_view value) {
 }
 
 TagIndex::TagIndex(std::string_view text) : text_(text) {
+  std::size_t close = 0;
   for (std::size_t open = text.find('<'); open != std::string_view::npos;
        open = text.find('<', open + 1)) {
     // A name runs to the first '>' after its '<'; without one no tag starts here or later.
-    const std::size_t close = text.find('>', open + 1);
+    // Every '<' before that '>' shares it, so a long run of '<' is not searched anew each
+    // time (which made a file of many '<' and one late '>' take quadratic time).
+    if (close <= open) close = text.find('>', open + 1);
     if (close == std::string_view::npos) break;
     const std::string_view name = text.substr(open + 1, close - open - 1);
     if (!name.empty() && name.front() == '/') {

@@ -33,6 +33,7 @@ const TagCase kTagCases[] = {
     {"tags overlapping", "<A></A>", "A", ""},
     {"greater-than sign in the value", "<A>>1></A>", "A", ">1>"},
     {"unclosed tag before the key", "<B <A>1</A>", "A", "1"},
+    {"a run of less-than signs shares one greater-than sign", "<<<<A>1<<<</A>", "A", "1<<<"},
 };
 
 std::ostream& operator<<(std::ostream& out, const TagCase& c) { return out << c.name; }
