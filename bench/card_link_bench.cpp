@@ -68,7 +68,6 @@ void BM_CardJob(benchmark::State& state) {
                                               .files = platform::realFileSystem(),
                                               .appDataPath = temp.path(),
                                               .packageOptions = {},
-                                              .colourCodes = {},
                                               .settings = {},
                                               .loop = nullptr,
                                               .showConnectionText = {},

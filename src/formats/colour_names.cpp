@@ -40,14 +40,14 @@ std::string kbaColourKey(std::string_view colour, int& spotCounter) {
   return platform::cformat("SPOTCOLOR %d", spotCounter);
 }
 
-int codeTableNumber(std::string_view codeTable, std::string_view key) {
-  if (key.empty()) return 0;
+std::optional<int> findCodeTableNumber(std::string_view codeTable, std::string_view key) {
+  if (key.empty()) return std::nullopt;
   // Entries are "<key>:<number>;"; a key is only found whole, so "SPOTCOLOR 1" never
   // takes the number of a "SPOTCOLOR 10" listed before it.
   std::size_t entryStart = 0;
   while (entryStart < codeTable.size()) {
     std::size_t entryEnd = codeTable.find(';', entryStart);
-    if (entryEnd == std::string_view::npos) return 0;  // an entry must end in ";"
+    if (entryEnd == std::string_view::npos) return std::nullopt;  // an entry must end in ";"
     const std::string_view entry = codeTable.substr(entryStart, entryEnd - entryStart);
     const std::size_t colon = entry.find(':');
     if (colon != std::string_view::npos && platform::trim(entry.substr(0, colon)) == key) {
@@ -55,7 +55,11 @@ int codeTableNumber(std::string_view codeTable, std::string_view key) {
     }
     entryStart = entryEnd + 1;
   }
-  return 0;
+  return std::nullopt;
+}
+
+int codeTableNumber(std::string_view codeTable, std::string_view key) {
+  return findCodeTableNumber(codeTable, key).value_or(0);
 }
 
 int kbaColourCode(std::string_view colour, std::string_view codeTable, int& spotCounter) {

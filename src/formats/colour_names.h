@@ -2,6 +2,7 @@
 #ifndef KESTAVO_FORMATS_COLOUR_NAMES_H_
 #define KESTAVO_FORMATS_COLOUR_NAMES_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,10 @@ std::string kbaColourKey(std::string_view colour, int& spotCounter);
 
 // The number after "<key>:" up to the next ";" in a code table such as
 // "BLK:3;CYN:1;...". The key must be an entry's whole key (blanks around it aside);
-// 0 when no entry has it or its entry lacks ":" or the closing ";".
+// none when no entry has it or its entry lacks ":" or the closing ";".
+std::optional<int> findCodeTableNumber(std::string_view codeTable, std::string_view key);
+
+// findCodeTableNumber, 0 when there is none.
 int codeTableNumber(std::string_view codeTable, std::string_view key);
 
 // kbaColourKey looked up in `codeTable`.

@@ -34,6 +34,8 @@ struct CardPackageOptions {
   bool sendCoater = false;         // "ACTIVATE_SENDING_COATER=" ON
   bool specialCharacters = false;  // "ACTIVATE_SENDSPECIALCHARS=" ON
   bool borderKeys = false;         // "BORDER KEY CONTROL KBA=" ON
+  // "COLORS NUMBERING=", where the colour code manager takes its codes from.
+  std::string colourCodeTable;
 };
 
 struct CardJobInput {

@@ -4,6 +4,7 @@
 
 #include "config/tag_value.h"
 #include "jobs/inkkey_writer.h"
+#include "links/card_colour_codes.h"
 #include "links/card_frame.h"
 #include "platform/text.h"
 
@@ -400,7 +401,9 @@ bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide si
                            state,
                            job,
                            context_.currentKeysJob,
-                           context_.colourCodes ? context_.colourCodes() : std::vector<int>{},
+                           context_.configuration.KBA_COLOR_CODE_MANAGER
+                               ? managedColourCodes(job, options.colourCodeTable)
+                               : std::vector<int>{},
                            coater,
                            context_.clock.localTime()};
   const std::vector<std::string> frames = cardJobFrames(input, side);

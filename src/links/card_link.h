@@ -54,8 +54,6 @@ struct CardLinkContext {
   std::string appDataPath;
   // The options of config.cfg, read at each send.
   std::function<CardPackageOptions()> packageOptions;
-  // The colour code manager's code per unit (-1 for none); may be empty.
-  std::function<std::vector<int>()> colourCodes;
   CardSettings settings;
   // Paces the pumps; null runs without them (tests drive pollCards and receiveTick).
   platform::EventLoop* loop = nullptr;

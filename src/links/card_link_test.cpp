@@ -155,8 +155,7 @@ class CardLinkTest : public ::testing::Test {
         .currentKeysJob = currentKeys,
         .files = platform::realFileSystem(),
         .appDataPath = temp.path(),
-        .packageOptions = {},
-        .colourCodes = {},
+        .packageOptions = [this] { return packageOptions; },
         .settings = {},
         .loop = nullptr,
         .showConnectionText = [this](std::string_view text) { connectionTexts.emplace_back(text); },
@@ -189,6 +188,7 @@ class CardLinkTest : public ::testing::Test {
   log::ActivityLog activityLog{clock};
   config::Configuration configuration;
   jobs::JobState jobState;
+  CardPackageOptions packageOptions;
   jobs::InkKeyJob readbackJob, previewJob, currentKeys, preview;
   LoopbackCard card;
   std::vector<std::string> connectionTexts;
@@ -357,6 +357,29 @@ TEST_F(CardLinkTest, JobFramesGoOutOneByOneAndEndWithTheTransferStatus) {
   card.acknowledging = false;
   EXPECT_FALSE(link->sendCardJob(Card::kFront, job, {}));
   EXPECT_EQ(link->reconnectCount(), 1);
+}
+
+TEST_F(CardLinkTest, ColourCodeManagerTakesTheConsoleNumbersOfConfigCfg) {
+  jobs::InkKeyJob job;
+  job.appendUnit("front", "Black", "0.1 0.2", 35, "", "", 0, true);
+  job.appendUnit("front", "Pantone 185", "0.1 0.2", 35, "", "", 0, true);
+  jobState.jobName = "AB";
+  packageOptions.colourCodeTable = "BLK:3;CYN:1;SPOTCOLOR 1:9;";
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+
+  EXPECT_TRUE(link->sendCardJob(Card::kFront, job, {}));
+  EXPECT_EQ(card.received(), jobHeaderFrame(2, 2) + jobNameFrame("AB") +
+                                 unitFrame(0x00, 1, 3500, {1000, 2000}) +
+                                 unitFrame(0x04, 2, 3500, {1000, 2000}) + endOfJobFrame())
+      << "without the option the card gets its own colour indexes";
+
+  configuration.KBA_COLOR_CODE_MANAGER = true;
+  const std::size_t before = card.received().size();
+  EXPECT_TRUE(link->sendCardJob(Card::kFront, job, {}));
+  EXPECT_EQ(card.received().substr(before),
+            jobHeaderFrame(2, 2) + jobNameFrame("AB") + unitFrame(0x03, 1, 3500, {1000, 2000}) +
+                unitFrame(0x09, 2, 3500, {1000, 2000}) + endOfJobFrame());
 }
 
 }  // namespace

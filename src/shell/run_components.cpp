@@ -256,9 +256,9 @@ RunComponents::RunComponents(RunState state) : state_(state) {
             const config::PressPaths& paths = state_.pressPaths;
             return links::CardPackageOptions{.sendCoater = paths.activateSendingCoater,
                                              .specialCharacters = paths.activateSendSpecialChars,
-                                             .borderKeys = paths.borderKeyControlKba};
+                                             .borderKeys = paths.borderKeyControlKba,
+                                             .colourCodeTable = paths.colorsNumbering};
           },
-      .colourCodes = {},
       .settings = cardSettings,
       .loop = state_.loop,
       .showConnectionText = [this](std::string_view text) { state_.observer.connectionText(text); },
