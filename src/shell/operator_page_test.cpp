@@ -49,6 +49,20 @@ class OperatorPageTest : public ::testing::Test {
     loopThread = std::thread([&dialog] { dialog.loop().run(); });
   }
 
+  // Points the page at a loopback port that nothing listens on right now.
+  bool pageOnAFreePort() {
+    platform::TcpListener probe;
+    if (!probe.listen("127.0.0.1", 0)) return false;
+    configuration.OPERATOR_PAGE_PORT = probe.port();
+    return true;
+  }
+
+  // Quits as the window's Quit does, on the loop, and waits for the loop to end.
+  void quitAndWait(MainDialog& dialog) {
+    dialog.loop().post([&dialog] { dialog.onQuit(); });
+    loopThread.join();
+  }
+
   void TearDown() override {
     if (loopThread.joinable()) loopThread.join();
   }
@@ -123,10 +137,7 @@ TEST_F(OperatorPageTest, PortZeroSwitchesThePageOffAndRemovesAnOldToken) {
 }
 
 TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
-  platform::TcpListener probe;
-  ASSERT_TRUE(probe.listen("127.0.0.1", 0));
-  configuration.OPERATOR_PAGE_PORT = probe.port();
-  probe.close();
+  ASSERT_TRUE(pageOnAFreePort());
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
   std::FILE* out = std::tmpfile();
@@ -145,16 +156,12 @@ TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
                          std::to_string(configuration.OPERATOR_PAGE_PORT) +
                          "/ (access token in " + tokenFile + ")\n");
   EXPECT_EQ(platform::readFile(tokenFile).value_or("").size(), 32u);
-  dialog.loop().post([&dialog] { dialog.onQuit(); });
-  loopThread.join();
+  quitAndWait(dialog);
   page.reset();
 }
 
 TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
-  platform::TcpListener probe;
-  ASSERT_TRUE(probe.listen("127.0.0.1", 0));
-  configuration.OPERATOR_PAGE_PORT = probe.port();
-  probe.close();
+  ASSERT_TRUE(pageOnAFreePort());
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
   std::FILE* out = std::tmpfile();
@@ -186,8 +193,7 @@ TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
   ASSERT_TRUE(status);
   EXPECT_NE(status->body.find("<td id=\"state\">Stopped</td>"), std::string::npos);
 
-  dialog.loop().post([&dialog] { dialog.onQuit(); });
-  loopThread.join();
+  quitAndWait(dialog);
   page.reset();
 }
 
