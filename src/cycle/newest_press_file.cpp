@@ -23,7 +23,7 @@ std::optional<platform::FileInfo> NewestPressFile::find() {
   const CycleFolders& folders = context_.folders;
   const PressFilePlaces& places = context_.places;
   const std::string& format = configuration.PRESS_FORMAT;
-  const std::string ext = formats::formatExtension(format, context_.diskoraSubFormat);
+  const std::string ext = formats::readbackExtension(format, context_.diskoraSubFormat);
 
   // A place below a folder that is not configured is no place: nothing is looked for
   // from the root of the file system.

@@ -112,5 +112,17 @@ TEST_F(ReadbackLoopTest, ASendNeverBringsBackAnOldConsoleFileAndLaterRewritesAre
   EXPECT_TRUE(pass().empty());
 }
 
+TEST_F(ReadbackLoopTest, AConsoleFileOfAFormatWithoutItsOwnExtensionIsFoundByItsName) {
+  // A press entry that names "00X" selects this format, whose extension is empty; its
+  // console still answers with "<job>.00X", and a file without extension is not one.
+  configuration.PRESS_FORMAT = "Harris REC2(*.00X)";
+  ASSERT_TRUE(platform::writeFile(pressFile("job.00X"), "[Job]\r\n"));
+  ASSERT_TRUE(platform::writeFile(pressFile("notes"), "no extension"));
+  setWriteTime(pressFile("job.00X"), std::chrono::system_clock::now() - 1min);
+  const auto newest = pressFiles.find();
+  ASSERT_TRUE(newest.has_value());
+  EXPECT_EQ(newest->name, "job.00X");
+}
+
 }  // namespace
 }  // namespace kestavo::cycle

@@ -178,8 +178,9 @@ const FormatDescriptor kFormats[] = {
      .delivery = D::kConsoleFile, .writer = &writeHarris00Y, .writerResultCounts = true,
      .templates = {kHarris00Y.templateName},
      .readback = R::kCommandCycle, .reader = &readHarris00Y, .cycleStep = S::kScanReadback},
-    // Reached only through the press connection settings.
-    {.name = "Harris REC2(*.00X)", .pressEntryCode = "00X",
+    // Reached only through the press connection settings. Its FormatExtension is empty,
+    // but the console's files are "<job>.00X", and that is what its readback looks for.
+    {.name = "Harris REC2(*.00X)", .consoleFileExtension = "00X", .pressEntryCode = "00X",
      .delivery = D::kConsoleFile, .writer = &writeHarris00X, .writerResultCounts = true,
      .templates = {kHarris00X.templateName},
      .readback = R::kConsoleFile, .reader = &readHarris00X},
@@ -324,6 +325,12 @@ std::string formatExtension(std::string_view format, std::string_view diskoraSub
   if (row == nullptr) return {};
   if (row->extensionIsDiskoraSubFormat) return std::string(diskoraSubFormat);
   return std::string(row->extension);
+}
+
+std::string readbackExtension(std::string_view format, std::string_view diskoraSubFormat) {
+  const FormatDescriptor& row = formatOrNone(format);
+  if (!row.consoleFileExtension.empty()) return std::string(row.consoleFileExtension);
+  return formatExtension(format, diskoraSubFormat);
 }
 
 bool isAcceptedAtStartup(std::string_view format) {

@@ -111,6 +111,9 @@ struct FormatDescriptor {
   // sub-format this is ignored.
   std::string_view extension{};
   bool extensionIsDiskoraSubFormat = false;
+  // The extension of the console files, for a format whose FormatExtension is empty
+  // although its writer names the files with one: the readback looks for these.
+  std::string_view consoleFileExtension{};
   // The code by which a press entry of pressconnection.xml names this format; empty when
   // no code leads to it.
   std::string_view pressEntryCode{};
@@ -180,6 +183,10 @@ const FormatDescriptor& formatOrNone(std::string_view name);
 // The extension that belongs to `format`: the row's extension, the sub-format where the
 // row says so, empty for an unknown name.
 std::string formatExtension(std::string_view format, std::string_view diskoraSubFormat);
+
+// The extension of the console files the readback looks for: the format's own
+// consoleFileExtension where it has one, else formatExtension.
+std::string readbackExtension(std::string_view format, std::string_view diskoraSubFormat);
 
 // Whether start-up runs with this configured format.
 bool isAcceptedAtStartup(std::string_view format);

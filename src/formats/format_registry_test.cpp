@@ -125,6 +125,11 @@ TEST(FormatRegistry, ExtensionsFollowTheFormatOrTheDiskoraSubFormat) {
     EXPECT_EQ(formatExtension(c.format, c.diskoraSubFormat), c.extension)
         << c.format << " / " << c.diskoraSubFormat;
   }
+  // The readback looks for the files the console writes, also where the format's own
+  // extension is empty.
+  EXPECT_EQ(readbackExtension("Harris REC2(*.00X)", ""), "00X");
+  EXPECT_EQ(readbackExtension("Hamada", ""), "CSV");
+  EXPECT_EQ(readbackExtension("diskora V2", "col"), "col");
 }
 
 TEST(FormatRegistry, AcceptsTheStartupNamesAndTheTwoRules) {
