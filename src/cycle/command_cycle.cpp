@@ -45,7 +45,7 @@ const formats::FormatDescriptor& CommandCycle::format() const {
 bool CommandCycle::formatTakes(formats::CycleStep step) const { return format().is(step); }
 
 std::string CommandCycle::extension() const {
-  return formats::formatExtension(context_.configuration.PRESS_FORMAT, {});
+  return formats::readbackExtension(context_.configuration.PRESS_FORMAT, {});
 }
 
 std::string CommandCycle::commandPath(const std::string& folder, Command command) const {

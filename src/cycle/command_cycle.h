@@ -66,6 +66,8 @@ class CommandCycle {
   // change it between passes.
   const formats::FormatDescriptor& format() const;
   bool formatTakes(formats::CycleStep step) const;
+  // The extension of the console files a synchronize step looks for, by the same rule as
+  // the newest-press-file lookup.
   std::string extension() const;
 
   // A command is copied to its log name before it is handled and removed only once its

@@ -179,8 +179,9 @@ const FormatDescriptor kFormats[] = {
      .templates = {kHarris00Y.templateName},
      .readback = R::kCommandCycle, .reader = &readHarris00Y, .cycleStep = S::kScanReadback},
     // Reached only through the press connection settings. Its FormatExtension is empty,
-    // but the console's files are "<job>.00X", and that is what its readback looks for.
-    {.name = "Harris REC2(*.00X)", .consoleFileExtension = "00X", .pressEntryCode = "00X",
+    // but its writer names the files "<job>.00X", and that is what its readback looks for.
+    {.name = "Harris REC2(*.00X)", .consoleFileExtension = kHarris00X.extension.substr(1),
+     .pressEntryCode = "00X",
      .delivery = D::kConsoleFile, .writer = &writeHarris00X, .writerResultCounts = true,
      .templates = {kHarris00X.templateName},
      .readback = R::kConsoleFile, .reader = &readHarris00X},
