@@ -68,6 +68,21 @@ TEST(XmlNodeBuild, AttributesKeepOrderAndDuplicates) {
   EXPECT_EQ(describeTree(node), "n[a=1 b=2 a=3]");
 }
 
+TEST(XmlNodeBuild, AttributePointersSurviveTheListGrowing) {
+  // The list moves through every recycled array size and then to the general allocator.
+  XmlNode node("n");
+  std::vector<XmlAttribute*> added;
+  for (int i = 0; i < 40; ++i) {
+    added.push_back(node.addAttribute("a" + std::to_string(i), std::string(20 + i, 'v')));
+  }
+  ASSERT_EQ(node.attributeCount(), 40u);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(&node.attributeAt(static_cast<std::size_t>(i)), added[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(added[static_cast<std::size_t>(i)]->name, "a" + std::to_string(i));
+    EXPECT_EQ(added[static_cast<std::size_t>(i)]->value.size(), 20u + static_cast<std::size_t>(i));
+  }
+}
+
 TEST(XmlNodeBuild, AddChildLinksParentAndDocument) {
   XmlNode document("", "", kDocument);
   XmlNode* root = document.addChild("JDF");

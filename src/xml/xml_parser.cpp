@@ -1,5 +1,7 @@
 // The forgiving single-pass parser behind XmlNode::load. It reads a string_view in place;
 // the only copies are the names and values that end up in the tree.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -14,7 +16,32 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Character classes for the loops that run over every name and every stretch of white
+// space: one table lookup per character instead of a chain of comparisons.
+enum : std::uint8_t { kSpace = 1, kEndsAttributeName = 2, kEndsElementName = 4 };
+
+constexpr std::array<std::uint8_t, 256> makeCharacterClasses() {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    std::uint8_t bits = 0;
+    if (ch == ' ' || (ch >= '\t' && ch <= '\r')) bits |= kSpace | kEndsAttributeName;
+    if (ch == '=') bits |= kEndsAttributeName;
+    if (ch == ' ' || ch == '/' || ch == '>' || ch == '\t' || ch == '\r' || ch == '\n') {
+      bits |= kEndsElementName;
+    }
+    classes[static_cast<std::size_t>(c)] = bits;
+  }
+  return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCharacterClasses = makeCharacterClasses();
+
+bool isIn(char c, std::uint8_t characterClass) {
+  return (kCharacterClasses[static_cast<unsigned char>(c)] & characterClass) != 0;
+}
+
+bool isSpace(char c) { return isIn(c, kSpace); }
 
 bool isBlank(std::string_view s) {
   for (char c : s) {
@@ -46,12 +73,38 @@ std::string formatted(const char* format, Args... args) {
   return text;
 }
 
+// Where the next occurrence of one character is, for a parse that moves forward through
+// the text: the last answer is kept and serves every later question from a position
+// between where that search started and what it found.
+class NextOccurrence {
+ public:
+  NextOccurrence(std::string_view text, char c) : text_(text), c_(c) {}
+
+  std::size_t from(std::size_t pos) {
+    if (pos < searchedFrom_ || pos > found_) {
+      searchedFrom_ = pos;
+      found_ = text_.find(c_, pos);
+    }
+    return found_;
+  }
+
+ private:
+  std::string_view text_;
+  char c_;
+  std::size_t searchedFrom_ = kNone;
+  std::size_t found_ = 0;
+};
+
 }  // namespace
 
 class XmlParser {
  public:
   XmlParser(std::string_view text, XmlParseOptions& options)
-      : text_(text), options_(options), escape_(options.escapeChar) {
+      : text_(text),
+        options_(options),
+        escape_(options.escapeChar),
+        nextEscape_(text, options.escapeChar),
+        nextSingleStart_(text, '\0') {
     if (options.decodeEntities && options.entities) {
       for (const XmlEntity& entity : options.entities->entries) {
         if (entity.reference.empty()) continue;
@@ -61,6 +114,7 @@ class XmlParser {
         singleStart_ = entity.reference[0];
       }
     }
+    nextSingleStart_ = NextOccurrence(text, singleStart_);
   }
 
   std::optional<std::size_t> loadDocument(XmlNode& document, std::size_t pos) {
@@ -107,7 +161,7 @@ class XmlParser {
     node.type = kElement;
     std::size_t nameBegin = pos + 1;
     std::size_t nameEnd = nameBegin;
-    while (nameEnd < text_.size() && !endsElementName(text_[nameEnd])) ++nameEnd;
+    while (nameEnd < text_.size() && !isIn(text_[nameEnd], kEndsElementName)) ++nameEnd;
     node.name.assign(text_.substr(nameBegin, nameEnd - nameBegin));
     if (depth >= kMaxDepth) {
       return fail(pos, 5, formatted("<%s> is nested too deeply", node.name.c_str()));
@@ -180,10 +234,6 @@ class XmlParser {
     return text_.substr(pos, prefix.size()) == prefix;
   }
 
-  static bool endsElementName(char c) {
-    return c == ' ' || c == '/' || c == '>' || c == '\t' || c == '\r' || c == '\n';
-  }
-
   std::size_t skipSpace(std::size_t pos) const {
     while (pos < text_.size() && isSpace(text_[pos])) ++pos;
     return pos;
@@ -195,10 +245,9 @@ class XmlParser {
     std::size_t candidate = text_.find(c, pos);
     if (escape_ == '\0' || escape_ == c) return candidate;
     while (candidate != kNone) {
-      const void* found =
-          pos < candidate ? std::memchr(text_.data() + pos, escape_, candidate - pos) : nullptr;
-      if (!found) return candidate;
-      pos = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data()) + 2;
+      const std::size_t found = nextEscape_.from(pos);
+      if (found >= candidate) return candidate;
+      pos = found + 2;
       if (pos > candidate) candidate = text_.find(c, pos);
     }
     return kNone;
@@ -223,30 +272,45 @@ class XmlParser {
       pos = skipSpace(pos);
       if (pos < text_.size() && (text_[pos] == '>' || text_[pos] == stop)) return pos;
       std::size_t nameEnd = pos;
-      while (nameEnd < text_.size() && !isSpace(text_[nameEnd]) && text_[nameEnd] != '=') {
-        ++nameEnd;
-      }
+      while (nameEnd < text_.size() && !isIn(text_[nameEnd], kEndsAttributeName)) ++nameEnd;
       if (nameEnd >= text_.size()) return fail(pos, 4, attributeError(node));
-      if (node.attributes_.empty()) node.attributes_.reserve(pool::kSmallArray);
-      node.attributes_.push_back(std::make_unique<XmlAttribute>());
-      XmlAttribute& attr = *node.attributes_.back();
-      attr.parent = &node;
-      attr.name.assign(text_.substr(pos, nameEnd - pos));
+      const std::string_view name = text_.substr(pos, nameEnd - pos);
       pos = skipSpace(nameEnd);
-      if (at(pos) != '=') continue;
+      if (at(pos) != '=') {
+        addAttribute(node, name, {});
+        continue;
+      }
       pos = skipSpace(pos + 1);
+      std::string_view value;
       char quote = at(pos);
       if (quote == '"' || quote == '\'') {
         std::size_t close = scanTo(pos + 1, quote);
-        if (close == kNone) return fail(pos, 4, attributeError(node));
-        copyValue(text_.substr(pos + 1, close - pos - 1), attr.value);
+        if (close == kNone) {
+          addAttribute(node, name, {});
+          return fail(pos, 4, attributeError(node));
+        }
+        value = text_.substr(pos + 1, close - pos - 1);
         pos = close + 1;
       } else {
         std::size_t end = scanToValueEnd(pos);
-        copyValue(text_.substr(pos, end - pos), attr.value);
+        value = text_.substr(pos, end - pos);
         pos = end;
       }
+      if (isTakenAsItStands(value)) {
+        addAttribute(node, name, value);
+      } else {
+        copyValue(value, addAttribute(node, name, {}).value);
+      }
     }
+  }
+
+  // Builds the attribute's strings in place: a copy through an empty string costs more
+  // than the parse of a short value.
+  static XmlAttribute& addAttribute(XmlNode& node, std::string_view name, std::string_view value) {
+    if (node.attributes_.empty()) node.attributes_.reserve(pool::kSmallArray);
+    node.attributes_.push_back(std::unique_ptr<XmlAttribute>(
+        new XmlAttribute{std::string(name), std::string(value), &node}));
+    return *node.attributes_.back();
   }
 
   std::optional<std::size_t> readProcessingInstruction(XmlNode& node, std::size_t pos) {
@@ -350,8 +414,33 @@ class XmlParser {
     if (!node.children_.empty() && isBlank(node.value)) node.value.clear();
   }
 
+  // Whether `stretch` (a part of the text being parsed) is its own value: nothing to
+  // trim, unescape or decode.
+  bool isTakenAsItStands(std::string_view stretch) const {
+    const std::size_t begin = offsetOf(stretch);
+    const std::size_t end = begin + stretch.size();
+    return !options_.trimValue && !holdsEscape(begin, end) && !holdsReferenceStart(stretch);
+  }
+
+  std::size_t offsetOf(std::string_view stretch) const {
+    return static_cast<std::size_t>(stretch.data() - text_.data());
+  }
+
+  bool holdsEscape(std::size_t begin, std::size_t end) const {
+    return escape_ != '\0' && nextEscape_.from(begin) < end;
+  }
+
+  // `stretch` is a part of the text being parsed.
+  bool holdsReferenceStart(std::string_view stretch) const {
+    if (distinctStarts_ != 1) return hasReferenceStart(stretch);
+    const std::size_t begin = offsetOf(stretch);
+    return nextSingleStart_.from(begin) < begin + stretch.size();
+  }
+
+  // `stretch` is a part of the text being parsed.
   void copyValue(std::string_view stretch, std::string& out) const {
-    if (escape_ != '\0' && std::memchr(stretch.data(), escape_, stretch.size())) {
+    const std::size_t begin = offsetOf(stretch);
+    if (holdsEscape(begin, begin + stretch.size())) {
       std::string unescaped;
       unescaped.reserve(stretch.size());
       for (std::size_t i = 0; i < stretch.size(); ++i) {
@@ -367,7 +456,7 @@ class XmlParser {
       return;
     }
     if (options_.trimValue) stretch = trimmed(stretch);
-    if (hasReferenceStart(stretch)) {
+    if (holdsReferenceStart(stretch)) {
       decodeInto(stretch, out);
     } else {
       out.assign(stretch);
@@ -448,6 +537,11 @@ class XmlParser {
   bool referenceStart_[256] = {};
   int distinctStarts_ = 0;
   char singleStart_ = '\0';
+  // Most values hold neither an escape nor a reference: these answer "is there one in
+  // this stretch" from one search per occurrence in the whole text instead of one per
+  // value.
+  mutable NextOccurrence nextEscape_;
+  mutable NextOccurrence nextSingleStart_;
   mutable std::string scratch_;
 };
 

@@ -11,14 +11,30 @@
 
 namespace kestavo::xml::pool {
 
-enum Kind : int { kNodeBlocks = 0, kAttributeBlocks = 1, kSmallArrayBlocks = 2 };
+enum Kind : int {
+  kNodeBlocks = 0,
+  kAttributeBlocks = 1,
+  kSmallArrayBlocks = 2,   // kSmallArray pointers
+  kMediumArrayBlocks = 3,  // twice as many
+  kLargeArrayBlocks = 4,   // four times as many
+};
 
 void* allocate(Kind kind, std::size_t size);
 void release(Kind kind, void* block) noexcept;
 
-// Most nodes have a handful of children and attributes: their first array (of
-// kSmallArray pointers) comes from the pool, larger ones from the general allocator.
+// Most nodes have a handful of children and attributes: their first arrays (of
+// kSmallArray pointers, and the two doublings after it, which elements of workflow
+// documents with their 5 to 15 attributes go through) come from the pool, larger ones
+// from the general allocator.
 inline constexpr std::size_t kSmallArray = 4;
+
+// The pool kind for an array of `count` pointers, or -1 for the general allocator.
+constexpr int arrayKind(std::size_t count) {
+  return count == kSmallArray       ? kSmallArrayBlocks
+         : count == 2 * kSmallArray ? kMediumArrayBlocks
+         : count == 4 * kSmallArray ? kLargeArrayBlocks
+                                    : -1;
+}
 
 template <typename T>
 struct SmallArrayAllocator {
@@ -28,14 +44,16 @@ struct SmallArrayAllocator {
   SmallArrayAllocator(const SmallArrayAllocator<U>&) {}
 
   T* allocate(std::size_t count) {
-    if (count == kSmallArray && sizeof(T) == sizeof(void*)) {
-      return static_cast<T*>(pool::allocate(kSmallArrayBlocks, kSmallArray * sizeof(void*)));
+    const int kind = sizeof(T) == sizeof(void*) ? arrayKind(count) : -1;
+    if (kind >= 0) {
+      return static_cast<T*>(pool::allocate(static_cast<Kind>(kind), count * sizeof(void*)));
     }
     return static_cast<T*>(::operator new(count * sizeof(T)));
   }
   void deallocate(T* block, std::size_t count) noexcept {
-    if (count == kSmallArray && sizeof(T) == sizeof(void*)) {
-      pool::release(kSmallArrayBlocks, block);
+    const int kind = sizeof(T) == sizeof(void*) ? arrayKind(count) : -1;
+    if (kind >= 0) {
+      pool::release(static_cast<Kind>(kind), block);
     } else {
       ::operator delete(block);
     }
