@@ -44,7 +44,7 @@ const formats::FormatDescriptor& CommandCycle::format() const {
 
 bool CommandCycle::formatTakes(formats::CycleStep step) const { return format().is(step); }
 
-std::string CommandCycle::extension() const {
+std::string CommandCycle::readbackExtension() const {
   return formats::readbackExtension(context_.configuration.PRESS_FORMAT, {});
 }
 
@@ -222,7 +222,7 @@ bool CommandCycle::kbaPerforma() {
   context_.log.writeLine("save from press after synch");
   wait(context_.configuration.SWITCHBOX_WAITTIME);
   listings_.forget(folders.pressTransferFolder);
-  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + extension())) {
+  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
     context_.log.writeLine("save from press");
     save(file->path);
   }
@@ -240,7 +240,7 @@ bool CommandCycle::gmi() {
   context_.log.writeLine("save from press after synch");
   wait(2);
   const std::string store = folders.pressTransferFolder + "\\store";
-  if (auto file = listings_.newest(store, "*." + extension())) {
+  if (auto file = listings_.newest(store, "*." + readbackExtension())) {
     save(file->path);
     files_.deleteFile(file->path);
   }
@@ -495,7 +495,7 @@ bool CommandCycle::synchronizeCommand() {
     answerByScreenControl(folders.commandFolder);
     return true;
   }
-  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + extension())) {
+  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
     context_.log.writeLine("save from press");
     context_.state.lastSendTime = file->writeTime;
     save(file->path);

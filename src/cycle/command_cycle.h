@@ -68,7 +68,7 @@ class CommandCycle {
   bool formatTakes(formats::CycleStep step) const;
   // The extension of the console files a synchronize step looks for, by the same rule as
   // the newest-press-file lookup.
-  std::string extension() const;
+  std::string readbackExtension() const;
 
   // A command is copied to its log name before it is handled and removed only once its
   // work is done, so that a command cut short (the program killed, the machine off) is

@@ -277,7 +277,7 @@ class XmlParser {
       const std::string_view name = text_.substr(pos, nameEnd - pos);
       pos = skipSpace(nameEnd);
       if (at(pos) != '=') {
-        addAttribute(node, name, {});
+        addParsedAttribute(node, name, {});
         continue;
       }
       pos = skipSpace(pos + 1);
@@ -286,7 +286,7 @@ class XmlParser {
       if (quote == '"' || quote == '\'') {
         std::size_t close = scanTo(pos + 1, quote);
         if (close == kNone) {
-          addAttribute(node, name, {});
+          addParsedAttribute(node, name, {});
           return fail(pos, 4, attributeError(node));
         }
         value = text_.substr(pos + 1, close - pos - 1);
@@ -297,16 +297,17 @@ class XmlParser {
         pos = end;
       }
       if (isTakenAsItStands(value)) {
-        addAttribute(node, name, value);
+        addParsedAttribute(node, name, value);
       } else {
-        copyValue(value, addAttribute(node, name, {}).value);
+        copyValue(value, addParsedAttribute(node, name, {}).value);
       }
     }
   }
 
-  // Builds the attribute's strings in place: a copy through an empty string costs more
-  // than the parse of a short value.
-  static XmlAttribute& addAttribute(XmlNode& node, std::string_view name, std::string_view value) {
+  // XmlNode::addAttribute without its string moves, which cost a seventh of the parse of
+  // an attribute-heavy document: the strings are built in the attribute itself.
+  static XmlAttribute& addParsedAttribute(XmlNode& node, std::string_view name,
+                                          std::string_view value) {
     if (node.attributes_.empty()) node.attributes_.reserve(pool::kSmallArray);
     node.attributes_.push_back(std::unique_ptr<XmlAttribute>(
         new XmlAttribute{std::string(name), std::string(value), &node}));
@@ -417,17 +418,17 @@ class XmlParser {
   // Whether `stretch` (a part of the text being parsed) is its own value: nothing to
   // trim, unescape or decode.
   bool isTakenAsItStands(std::string_view stretch) const {
-    const std::size_t begin = offsetOf(stretch);
-    const std::size_t end = begin + stretch.size();
-    return !options_.trimValue && !holdsEscape(begin, end) && !holdsReferenceStart(stretch);
+    return !options_.trimValue && !holdsEscape(stretch) && !holdsReferenceStart(stretch);
   }
 
   std::size_t offsetOf(std::string_view stretch) const {
     return static_cast<std::size_t>(stretch.data() - text_.data());
   }
 
-  bool holdsEscape(std::size_t begin, std::size_t end) const {
-    return escape_ != '\0' && nextEscape_.from(begin) < end;
+  // `stretch` is a part of the text being parsed.
+  bool holdsEscape(std::string_view stretch) const {
+    const std::size_t begin = offsetOf(stretch);
+    return escape_ != '\0' && nextEscape_.from(begin) < begin + stretch.size();
   }
 
   // `stretch` is a part of the text being parsed.
@@ -439,8 +440,7 @@ class XmlParser {
 
   // `stretch` is a part of the text being parsed.
   void copyValue(std::string_view stretch, std::string& out) const {
-    const std::size_t begin = offsetOf(stretch);
-    if (holdsEscape(begin, begin + stretch.size())) {
+    if (holdsEscape(stretch)) {
       std::string unescaped;
       unescaped.reserve(stretch.size());
       for (std::size_t i = 0; i < stretch.size(); ++i) {

@@ -21,7 +21,7 @@ constexpr bool kPooling = true;
 constexpr bool kPooling = true;
 #endif
 
-constexpr int kKinds = 5;
+constexpr int kKinds = kLargeArrayBlocks + 1;
 constexpr std::size_t kSlabBlocks = 256;
 constexpr std::size_t kLocalLimit = 32768;  // blocks a thread keeps before sharing
 constexpr std::size_t kBatch = 4096;
