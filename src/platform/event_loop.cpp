@@ -1,16 +1,44 @@
 #include "platform/event_loop.h"
 
 #include <csignal>
+#include <exception>
 #include <pthread.h>
 
 namespace kestavo::platform {
 
 using std::chrono::steady_clock;
 
-void EventLoop::setTimer(int id, std::chrono::milliseconds period, Handler handler) {
+void EventLoop::setFailureReport(FailureReport report) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  failureReport_ = std::move(report);
+}
+
+bool EventLoop::runGuarded(const Handler& handler, const std::string& name) {
+  std::string what;
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& exception) {
+    what = exception.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  if (failureReport_) {
+    try {
+      failureReport_(name, what);
+    } catch (...) {
+      // The report is the last resort; a report that fails has nobody left to tell.
+    }
+  }
+  return false;
+}
+
+void EventLoop::setTimer(int id, std::chrono::milliseconds period, Handler handler,
+                         std::string name) {
+  if (name.empty()) name = "timer " + std::to_string(id);
   std::lock_guard<std::mutex> lock(mutex_);
   timers_[id] = Timer{period, steady_clock::now() + period,
-                      std::make_shared<Handler>(std::move(handler))};
+                      std::make_shared<Handler>(std::move(handler)), std::move(name)};
   wake_.notify_all();
 }
 
@@ -28,29 +56,26 @@ bool EventLoop::onLoopThread() const {
   return running_ && std::this_thread::get_id() == loopThread_;
 }
 
-bool EventLoop::send(Handler handler, const std::atomic<bool>* cancel) {
-  if (onLoopThread()) {
-    handler();
-    return true;
-  }
-  auto done = std::make_shared<bool>(false);
+bool EventLoop::send(Handler handler, const std::atomic<bool>* cancel, std::string name) {
+  if (onLoopThread()) return runGuarded(handler, name);
+  auto done = std::make_shared<SendOutcome>();
   std::unique_lock<std::mutex> lock(mutex_);
   if (ended_) return false;
-  queue_.push_back(Message{std::move(handler), cancel, done});
+  queue_.push_back(Message{std::move(handler), cancel, done, std::move(name)});
   wake_.notify_all();
-  sendDone_.wait(lock, [&] { return *done || ended_ || (cancel != nullptr && *cancel); });
-  if (!*done) {
+  sendDone_.wait(lock, [&] { return done->settled || ended_ || (cancel != nullptr && *cancel); });
+  if (!done->settled) {
     // Cancelled before the loop took it: the message must not outlive the flag it points
     // to, which its owner may destroy as soon as this returns.
     std::erase_if(queue_, [&](const Message& message) { return message.done == done; });
   }
-  return *done;
+  return done->ran;
 }
 
-void EventLoop::post(Handler handler) {
+void EventLoop::post(Handler handler, std::string name) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (ended_) return;
-  queue_.push_back(Message{std::move(handler), nullptr, nullptr});
+  queue_.push_back(Message{std::move(handler), nullptr, nullptr, std::move(name)});
   wake_.notify_all();
 }
 
@@ -78,14 +103,15 @@ void EventLoop::run() {
     if (!queue_.empty()) {
       Message message = std::move(queue_.front());
       queue_.pop_front();
-      bool cancelled = message.cancel != nullptr && *message.cancel;
+      const bool cancelled = message.cancel != nullptr && *message.cancel;
+      bool ran = false;
       if (!cancelled) {
         lock.unlock();
-        message.handler();
+        ran = runGuarded(message.handler, message.name);
         lock.lock();
       }
       if (message.done) {
-        *message.done = !cancelled;
+        *message.done = SendOutcome{true, ran};
         sendDone_.notify_all();
       }
       continue;
@@ -105,8 +131,9 @@ void EventLoop::run() {
     if (anyDue) {
       Timer& timer = timers_[dueId];
       std::shared_ptr<Handler> handler = timer.handler;
+      const std::string name = timer.name;
       lock.unlock();
-      (*handler)();
+      runGuarded(*handler, name);
       lock.lock();
       auto it = timers_.find(dueId);
       // A handler that replaced or killed its own timer has already decided its future.
@@ -130,7 +157,7 @@ void EventLoop::run() {
   ended_ = true;
   // Nobody will run what is still queued: release the threads waiting in send().
   for (Message& message : queue_) {
-    if (message.done) *message.done = false;
+    if (message.done) *message.done = SendOutcome{true, false};
   }
   queue_.clear();
   sendDone_.notify_all();
@@ -138,8 +165,8 @@ void EventLoop::run() {
 }
 
 PumpThread::PumpThread(EventLoop& loop, std::chrono::milliseconds interval,
-                       EventLoop::Handler handler)
-    : loop_(loop), interval_(interval), handler_(std::move(handler)) {
+                       EventLoop::Handler handler, std::string name)
+    : loop_(loop), interval_(interval), handler_(std::move(handler)), name_(std::move(name)) {
   thread_ = std::thread([this] { body(); });
 }
 
@@ -157,7 +184,7 @@ void PumpThread::stop() {
 
 void PumpThread::body() {
   while (!stopping_) {
-    loop_.send(handler_, &stopping_);
+    loop_.send(handler_, &stopping_, name_);
     std::unique_lock<std::mutex> lock(mutex_);
     stopSignal_.wait_for(lock, interval_, [this] { return stopping_.load(); });
   }

@@ -1,6 +1,11 @@
 // The main thread's event loop: timers by id, work handed over by other threads, and
 // an end. Everything that touches the run state runs on the thread that calls run(),
 // one handler at a time, so handlers never overlap.
+//
+// No exception leaves the loop: a handler that throws ends there, the failure report is
+// told its name and what it said, and the loop goes on with the next handler. A fault
+// in one pass of the cycle must not end an unattended program, nor bring it down again
+// at every restart while the file that caused it stays.
 #ifndef KESTAVO_PLATFORM_EVENT_LOOP_H_
 #define KESTAVO_PLATFORM_EVENT_LOOP_H_
 
@@ -12,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kestavo::platform {
@@ -19,20 +25,28 @@ namespace kestavo::platform {
 class EventLoop {
  public:
   using Handler = std::function<void()>;
+  // Told, on the loop thread, of a handler that threw: the handler's name and the
+  // exception's text ("unknown exception" for one that is not a std::exception).
+  using FailureReport = std::function<void(const std::string& handler, const std::string& what)>;
+
+  // Without a report a failed handler is dropped silently.
+  void setFailureReport(FailureReport report);
 
   // Sets timer `id` to call `handler` every `period`. Setting an id that exists replaces
   // that timer, so it never runs twice per period. A tick that falls due while a handler
-  // runs is not made up: the next one comes at the next period boundary.
-  void setTimer(int id, std::chrono::milliseconds period, Handler handler);
+  // runs is not made up: the next one comes at the next period boundary. `name` names it
+  // in failure reports ("timer <id>" when empty).
+  void setTimer(int id, std::chrono::milliseconds period, Handler handler, std::string name = {});
   void killTimer(int id);
   bool hasTimer(int id) const;
 
   // Runs `handler` on the loop thread and waits until it has run. From the loop thread it
   // runs at once. Answers false, without running it, when the loop has ended or when
-  // `cancel` becomes true before the loop got to it.
-  bool send(Handler handler, const std::atomic<bool>* cancel = nullptr);
+  // `cancel` becomes true before the loop got to it; false too when it threw.
+  bool send(Handler handler, const std::atomic<bool>* cancel = nullptr,
+            std::string name = "sent task");
   // Queues `handler` and returns at once.
-  void post(Handler handler);
+  void post(Handler handler, std::string name = "posted task");
   // Wakes threads waiting in send() so they can look at their cancel flag.
   void wakeSenders();
 
@@ -42,18 +56,27 @@ class EventLoop {
   bool running() const { return running_; }
 
  private:
+  // What became of a send()'s handler.
+  struct SendOutcome {
+    bool settled = false;  // it has run, thrown or been dropped
+    bool ran = false;      // it ran to its end
+  };
   struct Message {
     Handler handler;
     const std::atomic<bool>* cancel = nullptr;
-    std::shared_ptr<bool> done;  // set when a send()'s handler has run or was dropped
+    std::shared_ptr<SendOutcome> done;  // only for send()
+    std::string name;
   };
   struct Timer {
     std::chrono::milliseconds period;
     std::chrono::steady_clock::time_point due;
     std::shared_ptr<Handler> handler;
+    std::string name;
   };
 
   bool onLoopThread() const;
+  // Runs `handler`; answers false when it threw, after telling the failure report.
+  bool runGuarded(const Handler& handler, const std::string& name);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -64,6 +87,7 @@ class EventLoop {
   bool quitRequested_ = false;
   bool ended_ = false;
   std::thread::id loopThread_;
+  FailureReport failureReport_;  // set before run(), read on the loop thread
 };
 
 // A worker thread that hands `handler` to the loop every `interval` (synchronously,
@@ -71,7 +95,8 @@ class EventLoop {
 // a hand-over that is still waiting is dropped.
 class PumpThread {
  public:
-  PumpThread(EventLoop& loop, std::chrono::milliseconds interval, EventLoop::Handler handler);
+  PumpThread(EventLoop& loop, std::chrono::milliseconds interval, EventLoop::Handler handler,
+             std::string name = "pump thread");
   ~PumpThread();
   PumpThread(const PumpThread&) = delete;
   PumpThread& operator=(const PumpThread&) = delete;
@@ -84,6 +109,7 @@ class PumpThread {
   EventLoop& loop_;
   std::chrono::milliseconds interval_;
   EventLoop::Handler handler_;
+  std::string name_;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::condition_variable stopSignal_;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kestavo::platform {
 namespace {
@@ -54,6 +59,47 @@ TEST(EventLoop, KilledTimerStopsAndPostedWorkRuns) {
   loop.run();
   EXPECT_EQ(ticks, 1);
   EXPECT_FALSE(loop.hasTimer(1));
+}
+
+// Every kind of handler throws once; the loop reports each by name and goes on, and the
+// timer that threw keeps its ticks.
+TEST(EventLoop, AHandlerThatThrowsIsReportedAndTheLoopGoesOn) {
+  EventLoop loop;
+  std::vector<std::pair<std::string, std::string>> reports;
+  loop.setFailureReport([&](const std::string& handler, const std::string& what) {
+    reports.emplace_back(handler, what);
+  });
+  int ticks = 0;
+  loop.setTimer(302, 1ms, [&] {
+    if (++ticks == 1) throw std::runtime_error("std::bad_alloc");
+    if (ticks >= 3 && reports.size() == 4) loop.quit();
+  }, "command cycle");
+  loop.setTimer(7, 1ms, [&] {
+    loop.killTimer(7);
+    throw std::logic_error("unnamed");
+  });
+  loop.post([] { throw 42; }, "stopped state");
+  bool sent = true;
+  std::thread sender([&] {
+    while (!loop.running()) std::this_thread::yield();
+    sent = loop.send([] { throw std::runtime_error("page"); }, nullptr, "operator page");
+  });
+  loop.run();
+  sender.join();
+
+  EXPECT_GE(ticks, 3);
+  EXPECT_FALSE(sent);  // the sender learns that its handler did not finish
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"command cycle", "std::bad_alloc"},
+      {"timer 7", "unnamed"},
+      {"stopped state", "unknown exception"},
+      {"operator page", "page"},
+  };
+  for (const auto& report : expected) {
+    EXPECT_NE(std::find(reports.begin(), reports.end(), report), reports.end())
+        << report.first << ": " << report.second;
+  }
+  EXPECT_EQ(reports.size(), expected.size());
 }
 
 TEST(PumpThread, StopsWhileItsHandOverWaitsForABusyLoop) {

@@ -151,9 +151,10 @@ std::optional<File> FaultInjectingFileSystem::openFile(std::string_view path, Op
 }
 
 std::optional<std::string> FaultInjectingFileSystem::readFile(std::string_view path,
-                                                              std::size_t maxBytes) {
+                                                              std::size_t maxBytes,
+                                                              std::uint64_t sizeLimit) {
   vanishIfDue(path);
-  std::optional<std::string> content = base_.readFile(path, maxBytes);
+  std::optional<std::string> content = base_.readFile(path, maxBytes, sizeLimit);
   forwarded(content.has_value());
   return content;
 }

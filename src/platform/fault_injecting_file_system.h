@@ -60,7 +60,8 @@ class FaultInjectingFileSystem : public FileSystem {
   std::vector<FileInfo> findFiles(std::string_view pattern) override;
   std::optional<FileInfo> fileInfo(std::string_view path) override;
   std::optional<File> openFile(std::string_view path, OpenMode mode) override;
-  std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) override;
+  std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes,
+                                      std::uint64_t sizeLimit) override;
   bool copyFile(std::string_view from, std::string_view to, bool overwrite) override;
   bool moveFile(std::string_view from, std::string_view to) override;
   bool replaceFile(std::string_view from, std::string_view to) override;

@@ -40,8 +40,9 @@ class RealFileSystem final : public FileSystem {
   std::optional<File> openFile(std::string_view path, OpenMode mode) override {
     return File::open(path, mode);
   }
-  std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) override {
-    return platform::readFile(path, maxBytes);
+  std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes,
+                                      std::uint64_t sizeLimit) override {
+    return platform::readFile(path, maxBytes, sizeLimit);
   }
   bool copyFile(std::string_view from, std::string_view to, bool overwrite) override {
     return platform::copyFile(from, to, overwrite);

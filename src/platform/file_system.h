@@ -10,6 +10,7 @@
 #define KESTAVO_PLATFORM_FILE_SYSTEM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -30,7 +31,10 @@ class FileSystem {
   virtual std::vector<FileInfo> findFiles(std::string_view pattern) = 0;
   virtual std::optional<FileInfo> fileInfo(std::string_view path) = 0;
   virtual std::optional<File> openFile(std::string_view path, OpenMode mode) = 0;
-  virtual std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) = 0;
+  // At most `maxBytes` of the file; refused unread (kFileTooLarge) when the opened file
+  // holds more than `sizeLimit` bytes.
+  virtual std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes,
+                                              std::uint64_t sizeLimit) = 0;
   virtual bool copyFile(std::string_view from, std::string_view to, bool overwrite) = 0;
   // Fails when `to` exists.
   virtual bool moveFile(std::string_view from, std::string_view to) = 0;
@@ -50,7 +54,16 @@ class FileSystem {
 
   bool fileExists(std::string_view path);
   bool directoryExists(std::string_view path);
-  std::optional<std::string> readFile(std::string_view path) { return readFile(path, kWholeFile); }
+  std::optional<std::string> readFile(std::string_view path) {
+    return readFile(path, kWholeFile, kNoSizeLimit);
+  }
+  std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) {
+    return readFile(path, maxBytes, kNoSizeLimit);
+  }
+  // The whole file, when it holds at most `sizeLimit` bytes (read_limits.h).
+  std::optional<std::string> readWholeFile(std::string_view path, std::uint64_t sizeLimit) {
+    return readFile(path, kWholeFile, sizeLimit);
+  }
   bool copyFile(std::string_view from, std::string_view to) { return copyFile(from, to, true); }
   bool writeFile(std::string_view path, std::string_view data) {
     return writeFile(path, data, FileAccess::kAsBefore);

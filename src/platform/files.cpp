@@ -19,6 +19,10 @@ thread_local int lastErrorCode = 0;
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+void closeQuietly(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
 // Never through a link: a link where a file is expected fails with ELOOP.
 int openLinux(const std::string& resolved, int flags, mode_t mode = 0666) {
   if (resolved.empty()) {
@@ -33,8 +37,31 @@ int openLinux(const std::string& resolved, int flags, mode_t mode = 0666) {
   return fd;
 }
 
-int openResolved(std::string_view path, int flags, mode_t mode = 0666) {
-  return openLinux(resolvePath(path), flags, mode);
+// Opens an existing or new file without waiting on it: a named pipe would block the
+// open until a writer came, a device until it answered. What is opened is judged on its
+// descriptor (no stat before the open, which another program could race): folders
+// fail with EISDIR, anything else that is not a regular file with kNotRegularFile. The
+// descriptor blocks again once it is known to be a file.
+int openRegular(const std::string& resolved, int flags, mode_t mode = 0666,
+                struct stat* info = nullptr) {
+  const int fd = openLinux(resolved, flags | O_NONBLOCK, mode);
+  if (fd < 0) return -1;
+  struct stat own;
+  struct stat& status = info != nullptr ? *info : own;
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    closeQuietly(fd);
+    detail::fail(error);
+    return -1;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    closeQuietly(fd);
+    detail::fail(S_ISDIR(status.st_mode) ? EISDIR : kNotRegularFile);
+    return -1;
+  }
+  const int fdFlags = ::fcntl(fd, F_GETFL);
+  if (fdFlags >= 0) ::fcntl(fd, F_SETFL, fdFlags & ~O_NONBLOCK);
+  return fd;
 }
 
 bool writeAll(int fd, std::string_view data) {
@@ -66,10 +93,6 @@ std::optional<std::string> readUpTo(int fd, std::size_t maxBytes) {
   return result;
 }
 
-void closeQuietly(int fd) {
-  if (fd >= 0) ::close(fd);
-}
-
 bool sameEntry(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -98,6 +121,14 @@ bool fail(int error) {
 
 int lastError() { return lastErrorCode; }
 
+std::string_view refusalText(int error) {
+  switch (error) {
+    case kNotRegularFile: return "not a regular file";
+    case kFileTooLarge: return "file too large";
+    default: return {};
+  }
+}
+
 File::~File() { close(); }
 
 File::File(File&& other) noexcept : fd_(other.fd_), gate_(std::move(other.gate_)) {
@@ -123,18 +154,13 @@ std::optional<File> File::open(std::string_view path, OpenMode mode) {
     case OpenMode::kOpenAlways: flags |= O_CREAT; break;
     case OpenMode::kAppend: flags |= O_CREAT | O_APPEND; break;
   }
-  int fd = openResolved(path, flags);
+  const std::string resolved = resolvePath(path);
+  int fd = openRegular(resolved, flags);
   // A file we may only read can still be opened to read it.
   if (fd < 0 && mode == OpenMode::kOpenExisting && (lastError() == EACCES || lastError() == EROFS)) {
-    fd = openResolved(path, O_RDONLY);
+    fd = openRegular(resolved, O_RDONLY);
   }
   if (fd < 0) return std::nullopt;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    closeQuietly(fd);
-    detail::fail(EISDIR);
-    return std::nullopt;
-  }
   return File(fd);
 }
 
@@ -210,13 +236,14 @@ void File::close() {
   fd_ = -1;
 }
 
-std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes) {
-  const int fd = openResolved(path, O_RDONLY);
-  if (fd < 0) return std::nullopt;
+std::optional<std::string> readFile(std::string_view path, std::size_t maxBytes,
+                                    std::uint64_t sizeLimit) {
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  const int fd = openRegular(resolvePath(path), O_RDONLY, 0, &info);
+  if (fd < 0) return std::nullopt;
+  if (static_cast<std::uint64_t>(info.st_size) > sizeLimit) {
     closeQuietly(fd);
-    detail::fail(EISDIR);
+    detail::fail(kFileTooLarge);
     return std::nullopt;
   }
   auto content = readUpTo(fd, maxBytes);
@@ -233,32 +260,23 @@ bool appendFile(std::string_view path, std::string_view data) {
 }
 
 bool copyFile(std::string_view from, std::string_view to, bool overwrite) {
-  const int source = openResolved(from, O_RDONLY);
-  if (source < 0) return false;
   struct stat sourceInfo;
-  if (::fstat(source, &sourceInfo) != 0) {
-    const int error = errno;
-    closeQuietly(source);
-    return detail::fail(error);
-  }
-  if (S_ISDIR(sourceInfo.st_mode)) {
-    closeQuietly(source);
-    return detail::fail(EISDIR);
-  }
+  const int source = openRegular(resolvePath(from), O_RDONLY, 0, &sourceInfo);
+  if (source < 0) return false;
   const std::string target = resolvePath(to);
   struct stat targetInfo;
   if (::lstat(target.c_str(), &targetInfo) == 0) {
     // Truncating the target would wipe the source when both are one file.
-    if (!overwrite || sameEntry(sourceInfo, targetInfo) || S_ISDIR(targetInfo.st_mode) ||
-        S_ISLNK(targetInfo.st_mode)) {
+    if (!overwrite || sameEntry(sourceInfo, targetInfo) || !S_ISREG(targetInfo.st_mode)) {
       closeQuietly(source);
       return detail::fail(S_ISDIR(targetInfo.st_mode)   ? EISDIR
                           : S_ISLNK(targetInfo.st_mode) ? ELOOP
+                          : !S_ISREG(targetInfo.st_mode) ? kNotRegularFile
                                                         : EEXIST);
     }
   }
   const int flags = O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL);
-  const int destination = openLinux(target, flags, sourceInfo.st_mode & 0777);
+  const int destination = openRegular(target, flags, sourceInfo.st_mode & 0777);
   if (destination < 0) {
     closeQuietly(source);
     return false;

@@ -21,6 +21,11 @@
 // appending or copying a link fails with ELOOP, so that callers can say "refused link".
 // Folders on the way to a file may be links (configured folders often are).
 //
+// Only regular files are opened, read or copied: a named pipe, a device or a socket
+// where a file is expected fails with kNotRegularFile and is never waited on (it is
+// opened without blocking and judged on the opened descriptor), so that a pipe dropped
+// into a watched folder cannot hold the program.
+//
 // Failures are reported by the result (false, nullopt, empty); the system error code
 // of the last failed call of this thread is `lastError()`, for log lines that print it.
 #ifndef KESTAVO_PLATFORM_FILES_H_
@@ -37,6 +42,17 @@
 #include <vector>
 
 namespace kestavo::platform {
+
+// The seam's own error codes, for refusals the system has no code for. They lie in the
+// range the systems leave to programs (far above every errno; bit 29 on Windows).
+inline constexpr int kNotRegularFile = 0x20000001;  // a pipe, device or socket
+inline constexpr int kFileTooLarge = 0x20000002;    // more bytes than the reader takes
+
+// "not a regular file" or "file too large" for the codes above; empty for any other.
+std::string_view refusalText(int error);
+
+// A read without a size limit.
+inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
 
 using FileTime = std::chrono::system_clock::time_point;
 
@@ -145,9 +161,12 @@ class File {
   WriteGate gate_;
 };
 
-// Whole file, or its first `maxBytes` bytes.
+// Whole file, or its first `maxBytes` bytes. A file that holds more than `sizeLimit`
+// bytes, judged on the opened file before anything is read, is refused unread
+// (kFileTooLarge).
 std::optional<std::string> readFile(std::string_view path,
-                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+                                    std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                                    std::uint64_t sizeLimit = kNoSizeLimit);
 
 // Writes a whole file so that a reader never sees it cut or mixed: `data` goes to a new
 // file beside it, which is synced and then renamed over the old one. On any failure the

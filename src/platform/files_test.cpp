@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <thread>
 
+#include "platform/file_system.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::platform {
@@ -290,6 +296,67 @@ TEST_F(FilesTest, LinksAreNeverFollowedToAFile) {
   EXPECT_TRUE(directoryExists(dir / "linked"));
   EXPECT_TRUE(writeFile(dir / "linked/status.xml", "status"));
   EXPECT_EQ(readFile(dir / "console/status.xml"), "status");
+}
+
+// A named pipe with no writer blocks a plain open for good. Each operation runs on its
+// own thread, so that a blocked one fails the test instead of hanging it: the pipe is
+// then opened for writing, which releases the open.
+TEST_F(FilesTest, ANamedPipeIsRefusedWithoutWaitingOnIt) {
+  ASSERT_TRUE(writeFile(dir / "file.xml", "job"));
+  const std::string pipe = dir / "job.xml";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    std::function<bool()> operation;
+  } cases[] = {
+      {"readFile", [&] { return readFile(pipe).has_value(); }},
+      {"readFile with a limit", [&] { return readFile(pipe, 100, 1000).has_value(); }},
+      {"copyFile from it", [&] { return copyFile(pipe, dir / "copy.xml"); }},
+      {"File::open", [&] { return File::open(pipe, OpenMode::kOpenExisting).has_value(); }},
+      {"appendFile", [&] { return appendFile(pipe, "line"); }},
+      // Last: released, a write into a pipe nobody reads ends the process (SIGPIPE).
+      {"copyFile onto it", [&] { return copyFile(dir / "file.xml", pipe); }},
+  };
+  for (const auto& c : cases) {
+    auto result = std::async(std::launch::async, [&] {
+      const bool ok = c.operation();
+      return std::make_pair(ok, lastError());
+    });
+    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << " blocked on the pipe";
+      // A writer that comes and goes wakes the open, and the read then meets the end.
+      ::close(::open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+      result.wait();
+      continue;
+    }
+    const auto [ok, error] = result.get();
+    EXPECT_FALSE(ok) << c.name;
+    EXPECT_EQ(error, kNotRegularFile) << c.name;
+  }
+  EXPECT_EQ(refusalText(kNotRegularFile), "not a regular file");
+  EXPECT_FALSE(fileExists(dir / "copy.xml"));
+  EXPECT_EQ(readFile(dir / "file.xml"), "job");
+  // A folder is still told as a folder.
+  EXPECT_FALSE(readFile(dir.path()));
+  EXPECT_EQ(lastError(), EISDIR);
+}
+
+// A sparse file: gigabytes by its size, nothing on the disk.
+TEST_F(FilesTest, AFileOverTheSizeLimitIsRefusedUnread) {
+  const std::string huge = dir / "job.xml";
+  ASSERT_TRUE(writeFile(huge, ""));
+  ASSERT_EQ(::truncate(huge.c_str(), 3LL * 1024 * 1024 * 1024), 0);
+  EXPECT_FALSE(readFile(huge, std::numeric_limits<std::size_t>::max(), 64 * 1024 * 1024));
+  EXPECT_EQ(lastError(), kFileTooLarge);
+  EXPECT_EQ(refusalText(kFileTooLarge), "file too large");
+  EXPECT_FALSE(realFileSystem().readWholeFile(huge, 1000));
+  EXPECT_EQ(realFileSystem().lastError(), kFileTooLarge);
+
+  ASSERT_TRUE(writeFile(dir / "small.cfg", "0123456789"));
+  EXPECT_EQ(readFile(dir / "small.cfg", 4, 10), "0123");  // at the limit: read
+  EXPECT_EQ(realFileSystem().readWholeFile(dir / "small.cfg", 10), "0123456789");
+  EXPECT_FALSE(realFileSystem().readWholeFile(dir / "small.cfg", 9));
+  EXPECT_EQ(refusalText(ENOENT), "");
 }
 
 TEST_F(FilesTest, WriteFileKeepsPermissionsAndLeavesNothingBeside) {

@@ -123,12 +123,17 @@ std::optional<File> MemoryFileSystem::openFile(std::string_view, OpenMode) {
 }
 
 std::optional<std::string> MemoryFileSystem::readFile(std::string_view path,
-                                                      std::size_t maxBytes) {
+                                                      std::size_t maxBytes,
+                                                      std::uint64_t sizeLimit) {
   std::lock_guard lock(mutex_);
   const std::string key = keyOf(path);
   const Entry* entry = find(key);
   if (entry == nullptr || entry->isDirectory || key == kRoot) {
     detail::fail(entry == nullptr && key != kRoot ? ENOENT : EISDIR);
+    return std::nullopt;
+  }
+  if (entry->bytes.size() > sizeLimit) {
+    detail::fail(kFileTooLarge);
     return std::nullopt;
   }
   return entry->bytes.substr(0, std::min(maxBytes, entry->bytes.size()));

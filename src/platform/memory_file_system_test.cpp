@@ -24,6 +24,10 @@ TEST_F(MemoryFileSystemTest, AFileReadsBackUnderEverySpellingAndKeepsItsFirstNam
   EXPECT_EQ(listed[0].name, "Job.CSV");
   EXPECT_EQ(listed[0].size, 6u);
   EXPECT_EQ(files.readFile(listed[0].path), "second");
+  // A size limit refuses the file as the real seam does.
+  EXPECT_EQ(files.readWholeFile("/data/press/job.csv", 6), "second");
+  EXPECT_FALSE(files.readWholeFile("/data/press/job.csv", 5));
+  EXPECT_EQ(files.lastError(), kFileTooLarge);
 }
 
 TEST_F(MemoryFileSystemTest, NothingIsMadeInAFolderThatIsNotThere) {
