@@ -11,6 +11,7 @@
 #include "config/tag_value.h"
 #include "log/activity_log.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
@@ -341,7 +342,7 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log,
   *this = Configuration{};
   configPath = std::string(path);
 
-  const std::optional<std::string> contents = files.readFile(path);
+  const std::optional<std::string> contents = files.readWholeFile(path, platform::kSettingsFileLimit);
   const std::string text = renameOldKeys(contents.value_or(std::string()));
   const TagIndex tags(text);
 

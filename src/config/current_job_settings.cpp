@@ -4,13 +4,14 @@
 #include <string>
 
 #include "config/key_value.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
 
 bool readCurrentJobSettings(std::string_view path, PressPaths& paths,
                             platform::FileSystem& files) {
-  const std::optional<std::string> text = files.readFile(path);
+  const std::optional<std::string> text = files.readWholeFile(path, platform::kSettingsFileLimit);
   if (!text) return false;
   const std::string borderKeyControl = keyValueRaw(*text, "BORDER KEY CONTROL KBA=");
   if (!borderKeyControl.empty()) paths.borderKeyControlKba = borderKeyControl == "ON";

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "config/key_value.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
 
 bool readMachines(std::string_view path, MainWindowSettings& mainWindow,
                   platform::FileSystem& files) {
-  const std::optional<std::string> text = files.readFile(path);
+  const std::optional<std::string> text = files.readWholeFile(path, platform::kSettingsFileLimit);
   if (!text) return false;
   mainWindow.MACHINE_NO = 0;
   mainWindow.MACHINE_TYPE.clear();

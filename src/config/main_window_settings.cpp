@@ -5,6 +5,7 @@
 #include "config/configuration.h"
 #include "config/tag_value.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::config {
@@ -67,7 +68,7 @@ MainWindowSettings readMainWindowSettings(std::string_view appDataPath,
                                           const PressFormatFacts& formats,
                                           platform::FileSystem& files) {
   const std::string path = std::string(appDataPath) + "/Kestavo.cfg";
-  const SettingsText file(files.readFile(path).value_or(std::string()));
+  const SettingsText file(files.readWholeFile(path, platform::kSettingsFileLimit).value_or(std::string()));
 
   MainWindowSettings settings;
   file.text("LOG_ENABLED", settings.LOG_ENABLED);

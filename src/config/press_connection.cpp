@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "log/activity_log.h"
 #include "platform/file_system.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
 
@@ -160,8 +162,14 @@ bool readPressConnection(std::string_view path, std::string_view documentsPath,
                          const PressFormatFacts& formats, Configuration& configuration,
                          MainWindowSettings& mainWindow, PressConnection& connection,
                          log::ActivityLog* log, platform::FileSystem& files) {
-  const std::optional<std::string> text = files.readFile(path);
-  if (!text) return false;
+  const std::optional<std::string> text = files.readWholeFile(path, platform::kSettingsFileLimit);
+  if (!text) {
+    const std::string_view refusal = platform::refusalText(files.lastError());
+    if (log != nullptr && !refusal.empty()) {
+      log->writeLine(std::string(refusal) + ": " + std::string(path));
+    }
+    return false;
+  }
   xml::XmlNode document("", "", xml::kDocument);
   xml::XmlParseOptions options;
   // The file holds Windows-style folders such as "\press1\TMP"; with the backslash as

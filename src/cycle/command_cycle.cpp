@@ -59,8 +59,10 @@ bool CommandCycle::hasCommand(const std::string& folder, Command command) {
 bool CommandCycle::copyToLog(Command command, const std::string& path) {
   const std::string& appData = context_.folders.appDataPath;
   const std::string copy = logCopyPath(command, appData, context_.clock.localTime());
+  if (refused(path, copy, 0)) return false;
   bool copied = files_.copyFile(path, copy);
   int error = copied ? 0 : files_.lastError();
+  if (!copied && refused(path, copy, error)) return false;
   if (!copied && error == ENOENT && !appData.empty() && !files_.fileInfo(appData + "\\Log") &&
       files_.makeDirectory(appData + "\\Log")) {
     // The log folder was removed while running.
@@ -82,6 +84,22 @@ bool CommandCycle::copyToLog(Command command, const std::string& path) {
   context_.log.alert(failure + " (" + copy + "); the command stays in its folder");
   context_.log.setStatus("not transfered", failure);
   return false;
+}
+
+bool CommandCycle::refused(const std::string& path, const std::string& copy, int copyError) {
+  const CommandRefusal refusal = refuseUnreadableCommand(files_, path, copy, copyError);
+  if (!refusal.refused) return false;
+  listings_.forget(path.substr(0, path.find_last_of("\\/")));
+  if (refusal.moved) {
+    context_.log.writeLine(refusal.line);
+    return true;
+  }
+  // Still there: told once, as a copy that fails is.
+  if (refusal.line != toldCopyFailure_) {
+    toldCopyFailure_ = refusal.line;
+    context_.log.alert(refusal.line);
+  }
+  return true;
 }
 
 bool CommandCycle::copyCommandToLog(Command command, const std::string& folder) {

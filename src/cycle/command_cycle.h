@@ -79,6 +79,9 @@ class CommandCycle {
   // now. The failure is told once (log, standard error, status file) until a copy
   // succeeds.
   bool copyToLog(Command command, const std::string& path);
+  // A command file that is refused unread (refuseUnreadableCommand): answers true once
+  // it is told, the file moved to `copy` or left where it is.
+  bool refused(const std::string& path, const std::string& copy, int copyError);
   bool copyCommandToLog(Command command, const std::string& folder);
   // Removes a handled command; logs "<name> not deleted:<code>" and answers false on
   // failure (the command is then found and handled again on the next tick).

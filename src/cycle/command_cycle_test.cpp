@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,12 +17,14 @@
 #include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
+#include "platform/read_limits.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::cycle {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using namespace std::chrono_literals;
 
@@ -530,6 +533,58 @@ TEST_F(CommandCycleTest, CommandWhoseLogCopyCannotBeMadeStaysIsToldOnceAndIsHand
   cycle.runPass(302);
   EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
   EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+}
+
+// A pipe would hold the pass for good in its copy; a file larger than any job would be
+// copied and read whole. Either is moved unread to its log name, told once, and the next
+// command of its name goes through.
+TEST_F(CommandCycleTest, APipeOrAnOversizedCommandIsMovedToTheLogUnreadAndTheNextOneGoesThrough) {
+  enum class Kind { kPipe, kOversized };
+  struct Case {
+    Kind kind;
+    std::string folder;
+    std::string name;
+    std::string refusal;
+    std::string next;  // what the next command of that name does
+  };
+  drop(folders.pressTransferFolder, "console.csv");
+  const Case cases[] = {
+      {Kind::kPipe, folders.presetFolder, "job.xml", "not a regular file", "send job.xml front"},
+      {Kind::kOversized, folders.presetFolder, "job.xml", "file too large", "send job.xml front"},
+      {Kind::kPipe, folders.commandFolder, "synchronize.xml", "not a regular file",
+       "save console.csv"},
+      {Kind::kOversized, folders.commandFolder, "synchronize.xml", "file too large",
+       "save console.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal + " " + c.name);
+    const std::string path = c.folder + "/" + c.name;
+    if (c.kind == Kind::kPipe) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    } else {
+      drop(c.folder, c.name);
+      ASSERT_EQ(::truncate(path.c_str(), platform::kJobDocumentLimit + 1), 0);
+    }
+    platform::deleteFile(root / "run.log");
+    CommandCycle cycle = makeCycle();
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+    EXPECT_FALSE(platform::fileInfo(path));
+    const std::vector<platform::FileInfo> moved = platform::findFiles(root / "data/Log/*_" + c.name);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].size, c.kind == Kind::kPipe ? 0u : platform::kJobDocumentLimit + 1);
+    const std::vector<std::string> lines = logTexts();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], HasSubstr(c.refusal + ": " + c.folder));
+    EXPECT_THAT(lines[0], HasSubstr(", refused command moved to "));
+    EXPECT_THAT(lines[0], HasSubstr("_" + c.name));
+    platform::deleteFile(moved[0].path);
+
+    drop(c.folder, c.name);
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), ElementsAre(c.next));
+    platform::deleteFile(path);
+  }
 }
 
 TEST_F(CommandCycleTest, UndeletableSynchronizeIsLoggedWithItsCodeAndHandledAgainNextTick) {

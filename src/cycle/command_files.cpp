@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -80,6 +81,24 @@ std::optional<platform::FileInfo> PassListings::newest(const std::string& folder
   }
   if (!newest) return std::nullopt;
   return *newest;
+}
+
+CommandRefusal refuseUnreadableCommand(platform::FileSystem& files, const std::string& path,
+                                       const std::string& copy, int copyError) {
+  int reason = 0;
+  if (copyError == platform::kNotRegularFile) {
+    reason = copyError;
+  } else if (const auto info = files.fileInfo(path);
+             info && !info->isDirectory && info->size > platform::kJobDocumentLimit) {
+    reason = platform::kFileTooLarge;
+  }
+  if (reason == 0) return {};
+  CommandRefusal refusal{true, files.moveFile(path, copy), {}};
+  refusal.line = std::string(platform::refusalText(reason)) + ": " + path;
+  refusal.line += refusal.moved ? ", refused command moved to " + copy
+                                : ", refused command not moved to the log folder:" +
+                                      std::to_string(files.lastError());
+  return refusal;
 }
 
 void PassListings::forget(const std::string& folder) {

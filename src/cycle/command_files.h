@@ -39,6 +39,22 @@ std::string_view notDeletedText(Command command);
 std::string logCopyPath(Command command, std::string_view appDataPath,
                         const platform::CalendarTime& localTime);
 
+// A command file that is no command to read: a pipe, device or socket where Solvane
+// puts its files, or more bytes than any job document holds. Such a file is never opened
+// to be copied or read; it is moved unread to its log copy's name, so that it is told
+// once and the commands after it go through.
+struct CommandRefusal {
+  bool refused = false;  // the file is one of the above
+  bool moved = false;    // and is now at the log copy's name
+  std::string line;      // the log line that tells it
+};
+
+// Judges the command file at `path` before its log copy is made and, when it is refused,
+// moves it to `copy`. `copyError` is the error that copying it met (0 before a copy was
+// tried): a copy refused as not a regular file refuses the command.
+CommandRefusal refuseUnreadableCommand(platform::FileSystem& files, const std::string& path,
+                                       const std::string& copy, int copyError);
+
 // The folders a pass looks into, each listed at most once per pass: a pass asks for
 // several names in one folder, and the press folder may hold thousands of files.
 class PassListings {

@@ -32,14 +32,30 @@ void DiskoraCycle::runPass() {
 bool DiskoraCycle::copyToLog(Command command, const std::string& path) {
   const std::string copy =
       logCopyPath(command, context_.folders.appDataPath, context_.clock.localTime());
-  if (files_.copyFile(path, copy)) {
-    toldCopyFailure_.clear();
-    return true;
+  int copyError = 0;
+  for (;;) {
+    const CommandRefusal refusal = refuseUnreadableCommand(files_, path, copy, copyError);
+    if (refusal.refused) {
+      listings_.forget(path.substr(0, path.find_last_of("\\/")));
+      if (refusal.moved) {
+        context_.log.writeLine(refusal.line);
+      } else if (refusal.line != toldCopyFailure_) {
+        toldCopyFailure_ = refusal.line;
+        context_.log.alert(refusal.line);
+      }
+      return false;
+    }
+    if (copyError != 0) break;
+    if (files_.copyFile(path, copy)) {
+      toldCopyFailure_.clear();
+      return true;
+    }
+    copyError = files_.lastError();
   }
   // Without its copy the command could be lost: it stays and is handled once the copy
   // can be made.
   const std::string failure = std::string(commandFileName(command)) +
-                              " not copied to log:" + std::to_string(files_.lastError());
+                              " not copied to log:" + std::to_string(copyError);
   if (failure != toldCopyFailure_) {
     toldCopyFailure_ = failure;
     context_.log.alert(failure + " (" + copy + "); the command stays in its folder");

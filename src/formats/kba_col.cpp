@@ -16,6 +16,7 @@
 #include "formats/press_file_reading.h"
 #include "jobs/sibling_notifications.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
 
@@ -359,7 +360,9 @@ std::string kbaColPath(const ConversionContext& context, const jobs::InkKeyJob& 
 
 std::string selectedPressName(const ConversionContext& context) {
   const std::optional<std::string> text =
-      context.files->readFile(config::pressSettingsPaths(context.appDataPath).pressConnectionXml);
+      context.files->readWholeFile(
+          config::pressSettingsPaths(context.appDataPath).pressConnectionXml,
+          platform::kSettingsFileLimit);
   if (!text) return {};
   xml::XmlNode document("", "", xml::kDocument);
   xml::XmlParseOptions options;
@@ -375,7 +378,7 @@ std::optional<std::string> earlierConsoleFile(const ConversionContext& context) 
   const std::string pattern = tempFolder(context.appDataPath) + "\\*." + std::string(kColExtension);
   for (const platform::FileInfo& file : context.files->findFiles(pattern)) {
     if (file.isDirectory) continue;
-    if (std::optional<std::string> text = context.files->readFile(file.path)) last = std::move(text);
+    if (std::optional<std::string> text = context.files->readWholeFile(file.path, platform::kConsoleFileLimit)) last = std::move(text);
   }
   return last;
 }

@@ -17,6 +17,7 @@
 #include "formats/split_trimmed.h"
 #include "formats/template_files.h"
 #include "jobs/sibling_notifications.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
 
@@ -67,7 +68,9 @@ bool parsed(xml::XmlNode& document, std::string_view text) {
 KbaXmlSettings kbaXmlSettings(const ConversionContext& context) {
   KbaXmlSettings settings;
   const std::optional<std::string> text =
-      context.files->readFile(config::pressSettingsPaths(context.appDataPath).pressConnectionXml);
+      context.files->readWholeFile(
+          config::pressSettingsPaths(context.appDataPath).pressConnectionXml,
+          platform::kSettingsFileLimit);
   if (!text) return settings;
   xml::XmlNode document("", "", xml::kDocument);
   if (!parsed(document, *text)) return settings;

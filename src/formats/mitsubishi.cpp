@@ -11,6 +11,7 @@
 #include "formats/template_files.h"
 #include "platform/file_name.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::formats {
@@ -95,7 +96,7 @@ std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber) {
 
 std::vector<std::string> readBrokenKeys(const ConversionContext& context, int pressUnits) {
   const std::string text =
-      context.files->readFile(context.appDataPath + std::string(kBrokenKeysFile)).value_or("");
+      context.files->readWholeFile(context.appDataPath + std::string(kBrokenKeysFile), platform::kSettingsFileLimit).value_or("");
   std::vector<std::string> brokenKeys;
   for (int unit = 1; unit <= pressUnits; ++unit) brokenKeys.push_back(brokenKeysOf(text, unit));
   return brokenKeys;

@@ -2,13 +2,19 @@
 
 #include "formats/output_files.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 
 namespace kestavo::formats {
 
 std::optional<std::string> openPressFile(const ConversionContext& context,
                                          std::string_view pressFile, std::size_t maxBytes) {
-  std::optional<std::string> text = context.files->readFile(pressFile, maxBytes);
-  if (!text) context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
+  std::optional<std::string> text =
+      context.files->readFile(pressFile, maxBytes, platform::kConsoleFileLimit);
+  if (!text) {
+    const std::string_view refusal = platform::refusalText(context.files->lastError());
+    if (!refusal.empty()) context.log.writeLine(std::string(refusal) + ": " + std::string(pressFile));
+    context.log.writeLine(std::string(kCouldNotOpenFileText) + std::string(pressFile));
+  }
   return text;
 }
 

@@ -1,6 +1,7 @@
 #include "formats/template_files.h"
 
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::formats {
@@ -33,7 +34,7 @@ std::optional<std::string> loadTemplate(const ConversionContext& context,
     context.log.writeLine(texts.missing);
     return std::nullopt;
   }
-  std::optional<std::string> content = context.files->readFile(path, maxBytes);
+  std::optional<std::string> content = context.files->readFile(path, maxBytes, platform::kConsoleFileLimit);
   if (!content) {
     context.log.writeLine(texts.missing);
     return std::nullopt;

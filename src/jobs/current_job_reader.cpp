@@ -10,6 +10,7 @@
 #include "jobs/stable_file.h"
 #include "log/log_excerpt.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
 
@@ -105,7 +106,9 @@ std::optional<std::string> CurrentJobReader::readWithRetries(const std::string& 
   for (int attempt = 0; attempt < attempts; ++attempt) {
     if (attempt > 0) clock_.sleep(interval);
     if (path.empty()) continue;
-    if (auto text = files_.readFile(path)) return text;
+    if (auto text = files_.readWholeFile(path, platform::kJobDocumentLimit)) return text;
+    // A pipe or an oversized file stays what it is: no later attempt reads it.
+    if (!platform::refusalText(files_.lastError()).empty()) break;
   }
   return std::nullopt;
 }
@@ -116,6 +119,8 @@ std::optional<std::string> CurrentJobReader::readJobText(const std::string& path
   log_.writeLine("cannot read loop file:" + stablePath);
   // The file may be there after all, just still changing or empty: try it as named.
   if (auto text = readWithRetries(path, kJobFileAttempts, kJobFileRetryWait)) return text;
+  const std::string_view refusal = platform::refusalText(files_.lastError());
+  if (!refusal.empty()) log_.writeLine(std::string(refusal) + ": " + path);
   log_.writeLine("cannot read loop file:" + path);
   return std::nullopt;
 }

@@ -120,11 +120,11 @@ void CardLink::startPumps() {
   if (context_.loop == nullptr) return;
   if (!pollPump_) {
     pollPump_ = std::make_unique<platform::PumpThread>(*context_.loop, kPollInterval,
-                                                       [this] { pollCards(); });
+                                                       [this] { pollCards(); }, "card poll");
   }
   if (!receivePump_) {
     receivePump_ = std::make_unique<platform::PumpThread>(*context_.loop, kReceiveInterval,
-                                                          [this] { receiveTick(); });
+                                                          [this] { receiveTick(); }, "card receive");
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "links/card_side_settings.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::links {
@@ -30,10 +31,11 @@ void rewrite(platform::FileSystem& files, log::ActivityLog& log, std::string_vie
              const std::vector<std::pair<std::string_view, std::string>>& entries) {
   const std::string path =
       std::string(appDataPath) + "\\Diskora\\" + std::string(file.name);
-  std::optional<std::string> text = files.readFile(path);
+  std::optional<std::string> text = files.readWholeFile(path, platform::kSettingsFileLimit);
   if (!usable(text, file)) {
     const std::string masterPath = std::string(appDataPath) + "\\Log\\" + std::string(file.name);
-    std::optional<std::string> master = files.readFile(masterPath);
+    std::optional<std::string> master =
+        files.readWholeFile(masterPath, platform::kSettingsFileLimit);
     if (master && !master->empty()) {
       text = std::move(master);
     } else if (!text || text->empty()) {

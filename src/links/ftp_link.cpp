@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::links {
@@ -146,7 +147,7 @@ platform::FtpClient* FtpLink::session() {
 bool FtpLink::upload(const std::string& localPath, const std::string& remoteName) {
   platform::FtpClient* client = session();
   if (client == nullptr) return false;
-  const std::optional<std::string> bytes = context_.files.readFile(localPath);
+  const std::optional<std::string> bytes = context_.files.readWholeFile(localPath, platform::kJobDocumentLimit);
   if (!bytes) {
     context_.log.writeLine(platform::cformat("ftp upload failed:%s not read (error %d)",
                                              localPath.c_str(), context_.files.lastError()));

@@ -5,6 +5,7 @@
 
 #include "log/built_in_texts.h"
 #include "platform/files.h"
+#include "platform/read_limits.h"
 #include "platform/text.h"
 
 namespace kestavo::log {
@@ -15,8 +16,10 @@ const char* declaringElement(LanguageLoad load) {
 }
 
 // Parses one language file; nothing when it cannot be read or is not a document.
-std::unique_ptr<xml::XmlNode> parseLanguageFile(const std::string& path) {
-  const std::optional<std::string> content = platform::readFile(path);
+std::unique_ptr<xml::XmlNode> parseLanguageFile(platform::FileSystem& files,
+                                                const std::string& path) {
+  const std::optional<std::string> content =
+      files.readWholeFile(path, platform::kSettingsFileLimit);
   if (!content) return nullptr;
   auto root = std::make_unique<xml::XmlNode>();
   xml::XmlParseOptions options;
@@ -66,16 +69,16 @@ LanguageTable& LanguageTable::instance() {
 }
 
 bool LanguageTable::loadLanguage(std::string_view appDataPath, std::string_view languageName,
-                                 LanguageLoad load) {
+                                 LanguageLoad load, platform::FileSystem& files) {
   const std::string pattern = std::string(appDataPath) + "\\Language\\*.xml";
   std::unique_ptr<xml::XmlNode> chosen;
-  for (const platform::FileInfo& entry : platform::findFiles(pattern)) {
+  for (const platform::FileInfo& entry : files.findFiles(pattern)) {
     if (entry.isDirectory) continue;
     const std::string lowerPath = platform::toLower(entry.path);
     if (lowerPath.size() < 4 || lowerPath.compare(lowerPath.size() - 4, 4, ".xml") != 0) {
       continue;
     }
-    std::unique_ptr<xml::XmlNode> root = parseLanguageFile(entry.path);
+    std::unique_ptr<xml::XmlNode> root = parseLanguageFile(files, entry.path);
     if (!root) continue;
     const std::string language = declaredLanguage(*root, load);
     if (!language.empty() && platform::equalsIgnoreCase(language, languageName)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "xml/xml_node.h"
 
 namespace kestavo::log {
@@ -28,9 +29,10 @@ class LanguageTable {
 
   // Looks through "<appDataPath>\Language\*.xml" in listing order and takes the last
   // file whose declared language equals `languageName` ignoring case. True when one
-  // was taken; otherwise the table keeps what it had.
+  // was taken; otherwise the table keeps what it had. A file larger than a settings
+  // file (read_limits.h), or one that is no regular file, gives no language.
   bool loadLanguage(std::string_view appDataPath, std::string_view languageName,
-                    LanguageLoad load);
+                    LanguageLoad load, platform::FileSystem& files = platform::realFileSystem());
 
   // The file's text of `key` with its entity references decoded, or the built-in
   // text when the file has none; empty for a key known nowhere.

@@ -44,7 +44,14 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
       configuration_(configuration),
       clock_(clock),
       observer_(observer),
-      log_(clock) {}
+      log_(clock) {
+  // What a handler threw is told where the operator looks, with the lines it had held
+  // back, and the run goes on.
+  loop_.setFailureReport([this](const std::string& handler, const std::string& what) {
+    log_.releaseHeldLines();
+    log_.alert("internal error: " + what + " (" + handler + ")");
+  });
+}
 
 MainDialog::~MainDialog() { stopTicker(); }
 
@@ -146,7 +153,7 @@ void MainDialog::start() {
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, mainWindow_, pressPaths_, pressConnection_, jobState_, sendJob,
       readbackJob, previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_,
-      clearingRoots(), observer_, &loop_, [this] { loop_.post([this] { showStoppedState(); }); }});
+      clearingRoots(), observer_, &loop_, [this] { loop_.post([this] { showStoppedState(); }, "stopped state"); }});
   if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
   if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
   if (links_.backCard == nullptr) links_.backCard = &components_->backCard();
@@ -241,7 +248,7 @@ void MainDialog::startTicker() {
     } else if (components_ != nullptr) {
       components_->runDiskoraPass();
     }
-  });
+  }, "floppy-emulator pass");
 }
 
 void MainDialog::stopTicker() {
@@ -293,7 +300,7 @@ void MainDialog::closeLink(links::PressLink* link) {
 void MainDialog::setCycleTimer() {
   loop_.setTimer(kCycleTimer, std::chrono::milliseconds(1000), [this] {
     if (components_ != nullptr) components_->runCyclePass(kCycleTimer);
-  });
+  }, "command cycle");
 }
 
 void MainDialog::onStart() {

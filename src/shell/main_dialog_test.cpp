@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,36 @@ TEST_F(MainDialogTest, SaveSettingsWritesTheFileReadsSolvanesSettingsAgainAndSta
   EXPECT_NE(platform::readFile(dialog->activityLog().logFile()).value_or("").find(
                 "INVALID_HANDLE_VALUE"),
             std::string::npos);
+}
+
+// What a handler threw reaches the log with the handler's name, together with the lines
+// it had held back, and the loop runs the next handler.
+TEST_F(MainDialogTest, AHandlerThatThrowsIsLoggedAsAnInternalErrorAndTheLoopGoesOn) {
+  configuration.LOG_ENABLED = "ON";
+  auto dialog = dialogFor("Hamada");
+  std::FILE* alerts = std::tmpfile();
+  ASSERT_NE(alerts, nullptr);
+  dialog->activityLog().setAlertStream(alerts);
+  platform::EventLoop& loop = dialog->loop();
+  loop.post([&] {
+    dialog->activityLog().holdLines();
+    dialog->activityLog().writeLine("job read");
+    throw std::runtime_error("std::bad_alloc");
+  }, "command cycle");
+  bool nextRan = false;
+  loop.post([&] {
+    nextRan = true;
+    loop.quit();
+  });
+  loop.run();
+  std::fclose(alerts);
+  EXPECT_TRUE(nextRan);
+  const std::string log = platform::readFile(dialog->activityLog().logFile()).value_or("");
+  const std::size_t held = log.find(") job read");
+  const std::size_t error = log.find(") internal error: std::bad_alloc (command cycle)");
+  EXPECT_NE(held, std::string::npos) << log;
+  EXPECT_NE(error, std::string::npos) << log;
+  EXPECT_LT(held, error) << log;
 }
 
 TEST_F(MainDialogTest, SaveSettingsRefusesANewPressFormatWhileRunning) {

@@ -104,7 +104,9 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
 
 std::optional<web::RunView> OperatorRunOfDialog::view() {
   std::optional<web::RunView> view;
-  if (!dialog_.loop().send([&] { view = viewOnLoop(); })) return std::nullopt;
+  if (!dialog_.loop().send([&] { view = viewOnLoop(); }, nullptr, "operator page view")) {
+    return std::nullopt;
+  }
   return view;
 }
 
@@ -121,7 +123,7 @@ bool OperatorRunOfDialog::act(web::Action action) {
         dialog_.onQuit();
         break;
     }
-  });
+  }, nullptr, "operator page action");
 }
 
 std::optional<web::SaveOutcome> OperatorRunOfDialog::saveSettings(
@@ -134,7 +136,7 @@ std::optional<web::SaveOutcome> OperatorRunOfDialog::saveSettings(
     if (result.refused.empty()) result.message = dialog_.saveSettings(values);
     result.settings = result.refused.empty() ? dialog_.configuration() : values;
     outcome = std::move(result);
-  });
+  }, nullptr, "operator page settings");
   if (!ran) return std::nullopt;
   return outcome;
 }
