@@ -404,6 +404,8 @@ void RunComponents::startSwitchBox() {
   switchBox_->switchRelayF(false);
 }
 
+void RunComponents::settingsSaved() { switchBox_->settingsChanged(); }
+
 void RunComponents::runCyclePass(int timerId) {
   // The console's change notice comes first, as it would between two ticks.
   perrettaWatch_->check();
