@@ -98,6 +98,29 @@ TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
             bytes({15, 25, 5, 45, 35, 30, 5, 5, 5, 5, 20, 30}));
 }
 
+// A unit whose answer stops short costs that unit only: the board is asked for the next
+// one, and the units that came whole go back to Solvane.
+TEST_F(SerialBoard, AUnitCutShortIsLeftOutAndTheUnitsAfterItStillComeBack) {
+  const std::string port = startBoard({"--short-unit", "0"});
+  ASSERT_FALSE(port.empty()) << board->errors();
+  startOnPort(port);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      20s))
+      << logText() << board->errors();
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 20s))
+      << logText() << board->errors();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  EXPECT_EQ(inkKeys.find("0.150 0.250 0.050 0.450"), std::string::npos) << inkKeys;
+  EXPECT_NE(inkKeys.find("0.050 0.050 0.050 0.050"), std::string::npos) << inkKeys;
+  EXPECT_NE(logText().find("unit 0 readback incomplete"), std::string::npos) << logText();
+  // Unit 1 at its own place; unit 0's holds no values read, and the default further value.
+  EXPECT_EQ(Installation::readText(installation.appData() + "/Temp/temp.BIN"),
+            bytes({0, 0, 0, 0, 0, 30, 5, 5, 5, 5, 20, 30}));
+}
+
 TEST_F(SerialBoard, BoardThatNeverAcknowledgesLeavesTheJobNotTransfered) {
   const std::string port = startBoard({"--never-ack"});
   ASSERT_FALSE(port.empty()) << board->errors();

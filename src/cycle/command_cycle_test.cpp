@@ -53,7 +53,8 @@ class Recorder : public JobSending,
                  public ScreenControl,
                  public ProgramStarting,
                  public PressDataReading,
-                 public SerialBoardReceiving {
+                 public SerialBoardReceiving,
+                 public SwitchBox {
  public:
   explicit Recorder(jobs::JobState& state, jobs::InkKeyJob& readbackJob)
       : state_(state), readbackJob_(readbackJob) {}
@@ -106,6 +107,8 @@ class Recorder : public JobSending,
     return Result::kData;
   }
   void convertIntoReadbackJob() override { record("convert"); }
+  void switchOn() override { record("switch on"); }
+  void switchOff() override { record("switch off"); }
 
   CycleCollaborators collaborators() {
     CycleCollaborators all;
@@ -115,6 +118,7 @@ class Recorder : public JobSending,
     all.readbackWriter = this;
     all.cardLink = this;
     all.screenControl = this;
+    all.switchBox = this;
     return all;
   }
 
@@ -347,20 +351,80 @@ TEST_F(CommandCycleTest, AnUnreadableJobIsKeptAndJudgedOnceItHasStayedUnchanged)
   EXPECT_EQ(jobCopies(folders.appDataPath), 2u);
 }
 
-TEST_F(CommandCycleTest, AJobThatWasNotDeliveredIsTriedEveryPassAndReportedOnce) {
+TEST_F(CommandCycleTest, AJobThatWasNotDeliveredIsTriedAgainAfterGrowingPausesAndReportedOnce) {
   recorder.log = &log;
   const std::string job = drop(folders.presetFolder, "job.xml");
   recorder.nextOutcomes = {JobOutcome::kNotDelivered, JobOutcome::kNotDelivered,
-                           JobOutcome::kNotDelivered};
+                           JobOutcome::kNotDelivered, JobOutcome::kNotDelivered};
   CommandCycle cycle = makeCycle();
-  for (const char* expected : {"send job.xml front", "send job.xml front again",
-                               "send job.xml front again", "send job.xml front again"}) {
+  // Each row: the time since the previous attempt, and whether the pass tries the job.
+  struct Pass {
+    std::chrono::seconds after;
+    const char* expected;  // null: the pass leaves the job alone
+  };
+  const Pass passes[] = {
+      {0s, "send job.xml front"},
+      {1s, "send job.xml front again"},  // the next tick
+      {1s, nullptr},
+      {59s, nullptr},
+      {60s, "send job.xml front again"},  // a minute after the second failure
+      {299s, nullptr},
+      {300s, "send job.xml front again"},  // five minutes after the third
+      {299s, nullptr},
+      {300s, "send job.xml front again"},  // and five minutes from then on: delivered
+  };
+  auto lastAttempt = clock.monotonic();
+  for (const Pass& pass : passes) {
+    clock.advance(std::chrono::duration_cast<std::chrono::milliseconds>(
+        lastAttempt + pass.after - clock.monotonic()));
     cycle.runPass(302);
-    EXPECT_THAT(recorder.takeCalls(), ElementsAre(expected));
+    if (pass.expected == nullptr) {
+      EXPECT_THAT(recorder.takeCalls(), IsEmpty()) << pass.after.count();
+    } else {
+      EXPECT_THAT(recorder.takeCalls(), ElementsAre(pass.expected)) << pass.after.count();
+      lastAttempt = clock.monotonic();
+    }
   }
   EXPECT_FALSE(platform::fileExists(job));
   EXPECT_THAT(logTexts(), ElementsAre("sender failed job.xml"));
   EXPECT_EQ(jobCopies(folders.appDataPath), 1u);
+}
+
+// A Performa job whose delivery fails holds the console's line through the switch box
+// once per attempt, and the synchronize command behind it is handled while it waits.
+TEST_F(CommandCycleTest, AnUndeliveredSwitchBoxJobLetsSynchronizeThroughBetweenItsAttempts) {
+  configuration.PRESS_FORMAT = "KBA Performa(*.wrk)";
+  configuration.SWITCHBOX_WAITTIME = 10;
+  drop(folders.presetFolder, "job.xml");
+  recorder.nextOutcomes = {JobOutcome::kNotDelivered, JobOutcome::kNotDelivered,
+                           JobOutcome::kNotDelivered};
+  CommandCycle cycle = makeCycle();
+
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("switch on", "send job.xml front", "switch off"));
+  clock.advance(1s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(),
+              ElementsAre("switch on", "send job.xml front again", "switch off"));
+  const auto secondFailure = clock.monotonic();
+
+  drop(folders.pressTransferFolder, "console.wrk");
+  drop(folders.commandFolder, "synchronize.xml");
+  clock.advance(1s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("switch on", "save console.wrk", "switch off"));
+  EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+
+  // The line stays with the console until the job's minute is over.
+  while (clock.monotonic() + 1s < secondFailure + 60s) {
+    clock.advance(1s);
+    cycle.runPass(302);
+    ASSERT_THAT(recorder.takeCalls(), IsEmpty());
+  }
+  clock.advance(1s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(),
+              ElementsAre("switch on", "send job.xml front again", "switch off"));
 }
 
 TEST_F(CommandCycleTest, AJobThatCannotBeRemovedIsSentOnceWhileItStaysUnchanged) {

@@ -73,30 +73,34 @@ void DiskoraCycle::synchronize() {
     context_.log.writeLine(std::string(notDeletedText(Command::kSynchronize)) +
                            std::to_string(files_.lastError()));
   }
-  if (context_.emulator.save()) readbackExpected_ = true;
+  // What an earlier save left is not this console's answer.
+  const std::string received = receiveFolder();
+  if (files_.fileInfo(received) && !platform::clearFolder(received, context_.clearingRoots)) {
+    context_.log.writeLine("folder not cleared:" + received);
+  }
+  listings_.forget(received);
+  readbackLooksLeft_ = context_.emulator.save() ? kReceiveLooks : 0;
 }
 
 void DiskoraCycle::receive() {
-  if (!readbackExpected_) return;
-  // One synchronize command, one readback: what is not there after the looks is given up.
-  readbackExpected_ = false;
-  const std::string folder = context_.folders.appDataPath + "\\rcv";
+  if (readbackLooksLeft_ == 0) return;
+  --readbackLooksLeft_;
+  const std::string folder = receiveFolder();
   const std::string namePattern = "*." + formats::formatExtension(
                                              context_.configuration.PRESS_FORMAT, fileType());
-  const std::string pattern = folder + "\\" + namePattern;
-  for (int look = 0; look < kReceiveLooks; ++look) {
-    if (look > 0) context_.clock.sleep(kReceiveLookPause);
-    listings_.forget(folder);
-    if (const auto file = listings_.newest(folder, namePattern)) {
-      context_.log.writeLine("save from press");
-      if (context_.saver != nullptr) {
-        context_.saver->saveFromPress(file->path);
-      } else {
-        context_.log.writeLine("save from press not available");
-      }
-      return;
-    }
-    context_.log.writeLine("no press file in" + pattern);
+  listings_.forget(folder);
+  const auto file = listings_.newest(folder, namePattern);
+  if (!file) {
+    context_.log.writeLine("no press file in" + folder + "\\" + namePattern);
+    return;
+  }
+  // One synchronize command, one readback.
+  readbackLooksLeft_ = 0;
+  context_.log.writeLine("save from press");
+  if (context_.saver != nullptr) {
+    context_.saver->saveFromPress(file->path);
+  } else {
+    context_.log.writeLine("save from press not available");
   }
 }
 

@@ -2,12 +2,17 @@
 // main loop, and the ordinary command cycle stands aside for this format.
 //
 // A pass:
-//  1. "synchronize.xml" in the command folder: copied to the log folder, deleted, and
-//     the emulator saves the emulated floppy into "\rcv"; a clean exit means a readback
-//     is expected.
+//  1. "synchronize.xml" in the command folder: copied to the log folder, deleted, "\rcv"
+//     emptied, and the emulator saves the emulated floppy into "\rcv"; a clean exit
+//     means a readback is expected. Emptying first means that only what this save
+//     brought is read back: a save that brings nothing must not hand Solvane the
+//     previous readback again.
 //  2. While a readback is expected: the newest "\rcv\*.<file type>" is read back with
-//     the reader of the console file type and goes to Solvane as "inkkeys.xml". When
-//     none is there it is looked for up to five more times, 100 ms apart.
+//     the reader of the console file type and goes to Solvane as "inkkeys.xml". A pass
+//     that finds none saves nothing and the readback stays expected: each of the next
+//     passes (the ticker's 100 ms apart) looks once more, six looks in all. The looks
+//     are spread over passes rather than slept through within one, so the main loop is
+//     not held and the jobs of steps 3 and 4 are not kept waiting.
 //  3. "newinkkeys.xml" in the to-press folder, then
 //  4. "job.xml" in the preset folder: each copied to the log folder and sent with
 //     diskoraSend, new ink keys first.
@@ -63,9 +68,9 @@ struct DiskoraCycleContext {
 
 class DiskoraCycle {
  public:
-  // The pause between the console file and its load, and between looks into "\rcv".
+  // The pause between the console file and its load.
   static constexpr std::chrono::milliseconds kLoadPause{2000};
-  static constexpr std::chrono::milliseconds kReceiveLookPause{100};
+  // The looks into "\rcv" for an expected readback, one per pass.
   static constexpr int kReceiveLooks = 6;
 
   DiskoraCycle(DiskoraCycleContext context,
@@ -81,6 +86,7 @@ class DiskoraCycle {
  private:
   void synchronize();
   void receive();
+  std::string receiveFolder() const { return context_.folders.appDataPath + "\\rcv"; }
   // Handles the command `command` in `folder` once it is stable and copied to the log.
   void sendCommand(Command command, const std::string& folder);
   bool copyToLog(Command command, const std::string& path);
@@ -91,7 +97,8 @@ class DiskoraCycle {
   platform::FileSystem& files_;
   PassListings listings_;
   JobIntake intake_;
-  bool readbackExpected_ = false;
+  // The looks still to be made for an expected readback; 0 when none is expected.
+  int readbackLooksLeft_ = 0;
   // The copy failure last told, so that it is told once.
   std::string toldCopyFailure_;
 };

@@ -189,14 +189,50 @@ TEST_F(DiskoraCycleTest, SynchronizeSavesTheFloppyAndReadsTheNewestFileOfTheType
   EXPECT_TRUE(saver.saved[0].ends_with("console.col")) << saver.saved[0];
 }
 
-TEST_F(DiskoraCycleTest, NoFileInTheReceiveFolderIsLookedForSixTimesThenGivenUp) {
+TEST_F(DiskoraCycleTest, AnExpectedReadbackIsLookedForOncePerPassSixTimesThenGivenUp) {
   platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
-  cycle().runPass();
-  cycle().runPass();
+  for (int pass = 0; pass < 8; ++pass) cycle().runPass();
   const std::string line = "no press file in" + folders.appDataPath + "\\rcv\\*.COL";
   const std::vector<std::string> lines = logLines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 6);
   EXPECT_TRUE(saver.saved.empty());
+  // Given up: a file that comes now is no answer to that command.
+  fs::create_directories(temp / "appdata/rcv");
+  platform::writeFile(temp / "appdata/rcv/late.col", "late");
+  cycle().runPass();
+  EXPECT_TRUE(saver.saved.empty());
+}
+
+// The passes that find nothing save nothing, and the readback stays expected: a file
+// that is there by a later look is read back.
+TEST_F(DiskoraCycleTest, AReadbackThatIsNotThereAtTheFirstLookIsReadOnALaterPass) {
+  platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
+  cycle().runPass();
+  cycle().runPass();
+  EXPECT_TRUE(saver.saved.empty());
+  fs::create_directories(temp / "appdata/rcv");
+  platform::writeFile(temp / "appdata/rcv/console.col", "console values");
+  cycle().runPass();
+  ASSERT_EQ(saver.saved.size(), 1u);
+  EXPECT_TRUE(saver.saved[0].ends_with("console.col")) << saver.saved[0];
+  // One command, one readback.
+  for (int pass = 0; pass < 6; ++pass) cycle().runPass();
+  EXPECT_EQ(saver.saved.size(), 1u);
+}
+
+// A save that brings nothing new must not hand Solvane the previous readback again.
+TEST_F(DiskoraCycleTest, WhatAnEarlierSaveLeftInTheReceiveFolderIsNotReadBackAgain) {
+  emulator.consoleFile = "console values";
+  platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
+  cycle().runPass();
+  ASSERT_EQ(saver.saved.size(), 1u);
+
+  emulator.consoleFile.clear();  // the emulated floppy holds nothing this time
+  platform::writeFile(folders.commandFolder + "/synchronize.xml", "<sync/>");
+  for (int pass = 0; pass < DiskoraCycle::kReceiveLooks; ++pass) cycle().runPass();
+  EXPECT_EQ(emulator.runs, (std::vector<std::string>{"save", "save"}));
+  EXPECT_EQ(saver.saved.size(), 1u);
+  EXPECT_TRUE(namesIn(temp / "appdata/rcv").empty());
 }
 
 TEST_F(DiskoraCycleTest, AFailedSaveExpectsNoReadback) {

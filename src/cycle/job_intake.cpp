@@ -19,7 +19,7 @@ std::string JobIntake::key(const std::string& path) {
 }
 
 JobIntake::Record JobIntake::fresh(const platform::FileInfo& file) const {
-  return Record{file.size, file.writeTime, clock_.monotonic(), Fate::kNone};
+  return Record{file.size, file.writeTime, clock_.monotonic(), Fate::kNone, DeliveryRetry(clock_)};
 }
 
 JobIntake::Decision JobIntake::consider(const platform::FileInfo& listed,
@@ -39,6 +39,7 @@ JobIntake::Decision JobIntake::consider(const platform::FileInfo& listed,
       if (unchangedFor < settleTime) return {};
       return {true, false, JobAttempt{true, false}};
     case Fate::kNotDelivered:
+      if (!record.retry.due()) return {};
       return {true, false, JobAttempt{false, true}};
     case Fate::kNone:
       break;
@@ -67,6 +68,7 @@ void JobIntake::finished(const std::string& path, JobOutcome outcome) {
       return;
     case JobOutcome::kNotDelivered:
       found->second.fate = Fate::kNotDelivered;
+      found->second.retry.failed();
       return;
     case JobOutcome::kUnreadable:
       found->second.fate = Fate::kUnreadable;

@@ -8,7 +8,9 @@
 // handed over, so that
 //  - a job that could not be read is looked at again only once it has stayed unchanged
 //    for the settle time since, and is then judged as it is;
-//  - a job that was not delivered is tried again on every pass;
+//  - a job that was not delivered is tried again once its retry pause is over
+//    (DeliveryRetry); until then it is passed over, so the commands behind it are
+//    handled;
 //  - a job whose work is done but that could not be removed is not sent again while it
 //    stays unchanged.
 // A job that changes is a new job, whatever became of the old one.
@@ -22,6 +24,7 @@
 
 #include "cycle/command_files.h"
 #include "cycle/cycle_collaborators.h"
+#include "cycle/delivery_retry.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -56,6 +59,8 @@ class JobIntake {
     // failed to be read.
     std::chrono::steady_clock::time_point since;
     Fate fate = Fate::kNone;
+    // When a job that was not delivered may be tried again.
+    DeliveryRetry retry;
   };
 
   static std::string key(const std::string& path);

@@ -30,8 +30,6 @@ std::string diskoraCodeText(int code) {
   return std::string(kCodeTexts[static_cast<std::size_t>(-code - 1)]);
 }
 
-bool isProgramRunning(std::string_view path) { return platform::isProgramRunning(path); }
-
 DiskoraLink::DiskoraLink(DiskoraLinkContext context) : context_(std::move(context)) {}
 
 std::string DiskoraLink::programPath() const {
@@ -89,16 +87,7 @@ bool DiskoraLink::load() {
 
 bool DiskoraLink::save() {
   context_.log.writeLine("Scan receive command to diskora2 after synchronize");
-  return readback(kDiskoraSaveParameters);
-}
-
-bool DiskoraLink::request() {
-  context_.log.writeLine("send req data after synchronize to diskora");
-  return readback(kDiskoraRequestParameters);
-}
-
-bool DiskoraLink::readback(std::string_view parameters) {
-  const std::optional<int> code = runDiskora(parameters);
+  const std::optional<int> code = runDiskora(kDiskoraSaveParameters);
   if (!code) {
     reportNoCode();
     return false;

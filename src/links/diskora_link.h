@@ -17,18 +17,16 @@
 
 namespace kestavo::links {
 
-// The parameter texts of the three runs.
+// The parameter texts of the two runs. The emulator is only ever asked to save the
+// floppy from the floppy-emulator cycle, which does so on a synchronize command; the
+// command cycle stands aside for that format, and the card format's synchronize goes to
+// the console card, so there is no separate readback request.
 inline constexpr std::string_view kDiskoraLoadParameters = "name=Machinery; action=1; message=0;";
 inline constexpr std::string_view kDiskoraSaveParameters = "name=Machinery; action=2; message=0;";
-inline constexpr std::string_view kDiskoraRequestParameters = "name=Machinery; action=2;";
 
 // The text of an exit code of the emulator; empty for 0 and for codes it does not
 // document.
 std::string diskoraCodeText(int code);
-
-// Whether a process runs whose executable name equals the name in `path` (the part
-// after the last "\"), ignoring case.
-bool isProgramRunning(std::string_view path);
 
 struct DiskoraLinkContext {
   log::ActivityLog& log;
@@ -53,16 +51,13 @@ class DiskoraLink {
   // code:<code>" and sets "successful transfered", or "not transfered" with the code's
   // text. Answers whether the load succeeded.
   bool load();
-  // Saves the emulated floppy into "\rcv" (after a synchronize command), or sends the
-  // readback request: logs "Scan receive command to diskora2 after synchronize" or
-  // "send req data after synchronize to diskora", runs the program and logs "Reading
+  // Saves the emulated floppy into "\rcv" (after a synchronize command): logs "Scan
+  // receive command to diskora2 after synchronize", runs the program and logs "Reading
   // Diskora return code:<code>"; a failure sets "not transfered" with the code's text.
   // Answers whether the program ended with 0.
   bool save();
-  bool request();
 
  private:
-  bool readback(std::string_view parameters);
   // The status of a run that gave no exit code: one that did not start leaves the status
   // as it was; one that was ended or killed says so.
   void reportNoCode();

@@ -66,15 +66,13 @@ TEST(DiskoraCodeText, NamesTheDocumentedCodesAndNothingElse) {
 TEST_F(DiskoraLinkTest, StartsTheProgramInItsFolderWithTheParametersAsOneArgument) {
   link_.load();
   link_.save();
-  link_.request();
-  ASSERT_EQ(runner_.started.size(), 3u);
+  ASSERT_EQ(runner_.started.size(), 2u);
   EXPECT_EQ(runner_.started[0].program, folder_.path() + "\\Diskora\\Diskora.exe");
   EXPECT_EQ(runner_.started[0].workingFolder, folder_.path() + "\\Diskora");
   EXPECT_EQ(runner_.started[0].limit, std::chrono::minutes(7));
   using Arguments = std::vector<std::string>;
   EXPECT_EQ(runner_.started[0].arguments, Arguments{"name=Machinery; action=1; message=0;"});
   EXPECT_EQ(runner_.started[1].arguments, Arguments{"name=Machinery; action=2; message=0;"});
-  EXPECT_EQ(runner_.started[2].arguments, Arguments{"name=Machinery; action=2;"});
 }
 
 TEST_F(DiskoraLinkTest, ExitCodesBecomeLogLinesAndStatusTexts) {
@@ -101,7 +99,7 @@ TEST_F(DiskoraLinkTest, AFailedSaveSetsTheStatusAndASuccessfulOneLeavesIt) {
   EXPECT_TRUE(link_.save());
   EXPECT_EQ(status("Transfer"), "connected");
   runner_.answer = ScriptedRunner::exited(-9);
-  EXPECT_FALSE(link_.request());
+  EXPECT_FALSE(link_.save());
   EXPECT_EQ(status("Transfer"), "not transfered");
   EXPECT_EQ(status("Error"), "error during emulator data transmission");
   EXPECT_NE(logText().find("Reading Diskora return code:0\r\n"), std::string::npos);

@@ -1,5 +1,6 @@
 #include "links/serial_board_data.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/text.h"
@@ -95,12 +96,14 @@ BoardUnitRecord::Take BoardUnitRecord::take(std::string_view reply) {
 }
 
 int appendBoardReadback(std::string_view data, int units, int keys,
-                        const jobs::InkKeyJob& previewJob, jobs::InkKeyJob& readbackJob) {
+                        const jobs::InkKeyJob& previewJob, jobs::InkKeyJob& readbackJob,
+                        const std::vector<int>& missingUnits) {
   if (keys < 0) return 0;
   const std::size_t record = static_cast<std::size_t>(keys) + 2;
   int appended = 0;
   for (int unit = 0; unit < units && (static_cast<std::size_t>(unit) + 1) * record <= data.size();
        ++unit) {
+    if (std::find(missingUnits.begin(), missingUnits.end(), unit) != missingUnits.end()) continue;
     const std::string_view bytes = data.substr(static_cast<std::size_t>(unit) * record, record);
     std::string keyText;
     for (int key = 0; key < keys; ++key) {

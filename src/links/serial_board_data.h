@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jobs/inkkey_job.h"
 
@@ -80,10 +81,12 @@ class BoardUnitRecord {
 
 // Appends to `readbackJob` one unit per complete record of `data`, at most `units`:
 // keys as whole percents joined by ",", the ductor as inkSweep; colour and side from
-// `previewJob` at the same index (empty and "front" beyond its units). Answers the
-// number of units appended.
+// `previewJob` at the same index (empty and "front" beyond its units). The records of
+// `missingUnits` (units whose answer did not arrive whole) are passed over: their bytes
+// were not read from the board. Answers the number of units appended.
 int appendBoardReadback(std::string_view data, int units, int keys,
-                        const jobs::InkKeyJob& previewJob, jobs::InkKeyJob& readbackJob);
+                        const jobs::InkKeyJob& previewJob, jobs::InkKeyJob& readbackJob,
+                        const std::vector<int>& missingUnits = {});
 
 }  // namespace kestavo::links
 

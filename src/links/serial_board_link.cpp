@@ -190,21 +190,28 @@ bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
   return sent;
 }
 
-SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
+SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
   log::ActivityLog& log = context_.log;
-  if (!ensureOpen()) return Received::kNotConnected;
+  Readback result;
+  if (!ensureOpen()) {
+    result.received = Received::kNotConnected;
+    return result;
+  }
   if (keys < 1 || keys > kBoardMaxKeys || units < 0 || units > kBoardMaxUnits) {
     log.writeLine(platform::cformat("serial board cannot give %d units of %d keys", units, keys));
-    return Received::kNoData;
+    return result;
   }
   const std::size_t record = static_cast<std::size_t>(keys) + 2;
+  const std::string previous =
+      platform::readFile(dataFile("\\Temp\\temp.bin"), kReadbackReadBytes).value_or("");
   std::string trace;
   failedWrites_ = 0;
   context_.clock.sleep(kBeforeExchange);
 
-  // Bytes from the line only ever land inside the record of the unit they answer.
+  // Bytes from the line only ever land inside the record of the unit they answer; each
+  // unit's record sits at (K + 2) * u.
   std::string data;
-  int completeUnits = 0;
+  std::size_t dataEnd = 0;  // just past the last unit that arrived whole
   int reads = 0;
   std::size_t total = 0;
   for (int unit = 0; unit < units; ++unit) {
@@ -215,7 +222,8 @@ SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
     writeBytes(request, trace, false);
 
     BoardUnitRecord unitRecord(record);
-    bool ended = false;
+    bool noData = false;
+    std::string damage;  // why the unit's answer is not whole
     for (int cycle = 0; cycle < kReadbackCycles && !unitRecord.complete(); ++cycle) {
       const std::string bytes = replyCycle(kReadbackReadBytes, trace).bytes;
       if (bytes.empty()) continue;
@@ -225,26 +233,41 @@ SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
                                              static_cast<int>(total)) +
                            hexBytes(bytes));
       const BoardUnitRecord::Take taken = unitRecord.take(bytes);
-      if (taken == BoardUnitRecord::Take::kTooLong) {
-        log.writeLine(platform::cformat(
-            "serial board answer for unit %d too long: %d bytes for a record of %d", unit,
-            static_cast<int>(unitRecord.bytes().size() + bytes.size()), static_cast<int>(record)));
+      if (taken == BoardUnitRecord::Take::kNoData) {
+        noData = true;
+        break;
       }
-      if (taken == BoardUnitRecord::Take::kNoData || taken == BoardUnitRecord::Take::kTooLong) {
-        ended = true;
+      if (taken == BoardUnitRecord::Take::kTooLong) {
+        damage = platform::cformat("answer too long, %d bytes for a record of %d",
+                                   static_cast<int>(unitRecord.bytes().size() + bytes.size()),
+                                   static_cast<int>(record));
         break;
       }
     }
-    if (ended) break;
-    if (!unitRecord.complete()) {
-      log.writeLine(platform::cformat("serial board answer for unit %d incomplete: %d of %d bytes",
-                                      unit, static_cast<int>(unitRecord.bytes().size()),
-                                      static_cast<int>(record)));
-      break;
+    if (noData) break;
+    if (damage.empty() && !unitRecord.complete()) {
+      damage = platform::cformat("%d of %d bytes", static_cast<int>(unitRecord.bytes().size()),
+                                 static_cast<int>(record));
+    }
+    const std::size_t place = static_cast<std::size_t>(unit) * record;
+    if (!damage.empty()) {
+      log.writeLine(platform::cformat("unit %d readback incomplete: %s", unit, damage.c_str()));
+      result.missingUnits.push_back(unit);
+      // What is still on its way of this answer must not be taken for the next unit's.
+      trace += line_->readAvailable(kReadbackReadBytes);
+      // The previous readback's record keeps the unit's further value for the next job.
+      std::string keep = previous.size() >= place + record
+                             ? previous.substr(place, record)
+                             : std::string(record - 1, '\0') +
+                                   static_cast<char>(kBoardDefaultFurtherValue);
+      data += keep;
+      continue;
     }
     data += unitRecord.bytes();
-    ++completeUnits;
+    dataEnd = place + record;
   }
+  // Nothing of the units after the last one that arrived is known.
+  data.resize(dataEnd);
   log.writeTrafficText(platform::cformat("jobtotallen=%d)=", static_cast<int>(total)));
   if (!platform::writeFile(dataFile("\\FromSerBoardData.out"), data)) {
     log.writeLine("not written:" + dataFile("\\FromSerBoardData.out"));
@@ -265,22 +288,24 @@ SerialBoardLink::Received SerialBoardLink::readFromBoard(int units, int keys) {
     log.writeLine(platform::cformat("serial port %s did not take %d bytes", portName().c_str(),
                                     failedWrites_));
   }
-  if (completeUnits == 0) return Received::kNoData;
+  if (dataEnd == 0) return result;
 
   platform::makeDirectory(dataFile("//Temp"));
   if (!platform::writeFile(dataFile("//Temp//temp.BIN"), data)) {
     log.writeLine("not written:" + dataFile("//Temp//temp.BIN"));
-    return Received::kNoData;
+    return result;
   }
-  return Received::kData;
+  result.received = Received::kData;
+  return result;
 }
 
 int SerialBoardLink::readBoardReadback(int units, int keys, const jobs::InkKeyJob& previewJob,
-                                       jobs::InkKeyJob& readbackJob) const {
+                                       jobs::InkKeyJob& readbackJob,
+                                       const std::vector<int>& missingUnits) const {
   const std::optional<std::string> data =
       platform::readFile(context_.appDataPath + "//Temp//temp.bin", kReadbackReadBytes);
   if (!data || data->empty()) return 0;
-  return appendBoardReadback(*data, units, keys, previewJob, readbackJob);
+  return appendBoardReadback(*data, units, keys, previewJob, readbackJob, missingUnits);
 }
 
 }  // namespace kestavo::links

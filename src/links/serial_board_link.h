@@ -17,10 +17,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/configuration.h"
 #include "jobs/inkkey_job.h"
 #include "links/press_link.h"
+#include "links/serial_board_data.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/serial_port.h"
@@ -77,13 +79,29 @@ class SerialBoardLink : public PressLink {
   // transmission. Opens the port when it is closed.
   bool sendToBoard(int keys, int blockCount, std::string_view header, std::string_view blocks);
 
-  // Asks for the values of `units` units of `keys` keys; complete units are left in
-  // "Temp/temp.BIN".
-  Received readFromBoard(int units, int keys);
+  struct Readback {
+    Received received = Received::kNoData;
+    // The units, counted from 0, whose answer did not arrive whole: the board went
+    // silent within it, or it ran past the unit's K + 2 bytes. Their values are not
+    // known; the other units' are. In order.
+    std::vector<int> missingUnits;
+  };
 
-  // Appends to `readbackJob` the units that "Temp/temp.bin" holds, at most `units`.
+  // Asks for the values of `units` units of `keys` keys, unit by unit. A unit whose
+  // answer is damaged is logged by its number ("unit N readback incomplete") and passed
+  // over, and the readback goes on with the next unit; the board's "no data" ends it.
+  // When at least one unit arrived whole, the units are left in "Temp/temp.BIN", each
+  // at its own place, and the result is kData. A missing unit's place there keeps the
+  // previous readback's record when it had one (so the next job carries that unit's
+  // further value on), else holds zeros and the default further value; past the last
+  // unit that arrived the file ends.
+  Readback readFromBoard(int units, int keys);
+
+  // Appends to `readbackJob` the units that "Temp/temp.bin" holds, at most `units`,
+  // passing over `missingUnits`.
   int readBoardReadback(int units, int keys, const jobs::InkKeyJob& previewJob,
-                        jobs::InkKeyJob& readbackJob) const;
+                        jobs::InkKeyJob& readbackJob,
+                        const std::vector<int>& missingUnits = {}) const;
 
  private:
   struct Reply {

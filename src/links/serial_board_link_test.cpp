@@ -167,7 +167,7 @@ TEST_F(SerialBoardLinkTest, MissingPortIsReportedAndNotConnected) {
   EXPECT_NE(text.find("Invalid handle COM3"), std::string::npos);
   EXPECT_NE(text.find("DisConnect from port COM3"), std::string::npos);
   EXPECT_EQ(status(), "not connected");
-  EXPECT_EQ(board->readFromBoard(2, 2), SerialBoardLink::Received::kNotConnected);
+  EXPECT_EQ(board->readFromBoard(2, 2).received, SerialBoardLink::Received::kNotConnected);
   EXPECT_FALSE(board->sendJob(job(), 2, 2));
   EXPECT_EQ(status(), "not transfered");
 }
@@ -176,7 +176,7 @@ TEST_F(SerialBoardLinkTest, ReadbackCollectsEachUnitIntoTempBin) {
   // Unit 0 in two pieces, unit 1 at once; 2 keys: records of 4 bytes.
   script = {bytes({10, 20}), bytes({35, 44}), bytes({0, 100, 20, 31})};
   auto board = link();
-  ASSERT_EQ(board->readFromBoard(2, 2), SerialBoardLink::Received::kData);
+  ASSERT_EQ(board->readFromBoard(2, 2).received, SerialBoardLink::Received::kData);
   EXPECT_EQ(line->written, bytes({0x02, 2, 0, 0x02, 2, 1}));
   const std::string values = bytes({10, 20, 35, 44, 0, 100, 20, 31});
   EXPECT_EQ(platform::readFile(temp / "Temp/temp.bin"), values);
@@ -213,7 +213,7 @@ TEST_F(SerialBoardLinkTest, ReadbackWithoutValuesKeepsThePreviousOne) {
   for (const Case& c : cases) {
     script = c.answers;
     auto board = link();
-    EXPECT_EQ(board->readFromBoard(1, 2), SerialBoardLink::Received::kNoData) << c.what;
+    EXPECT_EQ(board->readFromBoard(1, 2).received, SerialBoardLink::Received::kNoData) << c.what;
     EXPECT_EQ(platform::readFile(temp / "Temp/temp.bin"), previous) << c.what;
   }
 }
@@ -221,10 +221,80 @@ TEST_F(SerialBoardLinkTest, ReadbackWithoutValuesKeepsThePreviousOne) {
 TEST_F(SerialBoardLinkTest, UnitsBeforeABadAnswerAreKept) {
   script = {bytes({10, 20, 35, 44}), bytes({0xFF})};
   auto board = link();
-  ASSERT_EQ(board->readFromBoard(3, 2), SerialBoardLink::Received::kData);
+  ASSERT_EQ(board->readFromBoard(3, 2).received, SerialBoardLink::Received::kData);
   EXPECT_EQ(platform::readFile(temp / "Temp/temp.bin"), bytes({10, 20, 35, 44}));
   // The readback stops at the board's "no data": unit 2 is never asked for.
   EXPECT_EQ(line->written, bytes({0x02, 2, 0, 0x02, 2, 1}));
+}
+
+// A damaged unit costs that unit only: the complete units before and after it are
+// kept, each at its own place, and the result names the one that is missing.
+TEST_F(SerialBoardLinkTest, ADamagedUnitIsLoggedByNumberAndTheNextUnitsAreStillRead) {
+  // Two keys: records of 4 bytes. The previous readback had 1 2 3 4 | 5 6 7 8 | 9 10 11 12.
+  const std::string previous = bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  const std::string unit0 = bytes({10, 20, 35, 44});
+  const std::string unit2 = bytes({30, 40, 25, 46});
+  struct Case {
+    const char* what;
+    std::deque<std::string> answers;
+  };
+  std::deque<std::string> silentMidUnit{unit0, bytes({50, 60, 70})};
+  silentMidUnit.insert(silentMidUnit.end(), SerialBoardLink::kReadbackCycles - 1, "");
+  silentMidUnit.push_back(unit2);
+  const Case cases[] = {
+      {"silent mid-unit", silentMidUnit},
+      {"one byte too many", {unit0, bytes({50, 60, 70, 80, 90}), unit2}},
+  };
+  for (const Case& c : cases) {
+    platform::makeDirectory(temp / "Temp");
+    ASSERT_TRUE(platform::writeFile(temp / "Temp/temp.bin", previous));
+    script = c.answers;
+    auto board = link();
+    const SerialBoardLink::Readback result = board->readFromBoard(3, 2);
+    EXPECT_EQ(result.received, SerialBoardLink::Received::kData) << c.what;
+    EXPECT_EQ(result.missingUnits, std::vector<int>{1}) << c.what;
+    EXPECT_EQ(line->written, bytes({0x02, 2, 0, 0x02, 2, 1, 0x02, 2, 2})) << c.what;
+    EXPECT_NE(logText().find("unit 1 readback incomplete"), std::string::npos) << c.what;
+    // Unit 1's place keeps what is known of it: the previous record, with the further
+    // value the next job sends.
+    EXPECT_EQ(platform::readFile(temp / "Temp/temp.bin"), unit0 + bytes({5, 6, 7, 8}) + unit2)
+        << c.what;
+
+    jobs::InkKeyJob preview, readback;
+    preview.appendUnit("front", "Cyan", "", 0, "", "", 0, false);
+    preview.appendUnit("front", "Magenta", "", 0, "", "", 0, false);
+    preview.appendUnit("front", "Yellow", "", 0, "", "", 0, false);
+    EXPECT_EQ(board->readBoardReadback(3, 2, preview, readback, result.missingUnits), 2)
+        << c.what;
+    EXPECT_EQ(readback.keys, (std::vector<std::string>{"10,20", "30,40"})) << c.what;
+    EXPECT_EQ(readback.separation, (std::vector<std::string>{"Cyan", "Yellow"})) << c.what;
+  }
+}
+
+TEST_F(SerialBoardLinkTest, WithoutAnEarlierRecordADamagedUnitIsNotWrittenAsIfRead) {
+  struct Case {
+    const char* what;
+    int units;
+    std::deque<std::string> answers;
+    std::string tempBin;
+    std::vector<int> missing;
+  };
+  const std::string unit0 = bytes({10, 20, 35, 44});
+  const Case cases[] = {
+      // Between two units that arrived: no keys, no ductor, the default further value.
+      {"inside", 3, {unit0, bytes({1, 2, 3, 4, 5}), bytes({30, 40, 25, 46})},
+       unit0 + bytes({0, 0, 0, 30}) + bytes({30, 40, 25, 46}), {1}},
+      // After the last unit that arrived the file ends.
+      {"last", 2, {unit0, bytes({1, 2, 3, 4, 5})}, unit0, {1}},
+  };
+  for (const Case& c : cases) {
+    platform::deleteFile(temp / "Temp/temp.bin");
+    script = c.answers;
+    auto board = link();
+    const SerialBoardLink::Readback result = board->readFromBoard(c.units, 2);
+    EXPECT_EQ(result.missingUnits, c.missing) << c.what;
+    EXPECT_EQ(platform::readFile(temp / "Temp/temp.bin"), c.tempBin) << c.what;
+  }
 }
 
 }  // namespace

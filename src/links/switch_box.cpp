@@ -66,16 +66,29 @@ SwitchBoxLink::~SwitchBoxLink() { stopInit(); }
 
 int SwitchBoxLink::relay() const { return 4 - context_.configuration.SWITCHBOX_PORT; }
 
+SwitchBoxLink::InitSettings SwitchBoxLink::currentInitSettings() const {
+  return {context_.configuration.SWITCHBOX_IP, relay()};
+}
+
 void SwitchBoxLink::startInit(bool force) {
   if (!ready_ && !force) return;
   if (initRunning_) return;
   stopInit();  // collects a thread that has ended
-  stopping_ = false;
+  {
+    std::lock_guard<std::mutex> lock(initMutex_);
+    stopping_ = false;
+    initSettings_ = currentInitSettings();
+  }
   initRunning_ = true;
   initThread_ = std::thread([this] {
     initialise();
     initRunning_ = false;
   });
+}
+
+void SwitchBoxLink::settingsChanged() {
+  std::lock_guard<std::mutex> lock(initMutex_);
+  initSettings_ = currentInitSettings();
 }
 
 void SwitchBoxLink::stopInit() {
@@ -90,22 +103,28 @@ void SwitchBoxLink::stopInit() {
 void SwitchBoxLink::initialise() {
   if (library_ == nullptr || !library_->hasInit()) return;
   for (;;) {
+    InitSettings settings;
     {
       std::unique_lock<std::mutex> lock(initMutex_);
       if (initWake_.wait_for(lock, context_.initRetryPause, [this] { return stopping_; })) return;
+      settings = initSettings_;
     }
-    const bool answered = library_->init(context_.configuration.SWITCHBOX_IP) == 0;
+    const bool answered = library_->init(settings.address) == 0;
     ready_ = answered;
     if (!answered) {
       context_.log.setStatus("not connected");
       continue;
     }
-    setRelayMode(true, true);
+    setRelayModeOf(settings.relay, true);
     return;
   }
 }
 
 int SwitchBoxLink::queryRelayStatus(RelayState* state) {
+  return queryRelayStatusOf(relay(), state);
+}
+
+int SwitchBoxLink::queryRelayStatusOf(int relay, RelayState* state) {
   std::string answer;
   if (library_ != nullptr && library_->hasSend()) {
     std::string reply;
@@ -120,7 +139,7 @@ int SwitchBoxLink::queryRelayStatus(RelayState* state) {
   const std::vector<std::string> fields = splitAtCommas(fieldsText);
   if (fields.size() != 12) return kStatusMalformed;
   for (std::size_t i = 0; i < fields.size(); i += 3) {
-    if (platform::atoiC(fields[i]) != relay()) continue;
+    if (platform::atoiC(fields[i]) != relay) continue;
     state->modeE = platform::equalsIgnoreCase(fields[i + 1], "e");
     state->positionOff = fields[i + 2] == "0";
     return 0;
@@ -128,12 +147,13 @@ int SwitchBoxLink::queryRelayStatus(RelayState* state) {
   return kRelayNotListed;
 }
 
-int SwitchBoxLink::setRelayMode(bool on, bool force) {
+int SwitchBoxLink::setRelayMode(bool on, bool /*force*/) { return setRelayModeOf(relay(), on); }
+
+int SwitchBoxLink::setRelayModeOf(int relay, bool on) {
   if (!ready_) return kNotReady;
   RelayState state;
-  if (queryRelayStatus(&state) == 0 && state.modeE == on) return kDone;
-  const std::string command =
-      platform::cformat("setrelaymode,%d,%s", relay(), on ? "e" : "s");
+  if (queryRelayStatusOf(relay, &state) == 0 && state.modeE == on) return kDone;
+  const std::string command = platform::cformat("setrelaymode,%d,%s", relay, on ? "e" : "s");
   if (!library_->hasSend()) return kFunctionMissing;
   std::string reply;
   return library_->send(command, &reply) == 0 ? kDone : kCommandFailed;

@@ -11,6 +11,10 @@
 // status file says "not connected" and every relay operation gives 1 (not ready), so a
 // transfer goes ahead without switching. The thread and the main loop's thread may call
 // the library at the same time, which the library contract allows.
+//
+// The configuration belongs to the main loop's thread, where a settings save replaces it
+// whole. The thread never reads it: it works from its own copy of the address and the
+// relay, taken when it starts and renewed by the main loop after a save.
 #ifndef KESTAVO_LINKS_SWITCH_BOX_H_
 #define KESTAVO_LINKS_SWITCH_BOX_H_
 
@@ -86,8 +90,12 @@ class SwitchBoxLink {
   int relay() const;
 
   // Starts the initialisation thread when the box was ready before or `force` is given,
-  // unless one is running.
+  // unless one is running. The thread works with SWITCHBOX_IP and the relay as they are
+  // now.
   void startInit(bool force);
+  // The settings were saved: a thread still retrying uses SWITCHBOX_IP and the relay as
+  // they are now from its next attempt on. Main loop's thread only.
+  void settingsChanged();
   // Puts the relay into mode "e" (on) or "s".
   int setRelayMode(bool on, bool force);
   // Switches the relay off ("0") or on ("1").
@@ -98,8 +106,17 @@ class SwitchBoxLink {
   void switchRelayF(bool on);
 
  private:
+  // What the initialisation thread works with.
+  struct InitSettings {
+    std::string address;
+    int relay = 0;
+  };
+
+  InitSettings currentInitSettings() const;
   void initialise();
   void stopInit();
+  int queryRelayStatusOf(int relay, RelayState* state);
+  int setRelayModeOf(int relay, bool on);
 
   SwitchBoxContext context_;
   std::unique_ptr<SwitchBoxLibrary> library_;
@@ -108,6 +125,7 @@ class SwitchBoxLink {
   std::mutex initMutex_;
   std::condition_variable initWake_;
   bool stopping_ = false;
+  InitSettings initSettings_;  // guarded by initMutex_
   std::atomic<bool> initRunning_{false};
   std::thread initThread_;
 };

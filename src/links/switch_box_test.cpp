@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -21,9 +23,16 @@ class RecordingLibrary : public SwitchBoxLibrary {
   bool hasInit() const override { return withInit; }
   bool hasSend() const override { return withSend; }
   int init(const std::string& address) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    addresses.push_back(address);
-    return initResults.empty() ? 0 : takeFirst(initResults);
+    std::size_t call = 0;
+    int answer = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      addresses.push_back(address);
+      call = addresses.size();
+      answer = initResults.empty() ? 0 : takeFirst(initResults);
+    }
+    if (onInit) onInit(call);
+    return answer;
   }
   int send(const std::string& command, std::string* reply) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -53,6 +62,8 @@ class RecordingLibrary : public SwitchBoxLibrary {
   bool withInit = true;
   bool withSend = true;
   std::vector<int> initResults;
+  // Called (on the initialisation thread) after each call of init is recorded.
+  std::function<void(std::size_t call)> onInit;
   std::string status = "status,1,s,0,2,s,0,3,s,0,4,s,0";
   int result = 0;
   std::vector<std::string> commands;
@@ -228,6 +239,50 @@ TEST_F(SwitchBoxTest, WithoutSwitchBoxControlNothingIsSwitched) {
 
   EXPECT_TRUE(library->commands.empty());
   EXPECT_EQ(logText().find("pos f"), std::string::npos);
+}
+
+// The operator saves the settings, which replaces the configuration whole, while the
+// thread still retries the box: the thread never reads the configuration itself, so the
+// two do not race (a ThreadSanitizer build tells), and it works with what it was given.
+TEST_F(SwitchBoxTest, SettingsSavedWhileTheBoxIsRetriedDoNotRaceWithTheThread) {
+  auto box = makeBox();
+  library->initResults = std::vector<int>(50, 1);
+  box->startInit(true);
+  config::Configuration saved = configuration;
+  saved.SWITCHBOX_IP = "10.1.2.3:7150";
+  while (box->initialising()) configuration = saved;
+  EXPECT_TRUE(box->ready());
+  std::lock_guard<std::mutex> lock(library->mutex);
+  EXPECT_EQ(library->addresses, std::vector<std::string>(51, "10.1.2.3:7150"));
+}
+
+// A corrected address reaches a thread that is still retrying from its next attempt on.
+TEST_F(SwitchBoxTest, ACorrectedAddressIsTakenUpByTheRetryingThread) {
+  auto box = makeBox();
+  library->initResults = {1, 1, 0};
+  library->status = "status,1,s,0,2,s,0,3,s,0,4,s,0";
+  std::promise<void> firstTry;
+  std::promise<void> corrected;
+  std::shared_future<void> correctedDone = corrected.get_future().share();
+  library->onInit = [&](std::size_t call) {
+    if (call != 1) return;
+    firstTry.set_value();
+    correctedDone.wait();
+  };
+  box->startInit(true);
+  firstTry.get_future().wait();
+
+  config::Configuration saved = configuration;
+  saved.SWITCHBOX_IP = "10.1.2.4:7150";
+  saved.SWITCHBOX_PORT = 2;
+  configuration = saved;
+  box->settingsChanged();
+  corrected.set_value();
+  waitUntilReady(*box);
+
+  EXPECT_EQ(library->addresses, (std::vector<std::string>{"10.1.2.3:7150", "10.1.2.4:7150",
+                                                          "10.1.2.4:7150"}));
+  EXPECT_EQ(library->relayCommands(), (std::vector<std::string>{"setrelaymode,2,e"}));
 }
 
 TEST(SwitchBoxLibraryTest, AMissingLibraryIsReported) {

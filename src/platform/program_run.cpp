@@ -1,6 +1,5 @@
 #include "platform/program_run.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,11 +24,6 @@ namespace {
 constexpr std::chrono::milliseconds kPollInterval{10};
 // How long a program asked to end at the limit has before it is killed.
 constexpr std::chrono::seconds kEndGrace{2};
-
-std::string lastComponent(std::string_view path) {
-  const std::size_t cut = path.find_last_of("\\/");
-  return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
-}
 
 bool hasExeSuffix(std::string_view name) {
   return name.size() > 4 && equalsIgnoreCase(name.substr(name.size() - 4), ".exe");
@@ -159,29 +153,6 @@ short spawnWithOwnSignals(posix_spawnattr_t& attributes) {
 int signedExitStatus(int status) {
   const int low = status & 0xFF;
   return low > 127 ? low - 256 : low;
-}
-
-bool isProgramRunning(std::string_view path) {
-  const std::string wanted = lastComponent(path);
-  if (wanted.empty()) return false;
-  const std::string wantedBare = hasExeSuffix(wanted) ? wanted.substr(0, wanted.size() - 4) : "";
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(proc)) {
-    if (!std::isdigit(static_cast<unsigned char>(entry->d_name[0]))) continue;
-    char link[PATH_MAX];
-    const std::string exeLink = std::string("/proc/") + entry->d_name + "/exe";
-    const ssize_t length = readlink(exeLink.c_str(), link, sizeof link - 1);
-    if (length <= 0) continue;
-    const std::string name = lastComponent(std::string_view(link, static_cast<std::size_t>(length)));
-    if (equalsIgnoreCase(name, wanted) || (!wantedBare.empty() && equalsIgnoreCase(name, wantedBare))) {
-      found = true;
-      break;
-    }
-  }
-  closedir(proc);
-  return found;
 }
 
 }  // namespace kestavo::platform

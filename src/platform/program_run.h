@@ -66,10 +66,6 @@ short spawnWithOwnSignals(posix_spawnattr_t& attributes);
 // An 8-bit exit status as the signed number the program returned (248 gives -8).
 int signedExitStatus(int status);
 
-// Whether a process runs whose executable file name (the part after the last "\" or
-// "/") equals that of `path`, ignoring letter case; "X.exe" also matches "X".
-bool isProgramRunning(std::string_view path);
-
 }  // namespace kestavo::platform
 
 #endif  // KESTAVO_PLATFORM_PROGRAM_RUN_H_

@@ -94,14 +94,5 @@ TEST(ProgramRunner, EndsAProgramThatRunsPastItsLimit) {
   EXPECT_FALSE(std::filesystem::exists(folder / "late.txt"));
 }
 
-TEST(IsProgramRunning, FindsThisTestByItsNameInAnyCaseAndWithExe) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
-  std::string upper = self;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(isProgramRunning("C:\\somewhere\\" + upper + ".exe"));
-  EXPECT_TRUE(isProgramRunning(self));
-  EXPECT_FALSE(isProgramRunning("\\no-such-program-kestavo.exe"));
-}
-
 }  // namespace
 }  // namespace kestavo::platform

@@ -222,6 +222,7 @@ std::string MainDialog::saveSettings(const config::Configuration& values) {
   mainWindow_.SERIAL_DELLAY_BETWEEN_BYTES = configuration_.SERIAL_DELLAY_BETWEEN_BYTES;
   mainWindow_.autostart = configuration_.AUTOSTART ? 1 : 0;
   mainWindow_.DUCTOR_FACTORMM = configuration_.DUCTOR_FACTORMM;
+  if (components_) components_->settingsSaved();
 
   // The log stays on or off for the whole run; a save starts its next file.
   if (log_.enabled()) log_.setLogFile(newLogFileName());

@@ -131,7 +131,8 @@ class RunComponents::Adapters : public cycle::JobSending,
   Result receive(int units, int keys) override {
     receivedUnits_ = units;
     receivedKeys_ = keys;
-    switch (owner_.serialBoard_->readFromBoard(units, keys)) {
+    lastReadback_ = owner_.serialBoard_->readFromBoard(units, keys);
+    switch (lastReadback_.received) {
       case links::SerialBoardLink::Received::kData:
         return Result::kData;
       case links::SerialBoardLink::Received::kNoData:
@@ -144,7 +145,8 @@ class RunComponents::Adapters : public cycle::JobSending,
   void convertIntoReadbackJob() override {
     std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
     owner_.serialBoard_->readBoardReadback(receivedUnits_, receivedKeys_,
-                                           owner_.state_.previewJob, owner_.state_.readbackJob);
+                                           owner_.state_.previewJob, owner_.state_.readbackJob,
+                                           lastReadback_.missingUnits);
   }
 
   std::vector<cycle::CardSend> planJobSends(const cycle::CardSendFacts& facts) const override {
@@ -203,6 +205,8 @@ class RunComponents::Adapters : public cycle::JobSending,
   cycle::PressFilePlaces places_;
   int receivedUnits_ = 0;
   int receivedKeys_ = 0;
+  // What the last receive brought, with the units that did not arrive whole.
+  links::SerialBoardLink::Readback lastReadback_;
 };
 
 RunComponents::RunComponents(RunState state) : state_(state) {
@@ -403,6 +407,8 @@ void RunComponents::startSwitchBox() {
   state_.clock.sleep(std::chrono::milliseconds(2000));
   switchBox_->switchRelayF(false);
 }
+
+void RunComponents::settingsSaved() { switchBox_->settingsChanged(); }
 
 void RunComponents::runCyclePass(int timerId) {
   // The console's change notice comes first, as it would between two ticks.

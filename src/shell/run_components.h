@@ -98,6 +98,9 @@ class RunComponents {
   // in the log whether it loaded ("sb_if t" / "sb_if f"), and when it did, starts the
   // box's initialisation, waits two seconds and switches relay f off.
   void startSwitchBox();
+  // The settings were saved: parts that keep a copy of them, away from the main loop's
+  // thread, take the new values.
+  void settingsSaved();
 
  private:
   class Adapters;

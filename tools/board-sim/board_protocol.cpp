@@ -125,6 +125,10 @@ std::string BoardProtocol::answerRequest(int keys, int unit) {
       values.size() > static_cast<std::size_t>(misbehaviour_.silentAfterBytes)) {
     values.resize(static_cast<std::size_t>(misbehaviour_.silentAfterBytes));
   }
+  if (unit == misbehaviour_.shortUnit && !values.empty()) {
+    report_("request unit " + std::to_string(unit) + ": answer cut short on request");
+    values.pop_back();
+  }
   return answer(values);
 }
 

@@ -19,6 +19,7 @@ struct Misbehaviour {
   int refuseBlocks = 0;        // the first n blocks are refused as if their check failed
   bool garbage = false;        // every answer is replaced by bytes that mean nothing
   int silentAfterBytes = -1;   // a readback answer stops after this many bytes
+  int shortUnit = -1;          // the readback answer of this unit lacks its last byte
   int printerAdds = 0;         // percent added to every key when a job is stored
 };
 

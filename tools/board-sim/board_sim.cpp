@@ -37,6 +37,7 @@ void usage() {
                "  --refuse-blocks N  refuse the first N unit blocks of each job\n"
                "  --garbage          answer with bytes that mean nothing\n"
                "  --silent-after N   stop each readback answer after N bytes\n"
+               "  --short-unit U     leave the last byte off the readback answer of unit U\n"
                "  --printer-adds N   the console's keys are the job's plus N percent\n");
 }
 
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
     else if (option == "--refuse-blocks") misbehaviour.refuseBlocks = std::atoi(value().c_str());
     else if (option == "--garbage") misbehaviour.garbage = true;
     else if (option == "--silent-after") misbehaviour.silentAfterBytes = std::atoi(value().c_str());
+    else if (option == "--short-unit") misbehaviour.shortUnit = std::atoi(value().c_str());
     else if (option == "--printer-adds") misbehaviour.printerAdds = std::atoi(value().c_str());
     else {
       usage();
