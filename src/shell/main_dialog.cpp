@@ -261,7 +261,7 @@ void MainDialog::connectSerialBoard() {
 void MainDialog::connectCards() {
   observer_.connectionText("Not connected");
   openLink(links_.frontCard);
-  if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
+  if (configuration_.twoCards()) openLink(links_.backCard);
 }
 
 void MainDialog::onConnectCards() {
@@ -322,7 +322,7 @@ void MainDialog::closeLinks(bool setConnectionText) {
   switch (startLink()) {
     case formats::StartLink::kCardLink:
       closeLink(links_.frontCard);
-      if (configuration_.USE_2_CARDS == "ON") closeLink(links_.backCard);
+      if (configuration_.twoCards()) closeLink(links_.backCard);
       break;
     case formats::StartLink::kSerialBoard:
       closeLink(links_.serialBoard);
