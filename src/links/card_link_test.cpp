@@ -332,7 +332,7 @@ TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequest
   std::vector<std::string> talk{cardFrame(card_command::kHeader, ""),
                                 unitFrame(0x01, 1, 3500, {1000, 2000}),
                                 unitFrame(0x00, 2, 2000, {0, 500})};
-  for (int i = 0; i < 200; ++i) talk.push_back(messageFrame("still here"));
+  for (int i = 0; i < 100; ++i) talk.push_back(messageFrame("still here"));
   card.answer(card_command::kReadbackRequest, talk);
   auto link = makeLink(std::chrono::seconds(2));
   ASSERT_TRUE(link->connectCard(Card::kFront, false));

@@ -177,7 +177,7 @@ std::string MainDialog::saveSettings(const config::Configuration& values) {
   // Stop and Quit close the links that the format (and the second card) opened at Start:
   // changed under a running connector, they would close the wrong ones.
   if (running_ && (values.PRESS_FORMAT != configuration_.PRESS_FORMAT ||
-                   values.USE_2_CARDS != configuration_.USE_2_CARDS)) {
+                   values.twoCards() != configuration_.twoCards())) {
     return "Configuration not saved: stop the connector before changing the press format "
            "or the second card";
   }
