@@ -348,18 +348,6 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
-  signal(SIGTERM, onSignal);
-  signal(SIGINT, onSignal);
-  signal(SIGPIPE, SIG_IGN);
-  platform::TcpListener listener;
-  if (!listener.listen(options.address, options.port)) {
-    std::fprintf(stderr, "card-sim: cannot listen on %s:%d: %s\n", options.address.c_str(),
-                 options.port, std::strerror(errno));
-    return 1;
-  }
-  std::printf("listening on %s:%d\n", options.address.c_str(), listener.port());
-  std::fflush(stdout);
-
   card_sim::Console console;
   if (!options.console.empty()) {
     std::ifstream in(options.console, std::ios::binary);
@@ -372,6 +360,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  signal(SIGTERM, onSignal);
+  signal(SIGINT, onSignal);
+  signal(SIGPIPE, SIG_IGN);
+  platform::TcpListener listener;
+  if (!listener.listen(options.address, options.port)) {
+    std::fprintf(stderr, "card-sim: cannot listen on %s:%d: %s\n", options.address.c_str(),
+                 options.port, std::strerror(errno));
+    return 1;
+  }
+  std::printf("listening on %s:%d\n", options.address.c_str(), listener.port());
+  std::fflush(stdout);
+
   long acknowledged = 0;
   int readbacks = 0;
   while (!stopRequested) {
