@@ -1,8 +1,12 @@
 // The console card closes the loop with the installed program and our card simulator on
 // loopback: a job reaches the card as header, name and unit frames, a synchronize
-// command brings the console's values back as ink-key files, from one card or two. A
-// card that stops acknowledging and a card that is not listening leave the program in
-// a state that says so, and never hang it.
+// command brings the console's values back as ink-key files, from one card or two. The
+// simulator waits for each acknowledge and says when one comes that nothing waited for,
+// so the readbacks also check that every package is acknowledged once. Console values
+// of the simulator's own (units without numbers, no colour, the coater) check the
+// readback's decoding against values that our own encoding did not make. A card that
+// stops acknowledging and a card that is not listening leave the program in a state
+// that says so, and never hang it.
 #include <signal.h>
 
 #include <chrono>
@@ -168,6 +172,65 @@ TEST_F(CardLink, JobReachesTheCardAndSynchronizeBringsTheConsoleBack) {
   EXPECT_NE(log.find("send req data after synchronize"), std::string::npos);
   EXPECT_NE(log.find("found start package udtools1"), std::string::npos);
   EXPECT_NE(log.find("save inkkeys"), std::string::npos);
+  // Start, two units, name and STOP: each acknowledged once.
+  EXPECT_TRUE(front.program->waitForOutput("readback acknowledged: 5 packages\n", 5s))
+      << front.program->output();
+  EXPECT_EQ(front.program->output().find("unexpected acknowledge"), std::string::npos);
+}
+
+// Numbered units as the card has them: a unit without colour (0xFF) and the coater
+// (0x1F), whose ductor is the coater value.
+TEST_F(CardLink, ConsoleValuesOfTheCardComeBackAsItSentThem) {
+  Installation::writeText(installation.installData() + "/config.cfg",
+                          "ACTIVATE_SENDING_COATER=ON$;");
+  const std::string console = installation.root() + "/console.txt";
+  Installation::writeText(console,
+                          "# the console as the printer left it\n"
+                          "name Console job\n"
+                          "unit 1 front 0x01 3600 1100 2100 100 4100\n"
+                          "unit 2 front 0xFF 2100 700 0 0 300\n"
+                          "unit 3 front 0x1F 250 1 1 1 1\n");
+  front = startCard("front", {"--console", console});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+  EXPECT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 20s))
+      << logText() << front.program->output();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  EXPECT_NE(inkKeys.find("0.110 0.210 0.010 0.410"), std::string::npos) << inkKeys;
+  EXPECT_NE(inkKeys.find("0.070 0.000 0.000 0.030"), std::string::npos) << inkKeys;
+  EXPECT_EQ(Installation::readText(installation.appData() + "/Temp/coater.txt"),
+            "<COATER_VALUE>2</COATER_VALUE>");
+  EXPECT_TRUE(front.program->waitForOutput("readback acknowledged: 6 packages\n", 5s))
+      << front.program->output();
+  const std::string card = front.program->output();
+  EXPECT_EQ(card.find("unexpected acknowledge"), std::string::npos) << card;
+  EXPECT_EQ(card.find("repeat request"), std::string::npos) << card;
+}
+
+// A card that counts its units itself (unit byte 0xFF) sends them in its own order; they
+// are matched to the job's units by colour. The card starts this readback by itself.
+TEST_F(CardLink, UnitsWithoutNumbersAreMatchedByColour) {
+  const std::string console = installation.root() + "/console.txt";
+  Installation::writeText(console,
+                          "unit 0xFF front 0 2000 500 500 500 500\n"
+                          "unit 0xFF front 1 3000 1200 1300 1400 1500\n");
+  front = startCard("front", {"--console", console, "--readback-after", "1500"});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+
+  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 20s))
+      << logText() << front.program->output();
+  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
+  const std::size_t cyan = inkKeys.find("0.120 0.130 0.140 0.150");
+  const std::size_t black = inkKeys.find("0.050 0.050 0.050 0.050");
+  ASSERT_NE(cyan, std::string::npos) << inkKeys;
+  ASSERT_NE(black, std::string::npos) << inkKeys;
+  // The demo job prints Cyan on its first unit and Black on its second.
+  EXPECT_LT(cyan, black) << inkKeys;
+  EXPECT_EQ(front.program->output().find("unexpected acknowledge"), std::string::npos);
 }
 
 TEST_F(CardLink, SplitFramesAndWrongSumsStillBringTheReadback) {
@@ -183,9 +246,16 @@ TEST_F(CardLink, SplitFramesAndWrongSumsStillBringTheReadback) {
       << logText() << front.program->output();
   EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.150 0.250 0.050 0.450"),
             std::string::npos);
-  // The first readback's wrong sums were answered with a request to repeat.
+  // The first readback's wrong sums were answered with a request to repeat, and the card
+  // sent the package that was missing, not the whole readback again.
   EXPECT_NE(logText().find("S => C (0012 B) > FE FE FE FE FE FE 66 01 00 69 D0 00 "),
             std::string::npos);
+  const std::string card = front.program->output();
+  EXPECT_NE(card.find("repeat request: sending the package again"), std::string::npos) << card;
+  EXPECT_EQ(card.find("repeat request with nothing to repeat"), std::string::npos) << card;
+  EXPECT_EQ(card.find("unexpected acknowledge"), std::string::npos) << card;
+  EXPECT_EQ(occurrences(card, "S <= C (0011 B) > FE FE FE FE FE FE 00 00 00 00 00 "), 1u)
+      << "one start package: " << card;
 }
 
 TEST_F(CardLink, TwoCardsGiveTheFrontAndTheBackInkKeys) {

@@ -33,6 +33,11 @@ inline constexpr const char* kFtpPasswordVariable = "KESTAVO_FTP_PASSWORD";
 // PRESS_FORMAT when the file names none. The format registry holds a row for it.
 inline constexpr const char* kDefaultPressFormat = "Hamada";
 
+// Whether a second console card is in use. USE_2_CARDS is a flag of the file, so it is
+// compared with "ON" exactly: every part that opens, polls, plans sends to or reads
+// back from the second card asks here, so none of them can read "on" differently.
+inline bool usesTwoCards(std::string_view use2Cards) { return use2Cards == "ON"; }
+
 class Configuration {
  public:
   // Where the file was read from; write() writes back to it.
@@ -182,6 +187,9 @@ class Configuration {
   // The password to log in with: KESTAVO_FTP_PASSWORD when it is set and not empty,
   // otherwise the file's HOST_USER_PASSWORD.
   std::string ftpPassword() const;
+
+  // USE_2_CARDS read as usesTwoCards() reads it.
+  bool twoCards() const { return usesTwoCards(USE_2_CARDS); }
 };
 
 // What start-up logs about the settings file itself, or empty text: "refused link

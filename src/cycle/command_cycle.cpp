@@ -407,16 +407,23 @@ bool CommandCycle::cardCommands() {
     context_.jobState.transferSide = side.transferSide;
     if (!copyCommandToLog(side.command, folders.commandFolder)) return true;
     context_.log.writeLine("send req data after synchronize");
+    // A side's command only says which side the console's next readback belongs to; the
+    // card sends that readback by itself. Asking here would read both cards, and the
+    // front card's values would go to Solvane under the side the command named.
+    if (side.command != Command::kSynchronize) {
+      removeHandled(side.command, folders.commandFolder);
+      return true;
+    }
     if (!links_.cardLink) {
       setAside(side.command, folders.commandFolder, "card link");
       return true;
     }
-    const bool twoCards = platform::equalsIgnoreCase(context_.configuration.USE_2_CARDS, "ON");
+    const bool twoCards = context_.configuration.twoCards();
     for (int card = 0; card < (twoCards ? 2 : 1); ++card) {
       links_.cardLink->stopRequest();
+      // A request that fails has its card's connection opened anew by the link.
       if (!links_.cardLink->startDataRequest(card)) {
         context_.log.writeLine("start request with error");
-        links_.cardLink->reconnect(card);
       }
     }
     removeHandled(side.command, folders.commandFolder);

@@ -93,7 +93,6 @@ class Recorder : public JobSending,
            std::to_string(state_.transferSide));
     return true;
   }
-  void reconnect(int card) override { record("reconnect " + std::to_string(card)); }
   void requestSynchronize(std::string_view jobName) override {
     record("screen synchronize " + std::string(jobName));
   }
@@ -479,23 +478,29 @@ TEST_F(CommandCycleTest, JobCommandIsCopiedToItsLogNameBeforeTheSenderRemovesIt)
   EXPECT_TRUE(copiedFirst);
 }
 
-TEST_F(CommandCycleTest, SynchronizeCommandsSetTheSideAndRequestTheConsoleData) {
+// Only "synchronize.xml" asks the cards for their data; a side's command names the side
+// of the readback the card sends by itself.
+TEST_F(CommandCycleTest, SynchronizeCommandsSetTheSideAndOnlySynchronizeRequestsTheData) {
   configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  configuration.USE_2_CARDS = "ON";
   jobState.dualConsole = 1;
   struct Case {
     const char* file;
     int transferSide;
+    std::vector<std::string> calls;
   };
-  const Case cases[] = {{"synchronize_f.xml", 0}, {"synchronize_b.xml", 1},
-                        {"synchronize.xml", -1}};
+  const Case cases[] = {
+      {"synchronize_f.xml", 0, {}},
+      {"synchronize_b.xml", 1, {}},
+      {"synchronize.xml", -1,
+       {"stop request", "data request 0 side -1", "stop request", "data request 1 side -1"}}};
   CommandCycle cycle = makeCycle();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     drop(folders.commandFolder, c.file);
     cycle.runPass(302);
     EXPECT_EQ(jobState.transferSide, c.transferSide);
-    EXPECT_THAT(recorder.takeCalls(),
-                ElementsAre("stop request", "data request 0 side " + std::to_string(c.transferSide)));
+    EXPECT_EQ(recorder.takeCalls(), c.calls);
     EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/" + c.file));
     const std::string copy = std::string(kStamp) + "_" + c.file;
     EXPECT_TRUE(platform::fileExists(root / "data/Log/" + copy)) << copy;

@@ -82,10 +82,8 @@ class CardLinkControl {
   // Hands a "formatdiskora.xml" command (its log copy) to the card.
   virtual void formatMedium(const std::string& commandCopy) = 0;
   // Starts the request for the console's current data on card 0 (the first) or 1; false
-  // when it could not be started.
+  // when it could not be started, and then the card's connection is opened anew.
   virtual bool startDataRequest(int card) = 0;
-  // Opens the connection of card 0 or 1 anew.
-  virtual void reconnect(int card) = 0;
 };
 
 // The serial board link: receives the console's values and converts them into

@@ -14,6 +14,7 @@
 #include "formats/conversion_context.h"
 #include "formats/format_registry.h"
 #include "jobs/preset_folder_snapshot.h"
+#include "links/card_send_plan.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -22,9 +23,6 @@ namespace kestavo::cycle {
 namespace {
 
 constexpr std::string_view kJobCommandName = "job.xml";
-
-// Two sends to the same card one after the other need this much time between them.
-constexpr std::chrono::seconds kSameCardPause{10};
 
 bool isJobCommand(std::string_view path) {
   return platform::toLower(path).find(kJobCommandName) != std::string::npos;
@@ -202,19 +200,25 @@ bool JobSender::sendToCards() {
     return false;
   }
   CardSendFacts facts;
-  facts.useTwoCards = platform::equalsIgnoreCase(context_.configuration.USE_2_CARDS, "ON");
+  facts.useTwoCards = context_.configuration.twoCards();
   facts.twoSided = context_.state.twoSided;
   facts.transferFront = context_.sendJob.transferFront;
   facts.transferBack = context_.sendJob.transferBack;
   facts.pressUnits = context_.state.pressUnits;
+  for (const std::string& side : context_.sendJob.side) {
+    if (side == "front") ++facts.frontUnits;
+    if (side == "back") ++facts.backUnits;
+  }
   facts.jobCommand = jobCommand_;
+  facts.frontCommand = context_.state.frontCommand;
 
-  std::optional<int> previousCard;
+  const std::vector<CardSend> sends = card->planJobSends(facts);
+  // Solvane marked every side of the job as not to be transferred: nothing to send.
+  if (sends.empty()) context_.log.writeLine("no side of the job to transfer");
   bool allTaken = true;
-  for (const CardSend& send : card->planJobSends(facts)) {
-    if (previousCard == send.card) context_.clock.sleep(kSameCardPause);
+  for (const CardSend& send : sends) {
+    if (send.pauseBefore) context_.clock.sleep(links::kSameCardPause);
     allTaken = card->sendJob(context_.sendJob, send) && allTaken;
-    previousCard = send.card;
   }
   return allTaken;
 }

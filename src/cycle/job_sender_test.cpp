@@ -299,12 +299,15 @@ TEST_F(JobSenderTest, TheJobNameComesFromTheDatabaseThenTheJobThenThePressFileNa
   }
 }
 
-TEST_F(JobSenderTest, TwoSendsToTheSameCardArePausedTenSecondsApart) {
+TEST_F(JobSenderTest, SendsPauseTenSecondsWhereThePlanSays) {
   configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
-  configuration.USE_2_CARDS = "on";
+  configuration.USE_2_CARDS = "ON";
   state.pressUnits = 4;
+  state.frontCommand = false;
   RecordingCard card(clock);
-  card.plan = {{0, 0, 4}, {0, 1, 4}, {1, 1, 4}};
+  card.plan = {{.card = 1, .side = 0, .units = 4},
+               {.card = 1, .side = 1, .units = 4, .pauseBefore = true},
+               {.card = 0, .side = 1, .units = 4}};
   deliveries.card = &card;
 
   ASSERT_EQ(send(dropJob("job_b.xml", testing::jobDocument(4))), JobOutcome::kDone);
@@ -316,9 +319,42 @@ TEST_F(JobSenderTest, TwoSendsToTheSameCardArePausedTenSecondsApart) {
   ASSERT_TRUE(card.seenFacts.has_value());
   EXPECT_TRUE(card.seenFacts->useTwoCards);
   EXPECT_FALSE(card.seenFacts->jobCommand);
+  EXPECT_FALSE(card.seenFacts->frontCommand);
   EXPECT_EQ(card.seenFacts->pressUnits, 4);
+  EXPECT_EQ(card.seenFacts->frontUnits, 4);
+  EXPECT_EQ(card.seenFacts->backUnits, 0);
   // The card's answer is not what the status reports.
   EXPECT_FALSE(statusSaysSent());
+}
+
+// Solvane marked every side as already on the console: the job is done without a send.
+TEST_F(JobSenderTest, AJobWithNoSideToTransferIsDoneWithoutASend) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  state.pressUnits = 4;
+  RecordingCard card(clock);
+  deliveries.card = &card;
+  const std::string job = dropJob("job.xml", testing::jobDocument(4));
+  ASSERT_EQ(send(job), JobOutcome::kDone);
+  EXPECT_TRUE(card.sends.empty());
+  EXPECT_TRUE(logHas("no side of the job to transfer"));
+  EXPECT_FALSE(platform::fileExists(job));
+}
+
+// USE_2_CARDS is a flag: only "ON" plans sends to a second card, as only "ON" opens it.
+TEST_F(JobSenderTest, OnlyOnExactlyMeansTwoCards) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  state.pressUnits = 4;
+  for (const auto& [value, twoCards] : {std::pair{"ON", true}, std::pair{"on", false},
+                                        std::pair{"On", false}, std::pair{"", false}}) {
+    SCOPED_TRACE(value);
+    configuration.USE_2_CARDS = value;
+    RecordingCard card(clock);
+    card.plan = {{0, 0, 4}};
+    deliveries.card = &card;
+    ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kDone);
+    ASSERT_TRUE(card.seenFacts.has_value());
+    EXPECT_EQ(card.seenFacts->useTwoCards, twoCards);
+  }
 }
 
 struct MissingLinkCase {

@@ -30,18 +30,25 @@ struct CardSendFacts {
   bool transferFront = false;
   bool transferBack = false;
   int pressUnits = 0;
+  // The job's units on its front and on its back side.
+  int frontUnits = 0;
+  int backUnits = 0;
   // The command was "job.xml" (not "job_f.xml", "job_b.xml" or "newinkkeys.xml").
   bool jobCommand = true;
+  // The command was a front console's ("job.xml", "job_f.xml"), not "job_b.xml".
+  bool frontCommand = true;
 };
 
 // One send of job data to one card. `side`, `units` and `splitSides` are the card
-// packages' own arguments; only `card` matters here.
+// packages' own arguments; only `card` and `pauseBefore` matter here.
 struct CardSend {
   int card = 0;  // 0 the first card, 1 the second
   int side = 0;  // 0 the first side (front), 1 the second
   int units = 0;
   // One side of a job whose sides go out one after the other.
   bool splitSides = false;
+  // The card is still taking the send before this one: wait before sending.
+  bool pauseBefore = false;
 };
 
 class CardDelivery {

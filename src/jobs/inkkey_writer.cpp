@@ -184,7 +184,7 @@ InkKeyLayout inkKeyLayout(const JobState& state, const config::Configuration& co
   layout.frontUnitCount = state.frontUnitCount;
   layout.dualConsole = state.dualConsole;
   layout.transferSide = state.transferSide;
-  layout.twoCards = configuration.USE_2_CARDS == "ON";
+  layout.twoCards = configuration.twoCards();
   return layout;
 }
 

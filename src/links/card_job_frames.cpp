@@ -274,7 +274,7 @@ UnitRange cardUnitRange(const config::Configuration& configuration, const jobs::
   const int units = std::max(pressUnits, 0);
   const int front = std::min(
       static_cast<int>(std::count(job.side.begin(), job.side.end(), std::string("front"))), units);
-  const bool twoCards = configuration.USE_2_CARDS == "ON";
+  const bool twoCards = configuration.twoCards();
   if (side.splitSides) return side.firstSide ? UnitRange{0, front} : UnitRange{front, units};
   if (configuration.TARNCONTROL_CP2K || configuration.CP2000_FRONTBACK) return {0, units};
   if (!side.firstSide) return {front, units};

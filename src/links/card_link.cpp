@@ -50,7 +50,7 @@ int CardLink::port(Card card) const {
   return card == Card::kFront ? context_.configuration.IP_PORT : context_.configuration.IP_PORT2;
 }
 
-bool CardLink::twoCards() const { return context_.configuration.USE_2_CARDS == "ON"; }
+bool CardLink::twoCards() const { return context_.configuration.twoCards(); }
 
 bool CardLink::connected(Card card) const { return state(card).socket.valid(); }
 
@@ -189,6 +189,7 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   connection.lastReply.clear();
   connection.lastPackages.clear();
   cardMessage_.clear();
+  connection.lastReceived = Received::kNothing;
 
   std::string block;
   for (int attempt = 0; attempt < attempts && block.empty(); ++attempt) {
@@ -222,8 +223,10 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   if (!scan.accepted()) {
     // Nothing of it is answered, so the card sends it again.
     connection.packageCount = 0;
+    connection.lastReceived = Received::kRejected;
     return {};
   }
+  connection.lastReceived = Received::kTaken;
   if (scan.coaterValue) {
     coaterValue_ = *scan.coaterValue;
     writeCoaterValue(context_.files, context_.appDataPath, coaterValue_);
@@ -271,10 +274,9 @@ void CardLink::pollCards() {
   }
   reconnectCount_ = 0;
   if (!context_.configuration.TARNCONTROL_CP2K || cardMessage_.empty()) return;
+  // The message frame was acknowledged when it was received; a second acknowledge
+  // would be taken by the card for its next package's.
   evaluateCardMessage();
-  // The message came with the last card polled.
-  const Card last = twoCards() ? Card::kBack : Card::kFront;
-  if (sendRaw(last, acknowledgeFrame()) != 0) disconnectCard(last, true);
 }
 
 void CardLink::receiveTick() {
@@ -350,9 +352,21 @@ bool CardLink::parseCardPackages(Card card) {
       break;
     }
   }
-  while (!linkLost && !readback.stopped() && waitReadable(card, kParsePolls)) {
+  const auto deadline = context_.clock.monotonic() + context_.readbackLimit;
+  while (!linkLost && !readback.stopped()) {
+    if (context_.clock.monotonic() >= deadline) {
+      context_.log.writeTrafficText(platform::cformat(
+          "card readback stopped after %lld s",
+          static_cast<long long>(
+              std::chrono::duration_cast<std::chrono::seconds>(context_.readbackLimit).count())));
+      break;
+    }
+    if (!waitReadable(card, kParsePolls)) break;
     receiveFrames(card, kParsePollsPerAttempt, kParseAttempts);
     const std::vector<std::string> pieces = state(card).lastPackages;
+    // Messages, acknowledges and the first part of a frame carry no package text, but
+    // nothing of them is missing.
+    if (pieces.empty() && state(card).lastReceived == Received::kTaken) continue;
     if (pieces.empty()) {
       // Nothing valid came: ask for the package again, twice, then let it go.
       context_.clock.sleep(kEmptyAnswerPause);
@@ -440,7 +454,12 @@ bool CardLink::sendClearConsole() {
 bool CardLink::requestReadback(Card card) {
   stopPollPump();
   state(card).scanner.startReadback();
-  if (sendWithAck(card, readbackRequestFrame()) != 0) return false;
+  if (sendWithAck(card, readbackRequestFrame()) != 0) {
+    // Left as it is, the link would look connected with its poll pump stopped: no
+    // keep-alive and no reconnect until the next job.
+    disconnectCard(card, true);
+    return false;
+  }
   if (state(card).startPackageSeen) {
     readbackStep(card, card == Card::kFront ? "received start package" : "received start package2");
   }

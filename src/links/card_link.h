@@ -7,7 +7,7 @@
 //
 // Waits are bounded: a connect gives up after connectTimeout, a send waits at most
 // 5 x (50 + 100) ms per attempt for the acknowledge, a readback ends after 5 s of
-// silence. A link that fails is closed and opened again at once, at most three times
+// silence and at the latest after readbackLimit, however long the card goes on talking. A link that fails is closed and opened again at once, at most three times
 // in a row; the fourth failure without a good keep-alive in between gives up and shows
 // the stopped state.
 //
@@ -42,6 +42,11 @@ namespace kestavo::links {
 
 enum class Card { kFront = 0, kBack = 1 };
 
+// A full readback of the largest console (20 units, each package acknowledged before the
+// next) takes a few seconds; a card still sending after 30 s is not ending its readback,
+// and Stop, Quit and the operator page wait while a readback runs.
+inline constexpr std::chrono::seconds kReadbackLimit{30};
+
 struct CardLinkContext {
   log::ActivityLog& log;
   platform::Clock& clock;
@@ -66,6 +71,8 @@ struct CardLinkContext {
   // Writes readbackJob for Solvane under this file name ("\inkkeys.xml", ...).
   std::function<void(const std::string&)> writeInkKeys;
   std::chrono::milliseconds connectTimeout{3000};
+  // The longest a readback may hold the main loop.
+  std::chrono::milliseconds readbackLimit{kReadbackLimit};
 };
 
 class CardLink {
@@ -108,6 +115,7 @@ class CardLink {
   bool sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side);
   bool sendClearConsole();
   // Sends the readback request and, when the card announced its readback, reads it.
+  // False when the card did not take the request; its connection is then opened anew.
   bool requestReadback(Card card);
   // Reads the rest of a readback into readbackJob; true when units came.
   bool parseCardPackages(Card card);
@@ -124,6 +132,13 @@ class CardLink {
   int coaterValue() const { return coaterValue_; }
 
  private:
+  // What the last receive brought.
+  enum class Received {
+    kNothing,   // no bytes
+    kRejected,  // a block with a wrong sum: its packages will come again
+    kTaken,     // a block that was taken, whether or not it held a package text
+  };
+
   struct Connection {
     platform::TcpConnection socket;
     CardFrameScanner scanner;
@@ -132,6 +147,7 @@ class CardLink {
     int packageCount = 0;
     std::string lastReply;
     std::vector<std::string> lastPackages;
+    Received lastReceived = Received::kNothing;
   };
 
   Connection& state(Card card) { return connections_[static_cast<std::size_t>(card)]; }

@@ -28,6 +28,18 @@ std::string unitFrame(int colour, int unit, int ductor, std::initializer_list<in
   return cardFrame(card_command::kUnit, data);
 }
 
+std::string messageFrame(const std::string& text) {
+  return cardFrame(card_command::kMessage, std::string(1, '\0') + text + '\0');
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // A card on a loopback port: takes frames, acknowledges them while told to, and sends
 // what the test gives it, each piece as one write.
 class LoopbackCard {
@@ -144,7 +156,7 @@ class CardLinkTest : public ::testing::Test {
     preview.appendUnit("front", "Black", "", 0, "", "", 0, true);
   }
 
-  std::unique_ptr<CardLink> makeLink() {
+  std::unique_ptr<CardLink> makeLink(std::chrono::milliseconds readbackLimit = kReadbackLimit) {
     return std::make_unique<CardLink>(CardLinkContext{
         .log = activityLog,
         .clock = clock,
@@ -166,7 +178,8 @@ class CardLinkTest : public ::testing::Test {
               return true;
             },
         .writeInkKeys = [this](const std::string& name) { written.push_back(name); },
-        .connectTimeout = 500ms});
+        .connectTimeout = 500ms,
+        .readbackLimit = readbackLimit});
   }
 
   std::string logText() {
@@ -311,6 +324,57 @@ TEST_F(CardLinkTest, ReadbackOfOnlyStopWritesNothing) {
   EXPECT_TRUE(link->requestReadback(Card::kFront));
   EXPECT_TRUE(written.empty());
   EXPECT_FALSE(link->startPackageSeen(Card::kFront));
+}
+
+// A card that never ends its readback (here: messages after the units, no STOP) holds
+// the main loop only up to the readback limit; its messages are no missing packages.
+TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequests) {
+  std::vector<std::string> talk{cardFrame(card_command::kHeader, ""),
+                                unitFrame(0x01, 1, 3500, {1000, 2000}),
+                                unitFrame(0x00, 2, 2000, {0, 500})};
+  for (int i = 0; i < 100; ++i) talk.push_back(messageFrame("still here"));
+  card.answer(card_command::kReadbackRequest, talk);
+  auto link = makeLink(std::chrono::seconds(2));
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->requestReadback(Card::kFront));
+  for (int tick = 0; tick < 50 && written.empty(); ++tick) link->receiveTick();
+  EXPECT_EQ(written, std::vector<std::string>{"\\inkkeys.xml"});
+  EXPECT_EQ(readbackJob.keys, (std::vector<std::string>{"10.00,20.00", "0.00,5.00"}));
+  const std::string log = logText();
+  EXPECT_NE(log.find("card readback stopped after 2 s"), std::string::npos) << log;
+  EXPECT_EQ(card.received().find(repeatRequestFrame()), std::string::npos) << log;
+}
+
+TEST_F(CardLinkTest, ReadbackRequestThatIsNotTakenOpensTheLinkAnew) {
+  card.acknowledging = false;
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_FALSE(link->requestReadback(Card::kFront));
+  EXPECT_EQ(link->reconnectCount(), 1);
+  EXPECT_TRUE(link->connected(Card::kFront));
+  EXPECT_NE(logText().find("DisConnect from Card 127.0.0.1"), std::string::npos);
+  for (int wait = 0; wait < 100 && card.connections() < 2; ++wait) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(card.connections(), 2);
+}
+
+// The message that came with the keep-alive's acknowledge is acknowledged once: a
+// second acknowledge would be taken by the card for that of its next package.
+TEST_F(CardLinkTest, CardMessageIsAcknowledgedOnce) {
+  configuration.TARNCONTROL_CP2K = true;
+  card.acknowledging = false;
+  card.answer(card_command::kKeepAlive, {acknowledgeFrame() + messageFrame("CPC Send OK")});
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  link->pollCards();
+  EXPECT_EQ(status(), "successful transfered");
+  for (int wait = 0; wait < 20 && card.received().find(acknowledgeFrame()) == std::string::npos;
+       ++wait) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(occurrences(card.received(), acknowledgeFrame()), 1u) << logText();
 }
 
 TEST_F(CardLinkTest, ReceiveTickAcknowledgesWhatTheCardSendsAndReadsItsMessages) {

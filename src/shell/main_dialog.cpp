@@ -184,7 +184,7 @@ std::string MainDialog::saveSettings(const config::Configuration& values) {
   // Stop and Quit close the links that the format (and the second card) opened at Start:
   // changed under a running connector, they would close the wrong ones.
   if (running_ && (values.PRESS_FORMAT != configuration_.PRESS_FORMAT ||
-                   values.USE_2_CARDS != configuration_.USE_2_CARDS)) {
+                   values.twoCards() != configuration_.twoCards())) {
     return "Configuration not saved: stop the connector before changing the press format "
            "or the second card";
   }
@@ -269,7 +269,7 @@ void MainDialog::connectSerialBoard() {
 void MainDialog::connectCards() {
   observer_.connectionText("Not connected");
   openLink(links_.frontCard);
-  if (configuration_.USE_2_CARDS == "ON") openLink(links_.backCard);
+  if (configuration_.twoCards()) openLink(links_.backCard);
 }
 
 void MainDialog::onConnectCards() {
@@ -330,7 +330,7 @@ void MainDialog::closeLinks(bool setConnectionText) {
   switch (startLink()) {
     case formats::StartLink::kCardLink:
       closeLink(links_.frontCard);
-      if (configuration_.USE_2_CARDS == "ON") closeLink(links_.backCard);
+      if (configuration_.twoCards()) closeLink(links_.backCard);
       break;
     case formats::StartLink::kSerialBoard:
       closeLink(links_.serialBoard);

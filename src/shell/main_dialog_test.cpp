@@ -286,6 +286,23 @@ TEST_F(MainDialogTest, SaveSettingsRefusesANewPressFormatWhileRunning) {
   EXPECT_EQ(dialog->configuration().PRESS_FORMAT, "Perretta");
 }
 
+// The second card is what USE_2_CARDS means, not how it is spelt: "off" for "OFF" opens
+// no other link, "ON" would.
+TEST_F(MainDialogTest, SaveSettingsRefusesASecondCardWhileRunning) {
+  configuration.configPath = temp.path() + "/Olvar/press7/Kestavo/Kestavo.cfg";
+  auto dialog = dialogFor("TarnCard,TarnStrip, Diskora");
+  dialog->configuration().USE_2_CARDS = "OFF";
+  dialog->onStart();
+  ASSERT_TRUE(dialog->running());
+  config::Configuration values = dialog->configuration();
+  values.USE_2_CARDS = "off";
+  EXPECT_EQ(dialog->saveSettings(values), "Configuration saved");
+  values.USE_2_CARDS = "ON";
+  EXPECT_EQ(dialog->saveSettings(values).rfind("Configuration not saved: stop the connector", 0),
+            0u);
+  EXPECT_EQ(dialog->configuration().USE_2_CARDS, "off");
+}
+
 TEST_F(MainDialogTest, PressUnitsComeFromThePressDescriptionOnly) {
   struct Case {
     const char* pressConnection;  // nullptr: no file

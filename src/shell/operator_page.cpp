@@ -75,7 +75,7 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
   std::string cardState = kNotUsed;
   if (startLink == formats::StartLink::kCardLink) {
     cardState = "front card " + openState(links.frontCard);
-    if (settings.USE_2_CARDS == "ON") cardState += ", back card " + openState(links.backCard);
+    if (settings.twoCards()) cardState += ", back card " + openState(links.backCard);
   }
   view.links.push_back(linkView("card", "Console card", web::PageLink::kCard, cardState));
   view.links.push_back(linkView(

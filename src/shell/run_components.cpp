@@ -157,11 +157,16 @@ class RunComponents::Adapters : public cycle::JobSending,
               .transferFront = facts.transferFront,
               .transferBack = facts.transferBack,
               .pressUnits = facts.pressUnits,
-              .jobCommand = facts.jobCommand})) {
+              .frontUnits = facts.frontUnits,
+              .backUnits = facts.backUnits,
+              .jobFile = facts.jobCommand     ? links::CardJobFile::kJob
+                         : facts.frontCommand ? links::CardJobFile::kFrontJob
+                                              : links::CardJobFile::kBackJob})) {
       sends.push_back({.card = send.card,
                        .side = send.firstSide ? 0 : 1,
                        .units = facts.pressUnits,
-                       .splitSides = send.splitSides});
+                       .splitSides = send.splitSides,
+                       .pauseBefore = send.pauseBefore});
     }
     return sends;
   }
@@ -181,7 +186,6 @@ class RunComponents::Adapters : public cycle::JobSending,
   bool startDataRequest(int card) override {
     return owner_.cardLink_->requestReadback(cardOf(card));
   }
-  void reconnect(int card) override { owner_.cardLink_->disconnectCard(cardOf(card), true); }
 
   // FtpDelivery and FtpReadback.
   bool isOpen() const override { return owner_.ftp_->isOpen(); }

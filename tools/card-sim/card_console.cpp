@@ -1,5 +1,10 @@
 #include "card_console.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
 namespace card_sim {
 
 namespace {
@@ -60,6 +65,7 @@ void Console::take(const Frame& frame) {
     case 0x01:  // clear
       units_.clear();
       name_.clear();
+      printerCorrects_ = true;
       break;
     case 0x03: {
       if (data.size() < 4) break;
@@ -71,7 +77,14 @@ void Console::take(const Frame& frame) {
         unit.zones.push_back(static_cast<std::uint16_t>(at(data, i) | (at(data, i + 1) << 8)));
       }
       // The empty unit of a clear and the coater are no printing units.
-      if (unit.colour != 0x1F && !unit.zones.empty()) units_[unit.unit] = unit;
+      if (unit.colour == 0x1F || unit.zones.empty()) break;
+      auto at = std::find_if(units_.begin(), units_.end(),
+                             [&](const ConsoleUnit& u) { return u.unit >= unit.unit; });
+      if (at != units_.end() && at->unit == unit.unit) {
+        *at = unit;
+      } else {
+        units_.insert(at, unit);
+      }
       break;
     }
     case 0x04:
@@ -83,10 +96,81 @@ void Console::take(const Frame& frame) {
   }
 }
 
-std::vector<std::string> Console::readback(int printerAdds, bool wrongSums) const {
-  std::vector<std::string> frames;
-  frames.push_back(frame(0x00, ""));
-  for (const auto& [number, unit] : units_) {
+namespace {
+
+// A number of a console file: decimal, or hexadecimal after "0x".
+bool number(const std::string& word, unsigned highest, unsigned& value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long parsed = std::strtoul(word.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || word[0] == '-' || parsed > highest) return false;
+  value = static_cast<unsigned>(parsed);
+  return true;
+}
+
+}  // namespace
+
+bool Console::load(std::string_view text, std::string& error) {
+  std::vector<ConsoleUnit> units;
+  std::string name;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(lines, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string keyword;
+    if (!(words >> keyword) || keyword[0] == '#') continue;
+    auto fail = [&](const std::string& what) {
+      error = "line " + std::to_string(lineNumber) + ": " + what;
+      return false;
+    };
+    if (keyword == "name") {
+      std::getline(words >> std::ws, name);
+      continue;
+    }
+    if (keyword != "unit") return fail("neither \"name\" nor \"unit\"");
+    std::string unitWord, side, colourWord, ductorWord;
+    if (!(words >> unitWord >> side >> colourWord >> ductorWord)) {
+      return fail("a unit needs its number, side, colour, ductor and zones");
+    }
+    unsigned unitNumber = 0, colour = 0, ductor = 0;
+    if (!number(unitWord, 0xFF, unitNumber)) return fail("unit number not 0..255");
+    if (side != "front" && side != "back") return fail("side not front or back");
+    if (!number(colourWord, 0xFF, colour)) return fail("colour code not 0..255");
+    if (!number(ductorWord, 0xFFFF, ductor)) return fail("ductor not 0..65535");
+    ConsoleUnit unit;
+    // The back side's mark; the coater and "no colour" have none.
+    if (side == "back" && colour < 0x40 && colour != 0x1F) colour += 0x40;
+    unit.unit = static_cast<std::uint8_t>(unitNumber);
+    unit.colour = static_cast<std::uint8_t>(colour);
+    unit.ductor = static_cast<std::uint16_t>(ductor);
+    for (std::string zoneWord; words >> zoneWord;) {
+      unsigned zone = 0;
+      if (!number(zoneWord, 0xFFFF, zone)) return fail("zone value not 0..65535");
+      unit.zones.push_back(static_cast<std::uint16_t>(zone));
+    }
+    if (unit.zones.empty()) return fail("a unit needs at least one zone value");
+    units.push_back(std::move(unit));
+  }
+  units_ = std::move(units);
+  name_ = std::move(name);
+  printerCorrects_ = false;
+  return true;
+}
+
+std::vector<Package> Console::readback(int printerAdds, bool wrongSums) const {
+  std::vector<Package> packages;
+  // The start and the stop are no data: their sums are always right.
+  auto add = [&](std::uint8_t command, const std::string& data) {
+    const bool wrong = wrongSums && command != 0x00 && command != 0x05;
+    packages.push_back({frame(command, data), frame(command, data, wrong)});
+  };
+  add(0x00, "");
+  const int adds = printerCorrects_ ? printerAdds : 0;
+  for (const ConsoleUnit& unit : units_) {
     std::string data;
     data.push_back(static_cast<char>(unit.colour));
     data.push_back(static_cast<char>(unit.unit));
@@ -94,18 +178,18 @@ std::vector<std::string> Console::readback(int printerAdds, bool wrongSums) cons
     for (std::uint16_t zone : unit.zones) {
       // Closed and unused zones stay as they are.
       const bool value = zone != 0x4000 && zone != 0xFFFF;
-      const int corrected = value ? zone + printerAdds * 100 : zone;
+      const int corrected = value ? zone + adds * 100 : zone;
       put16(data, static_cast<unsigned>(corrected < 0 ? 0 : corrected > 0xFFFF ? 0xFFFF : corrected));
     }
-    frames.push_back(frame(0x03, data, wrongSums));
+    add(0x03, data);
   }
   std::string name;
   put16(name, static_cast<unsigned>(name_.size() + 1));
   name += name_;
   name.push_back('\0');
-  frames.push_back(frame(0x04, name, wrongSums));
-  frames.push_back(frame(0x05, ""));
-  return frames;
+  add(0x04, name);
+  add(0x05, "");
+  return packages;
 }
 
 }  // namespace card_sim

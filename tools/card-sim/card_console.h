@@ -5,7 +5,6 @@
 #define KESTAVO_TOOLS_CARD_SIM_CARD_CONSOLE_H_
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,18 +37,33 @@ struct ConsoleUnit {
   std::vector<std::uint16_t> zones;
 };
 
+// One package of a readback: its frame, and the frame as first sent when the card sends
+// it with a wrong sum first.
+struct Package {
+  std::string frame;
+  std::string firstFrame;
+};
+
 class Console {
  public:
-  // Takes a job frame (header, name, unit, clear, end).
+  // Takes a job frame (header, name, unit, clear, end). A job replaces the console's
+  // values.
   void take(const Frame& frame);
-  // The frames of a readback: the start package, one unit frame per unit, the name,
-  // STOP. `printerAdds` percent is added to every zone, as a printer would correct it.
-  std::vector<std::string> readback(int printerAdds, bool wrongSums) const;
+  // Console values of its own, from a console file (see the usage text of card-sim):
+  // false with `error` naming the line when the text is not one.
+  bool load(std::string_view text, std::string& error);
+  // The packages of a readback: the start package, one unit frame per unit, the name,
+  // STOP. `printerAdds` percent is added to every zone of a job's units, as a printer
+  // would correct them; values of a console file go back as they stand. With
+  // `wrongSums` every unit and name package is first sent with a wrong sum.
+  std::vector<Package> readback(int printerAdds, bool wrongSums) const;
   std::size_t unitCount() const { return units_.size(); }
 
  private:
-  std::map<int, ConsoleUnit> units_;
+  // In the order the readback sends them; a job's units by unit number.
+  std::vector<ConsoleUnit> units_;
   std::string name_;
+  bool printerCorrects_ = true;
 };
 
 }  // namespace card_sim

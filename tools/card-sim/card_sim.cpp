@@ -1,20 +1,28 @@
 // card-sim: stands in for the console card (TarnCard) of a press console.
 //
 // Listens on a TCP port, answers every frame with the acknowledge, keeps the last job it
-// received as the console's values, and answers a readback request with the start
-// package, one unit frame per unit, the name frame and STOP. Its first line on standard
-// output is "listening on <address>:<port>"; then every block it receives and every
-// frame it sends is printed as a traffic line in the layout of Kestavo's log ("S => C"
-// for what Kestavo sent, "S <= C" for what the card sends), so the two can be laid side
-// by side. It serves one connection at a time and takes the next when Kestavo connects
-// again.
+// received as the console's values (or starts with values of its own, --console), and
+// answers a readback request with the start package, one unit frame per unit, the name
+// frame and STOP. Like a card it is a peer: it sends the next readback package only
+// when Kestavo acknowledged the last one, sends the unacknowledged package again on a
+// repeat request (or after 3 s without an answer), and says so on standard output, as
+// it says when an acknowledge comes that no package was waiting for. It can start a
+// readback by itself and send messages at any time.
+//
+// Its first line on standard output is "listening on <address>:<port>"; then every block
+// it receives and every frame it sends is printed as a traffic line in the layout of
+// Kestavo's log ("S => C" for what Kestavo sent, "S <= C" for what the card sends), so
+// the two can be laid side by side. It serves one connection at a time and takes the
+// next when Kestavo connects again.
 #include <signal.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,15 +35,22 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Steady = std::chrono::steady_clock;
 namespace platform = kestavo::platform;
 
 volatile sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
+// How long the card waits for Kestavo's acknowledge of a package before sending it
+// again (Kestavo asks for a missing package after 2 s), and how often it tries.
+constexpr auto kAcknowledgeWait = 3s;
+constexpr int kPackageTries = 5;
+
 struct Options {
   std::string address = "127.0.0.1";
   int port = 0;
   std::string record;
+  std::string console;      // console values of its own
   int printerAdds = 0;
   long stopAckAfter = -1;   // frames acknowledged before the card falls silent; -1 never
   int wrongSums = 0;        // readbacks sent with wrong sums before a right one
@@ -44,6 +59,9 @@ struct Options {
   std::vector<std::string> messages;  // sent after each end of job
   long closeAfter = -1;     // frames taken before the card closes the connection
   int ackDelayMs = 0;
+  int readbackAfterMs = -1;  // a readback of its own this long after each connect
+  int messageEveryMs = 0;    // a message this often while connected
+  std::string messageEveryText;
 };
 
 void usage() {
@@ -52,15 +70,32 @@ void usage() {
                "  --address A         listen on this IPv4 address (default 127.0.0.1)\n"
                "  --port N            listen on port N (default: a free port, printed)\n"
                "  --record FILE       append every byte received to FILE\n"
+               "  --console FILE      start with the console values in FILE (below) instead\n"
+               "                      of none; a job received replaces them\n"
                "  --printer-adds N    the console's keys are the job's plus N percent\n"
                "  --stop-ack-after N  acknowledge N frames, then nothing any more\n"
-               "  --wrong-sums N      send the first N readbacks with wrong sums\n"
+               "  --wrong-sums N      send the packages of the first N readbacks with wrong\n"
+               "                      sums first (a repeat is right)\n"
                "  --split             send every frame in two writes\n"
-               "  --together          send a readback's frames in one write\n"
+               "  --together          send a readback's frames in one write, without waiting\n"
+               "                      for each acknowledge\n"
                "  --message TEXT      send a message frame with TEXT after each job (repeatable;\n"
                "                      an empty TEXT sends an empty message)\n"
+               "  --message-every MS TEXT  send a message frame with TEXT every MS ms\n"
+               "  --readback-after MS start a readback by itself MS ms after each connect\n"
                "  --close-after N     close each connection after taking N frames\n"
-               "  --ack-delay MS      acknowledge MS milliseconds late\n");
+               "  --ack-delay MS      acknowledge MS milliseconds late\n"
+               "\n"
+               "Console file: one entry a line, '#' starts a comment line.\n"
+               "  name <job name>\n"
+               "  unit <unit> <front|back> <colour> <ductor> <zone> [<zone> ...]\n"
+               "Numbers are decimal or hexadecimal (0x..). <unit> is the console's unit\n"
+               "number 0..255, 0xFF for none (Kestavo counts the units then). <colour> is\n"
+               "the colour code: 0 black, 1 cyan, 2 magenta, 3 yellow, 4 and up spot colours,\n"
+               "0x1F the coater, 0xFF no colour; 'back' adds 0x40 to codes below 0x40 except\n"
+               "the coater. <ductor> and every <zone> are the frame's 16-bit values (zones in\n"
+               "hundredths of a percent, 0x4000 closed, 0xFFFF not used). Units are read back\n"
+               "in the file's order, as they stand (--printer-adds does not change them).\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -71,22 +106,35 @@ bool parse(int argc, char** argv, Options& options) {
       options.split = true;
     } else if (name == "--together") {
       options.together = true;
+    } else if (name == "--message-every") {
+      const char* every = value();
+      const char* text = value();
+      if (every == nullptr || text == nullptr) return false;
+      options.messageEveryMs = std::atoi(every);
+      options.messageEveryText = text;
     } else {
       const char* v = value();
       if (v == nullptr) return false;
       if (name == "--address") options.address = v;
       else if (name == "--port") options.port = std::atoi(v);
       else if (name == "--record") options.record = v;
+      else if (name == "--console") options.console = v;
       else if (name == "--printer-adds") options.printerAdds = std::atoi(v);
       else if (name == "--stop-ack-after") options.stopAckAfter = std::atol(v);
       else if (name == "--wrong-sums") options.wrongSums = std::atoi(v);
       else if (name == "--message") options.messages.push_back(v);
+      else if (name == "--readback-after") options.readbackAfterMs = std::atoi(v);
       else if (name == "--close-after") options.closeAfter = std::atol(v);
       else if (name == "--ack-delay") options.ackDelayMs = std::atoi(v);
       else return false;
     }
   }
   return true;
+}
+
+void say(const char* text) {
+  std::printf("%s\n", text);
+  std::fflush(stdout);
 }
 
 void printTraffic(std::string_view bytes, bool fromKestavo) {
@@ -106,11 +154,25 @@ class Session {
       : connection_(connection), options_(options), console_(console),
         acknowledged_(acknowledged), readbacks_(readbacks) {}
 
-  // Serves the connection until it ends; false when the card closed it on purpose.
+  // Serves the connection until it ends.
   void run() {
     long taken = 0;
+    const Steady::time_point connectedAt = Steady::now();
+    bool ownReadbackDone = options_.readbackAfterMs < 0;
+    Steady::time_point nextMessage = connectedAt + std::chrono::milliseconds(options_.messageEveryMs);
     while (!stopRequested) {
-      if (!connection_.waitReadable(200ms)) continue;
+      const Steady::time_point now = Steady::now();
+      if (!ownReadbackDone && now - connectedAt >= std::chrono::milliseconds(options_.readbackAfterMs)) {
+        ownReadbackDone = true;
+        say("starting a readback by itself");
+        startReadback();
+      }
+      if (options_.messageEveryMs > 0 && now >= nextMessage) {
+        nextMessage = now + std::chrono::milliseconds(options_.messageEveryMs);
+        if (!sendMessage(options_.messageEveryText)) return;
+      }
+      if (!resendUnanswered(now) || !sendReadbackPackages()) return;
+      if (!connection_.waitReadable(20ms)) continue;
       const std::optional<std::string> bytes = connection_.receiveAvailable(64 * 1024);
       if (!bytes || bytes->empty()) return;  // Kestavo closed the connection
       printTraffic(*bytes, true);
@@ -131,6 +193,14 @@ class Session {
   }
 
  private:
+  // A package sent and not yet acknowledged.
+  struct Unanswered {
+    std::string frame;  // as it is sent again
+    bool readback = false;
+    Steady::time_point sentAt;
+    int tries = 1;
+  };
+
   bool send(const std::string& bytes) {
     if (options_.split && bytes.size() > 1) {
       const std::size_t half = bytes.size() / 2;
@@ -151,37 +221,106 @@ class Session {
     return send(card_sim::frame(0x66, "\x68"));
   }
 
-  bool sendReadback() {
+  bool sendMessage(const std::string& text) {
+    std::string data(1, '\0');
+    data += text;
+    data.push_back('\0');
+    const std::string message = card_sim::frame(0x0D, data);
+    unanswered_.push_back({message, false, Steady::now()});
+    return send(message);
+  }
+
+  void startReadback() {
     const bool wrong = readbacks_ < options_.wrongSums;
     ++readbacks_;
-    const std::vector<std::string> frames = console_.readback(options_.printerAdds, wrong);
+    for (card_sim::Package& package : console_.readback(options_.printerAdds, wrong)) {
+      readback_.push_back(std::move(package));
+    }
+    readbackPackages_ = readback_.size();
+  }
+
+  bool readbackWaiting() const {
+    for (const Unanswered& u : unanswered_) {
+      if (u.readback) return true;
+    }
+    return false;
+  }
+
+  // The next package of a running readback once the last one was acknowledged; all at
+  // once with --together.
+  bool sendReadbackPackages() {
+    if (readback_.empty()) return true;
     if (options_.together) {
       std::string all;
-      for (const std::string& f : frames) all += f;
+      while (!readback_.empty()) {
+        all += readback_.front().firstFrame;
+        unanswered_.push_back({readback_.front().frame, true, Steady::now()});
+        readback_.pop_front();
+      }
       return send(all);
     }
-    for (const std::string& f : frames) {
-      if (!send(f)) return false;
-      std::this_thread::sleep_for(20ms);
+    if (!unanswered_.empty()) return true;
+    const card_sim::Package package = readback_.front();
+    readback_.pop_front();
+    unanswered_.push_back({package.frame, true, Steady::now()});
+    if (!options_.split) std::this_thread::sleep_for(5ms);
+    return send(package.firstFrame);
+  }
+
+  bool resendUnanswered(Steady::time_point now) {
+    if (unanswered_.empty() || now - unanswered_.front().sentAt < kAcknowledgeWait) return true;
+    Unanswered& oldest = unanswered_.front();
+    if (oldest.tries >= kPackageTries) {
+      say("no acknowledge: readback given up");
+      unanswered_.clear();
+      readback_.clear();
+      return true;
     }
+    say("no acknowledge: sending the package again");
+    ++oldest.tries;
+    oldest.sentAt = now;
+    return send(oldest.frame);
+  }
+
+  void acknowledged() {
+    if (unanswered_.empty()) {
+      say("unexpected acknowledge");
+      return;
+    }
+    unanswered_.pop_front();
+    if (readback_.empty() && readbackPackages_ > 0 && !readbackWaiting()) {
+      std::printf("readback acknowledged: %zu packages\n", readbackPackages_);
+      std::fflush(stdout);
+      readbackPackages_ = 0;
+    }
+  }
+
+  bool repeatRequested() {
+    for (Unanswered& u : unanswered_) {
+      if (!u.readback) continue;
+      say("repeat request: sending the package again");
+      u.sentAt = Steady::now();
+      return send(u.frame);
+    }
+    say("repeat request with nothing to repeat");
     return true;
   }
 
   bool answer(const card_sim::Frame& frame) {
     switch (frame.command) {
       case 0x66:
+        if (frame.data == "\x68") acknowledged();
         // Kestavo asks again for a readback package it did not get.
-        if (frame.data == "\x69") return sendReadback();
+        if (frame.data == "\x69") return repeatRequested();
         return true;
       case 0x08:
-        return acknowledge() && sendReadback();
+        if (!acknowledge()) return false;
+        startReadback();
+        return true;
       case 0x07:
         if (!acknowledge()) return false;
         for (const std::string& message : options_.messages) {
-          std::string data(1, '\0');
-          data += message;
-          data.push_back('\0');
-          if (!send(card_sim::frame(0x0D, data))) return false;
+          if (!sendMessage(message)) return false;
         }
         return true;
       default:
@@ -196,6 +335,9 @@ class Session {
   long& acknowledged_;
   int& readbacks_;
   card_sim::FrameReader reader_;
+  std::deque<card_sim::Package> readback_;
+  std::size_t readbackPackages_ = 0;
+  std::deque<Unanswered> unanswered_;
 };
 
 }  // namespace
@@ -205,6 +347,18 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, options)) {
     usage();
     return 2;
+  }
+  card_sim::Console console;
+  if (!options.console.empty()) {
+    std::ifstream in(options.console, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || !console.load(text.str(), error)) {
+      std::fprintf(stderr, "card-sim: %s: %s\n", options.console.c_str(),
+                   in ? error.c_str() : "cannot read");
+      return 2;
+    }
   }
   signal(SIGTERM, onSignal);
   signal(SIGINT, onSignal);
@@ -218,7 +372,6 @@ int main(int argc, char** argv) {
   std::printf("listening on %s:%d\n", options.address.c_str(), listener.port());
   std::fflush(stdout);
 
-  card_sim::Console console;
   long acknowledged = 0;
   int readbacks = 0;
   while (!stopRequested) {
