@@ -2,6 +2,7 @@
 // engineer's check of a console's files, without a running connector.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,6 +84,30 @@ TEST_F(OfflineCommands, ConvertAndReadbackCloseTheLoopByHand) {
   }
 }
 
+TEST_F(OfflineCommands, SeveralJobsInOneCallEachGiveTheirFilesInTheirOwnFolder) {
+  std::string second = kDemoJob;
+  second.replace(second.find("0.1 0.2 0 0.4"), 13, "0.5 0.5 0 0.5");
+  fs::create_directories(work + "/other");
+  Installation::writeText(work + "/other/job.xml", second);
+  const Outcome converted = run({"convert", "--format", "Sakurai (*.sc3)", "--units", "2",
+                                 "--keys", "4", "job.xml", "missing.xml", "other/job.xml",
+                                 "out"});
+  // The missing job fails the call, but not the jobs beside it.
+  EXPECT_EQ(converted.status, 1);
+  EXPECT_NE(converted.errors.find("cannot read missing.xml"), std::string::npos)
+      << converted.errors;
+  std::vector<std::string> folders = filesIn(work + "/out");
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"job", "job-2", "missing"}));
+  ASSERT_EQ(filesIn(work + "/out/job").size(), 1u);
+  ASSERT_EQ(filesIn(work + "/out/job-2").size(), 1u);
+  const std::string name = filesIn(work + "/out/job").front();
+  EXPECT_EQ(filesIn(work + "/out/job-2").front(), name);
+  EXPECT_NE(Installation::readText(work + "/out/job/" + name),
+            Installation::readText(work + "/out/job-2/" + name));
+  EXPECT_NE(converted.output.find("out/job-2/" + name), std::string::npos) << converted.output;
+}
+
 TEST_F(OfflineCommands, BadRequestsSayWhatIsWrongAndWriteNothing) {
   struct Case {
     std::vector<std::string> arguments;
@@ -90,7 +115,9 @@ TEST_F(OfflineCommands, BadRequestsSayWhatIsWrongAndWriteNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {{"convert", "job.xml", "out"}, 2, "a format and two paths are needed"},
+      {{"convert", "job.xml", "out"}, 2, "a format, job files and an output folder are needed"},
+      {{"readback", "--format", "Hamada", "a.csv", "b.csv", "k.xml"}, 2,
+       "a format and two paths are needed"},
       {{"convert", "--format", "Hamada", "--units", "x", "job.xml", "out"}, 2, "--units"},
       {{"convert", "--format", "No such console", "job.xml", "out"}, 2, "has no console file writer"},
       {{"readback", "--format", "Hamada", "missing.csv", "k.xml"}, 1, "cannot read missing.csv"},

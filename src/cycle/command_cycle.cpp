@@ -45,7 +45,8 @@ const formats::FormatDescriptor& CommandCycle::format() const {
 bool CommandCycle::formatTakes(formats::CycleStep step) const { return format().is(step); }
 
 std::string CommandCycle::readbackExtension() const {
-  return formats::readbackExtension(context_.configuration.PRESS_FORMAT, {});
+  return formats::readbackExtension(context_.configuration.PRESS_FORMAT, {},
+                                    context_.places.readbackFormat);
 }
 
 std::string CommandCycle::commandPath(const std::string& folder, Command command) const {
@@ -310,6 +311,11 @@ bool CommandCycle::harris() {
   if (links_.jobReader) links_.jobReader->refreshPreview();
   context_.readbackJob.clear();
   links_.harrisReader->readPressData();
+  // The file read now is no new arrival for the readback of a later tick.
+  if (const auto read = pressFiles_->find()) {
+    context_.state.lastReadbackFileTime = read->writeTime;
+    context_.state.readbackFileTimeKnown = true;
+  }
   if (!context_.readbackJob.keys.empty()) {
     if (links_.readbackWriter) {
       links_.readbackWriter->writeInkKeys(folders.readbackFolder + jobs::kInkKeysFile);
@@ -374,6 +380,9 @@ bool CommandCycle::perrettaRequest() {
   if (links_.perrettaScreenControl) {
     links_.perrettaScreenControl->requestPerrettaSynchronize(
         context_.configuration.COL_GRO_STATIC_NAME ? "transfer" : "");
+    // The request writes the press file it names; the console's answer is the change
+    // after that one.
+    context_.state.ignoreNextChange = true;
   } else {
     unavailable("Perretta screen-control command for scan.xml");
   }

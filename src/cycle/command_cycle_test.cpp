@@ -988,6 +988,8 @@ TEST_F(CommandCycleTest, PerrettaScanThatAppearsAsksTheScreenControlProgramOnce)
   EXPECT_THAT(requests.names, ElementsAre("transfer"));
   // It waits for the keys it asks for.
   EXPECT_TRUE(platform::fileExists(scan));
+  // The request rewrites the press file it names: that change is not the console's.
+  EXPECT_TRUE(state.ignoreNextChange);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ std::optional<platform::FileInfo> NewestPressFile::find() {
   const CycleFolders& folders = context_.folders;
   const PressFilePlaces& places = context_.places;
   const std::string& format = configuration.PRESS_FORMAT;
-  const std::string ext = formats::readbackExtension(format, context_.diskoraSubFormat);
+  const std::string ext =
+      formats::readbackExtension(format, context_.diskoraSubFormat, places.readbackFormat);
 
   // A place below a folder that is not configured is no place: nothing is looked for
   // from the root of the file system.
@@ -33,9 +34,8 @@ std::optional<platform::FileInfo> NewestPressFile::find() {
   switch (formats::formatOrNone(format).readbackPlace) {
     case formats::ReadbackPlace::kReadbackFolder:
       break;
-    case formats::ReadbackPlace::kTransferFolderFixedStem:
+    case formats::ReadbackPlace::kTransferFolderRewritten:
       base = folders.pressTransferFolder;
-      namePattern = places.perrettaFileStem + "." + ext;
       break;
     case formats::ReadbackPlace::kJobFolder: {
       if (places.muellerMartiniFolder.empty()) return std::nullopt;

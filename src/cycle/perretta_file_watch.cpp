@@ -8,26 +8,26 @@ namespace kestavo::cycle {
 
 PerrettaFileWatch::PerrettaFileWatch(PerrettaFileWatchContext context,
                                      platform::FileSystem& files)
-    : context_(std::move(context)), files_(files) {}
+    : context_(std::move(context)), newest_(files) {}
 
-std::string PerrettaFileWatch::watchedFile() const {
+std::string PerrettaFileWatch::watchedFiles() const {
   const std::string& format = context_.configuration.PRESS_FORMAT;
   if (formats::formatOrNone(format).readbackPlace !=
-      formats::ReadbackPlace::kTransferFolderFixedStem) {
+      formats::ReadbackPlace::kTransferFolderRewritten) {
     return {};
   }
   const std::string& folder = context_.folders.pressTransferFolder;
   // Without a configured folder the file would be looked for at the root.
-  if (folder.empty() || context_.places.perrettaFileStem.empty()) return {};
-  return folder + "\\" + context_.places.perrettaFileStem + "." +
-         formats::formatExtension(format, {});
+  if (folder.empty()) return {};
+  return "*." + formats::formatExtension(format, {});
 }
 
 void PerrettaFileWatch::check() {
-  const std::string path = watchedFile();
-  if (path.empty()) return;
-  const std::optional<platform::FileInfo> file = files_.fileInfo(path);
-  if (!file || file->isDirectory) return;
+  const std::string pattern = watchedFiles();
+  if (pattern.empty()) return;
+  const std::optional<platform::FileInfo> file =
+      newest_.newest(context_.folders.pressTransferFolder, pattern);
+  if (!file) return;
   CycleState& state = context_.state;
   // What the folder held at start was there before this run.
   if (!state.readbackFileTimeKnown) {

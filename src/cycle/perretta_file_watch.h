@@ -1,7 +1,9 @@
-// The watch on the one press file that a Perretta console rewrites in place
-// ("<press transfer folder>\<file stem>.<extension>"): when its write time changes, the
-// console has new values and they are saved from the press - unless the change is the
-// console's answer to Kestavo's own send, which the send marks with ignoreNextChange.
+// The watch on the press file that a Perretta console rewrites in place: the file the
+// writer last wrote, "<press transfer folder>\<job>.<extension>", which is the newest
+// file of that extension there (also after a restart, the folder being what remembers
+// it). When its write time changes, the console has new values and they are saved from
+// the press - unless the change is Kestavo's own write of the file (a send, or a scan
+// request naming the file), which the writer's caller marks with ignoreNextChange.
 //
 // Runs for the formats whose readback place is that fixed file; for any other format a
 // check does nothing.
@@ -14,6 +16,7 @@
 #include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "cycle/newest_file_watch.h"
 #include "cycle/press_file_places.h"
 #include "log/activity_log.h"
 #include "platform/file_system.h"
@@ -40,12 +43,13 @@ class PerrettaFileWatch {
   // ignoreNextChange or logs "save from press" and saves the file.
   void check();
 
-  // The watched file of the configured format, or empty text when it watches none.
-  std::string watchedFile() const;
+  // The pattern of the watched files of the configured format, or empty text when it
+  // watches none.
+  std::string watchedFiles() const;
 
  private:
   PerrettaFileWatchContext context_;
-  platform::FileSystem& files_;
+  NewestFileWatch newest_;
 };
 
 }  // namespace kestavo::cycle

@@ -43,7 +43,6 @@ class PerrettaFileWatchTest : public ::testing::Test {
   PerrettaFileWatchTest() {
     platform::makeDirectory(root / "press");
     folders.pressTransferFolder = root / "press";
-    places.perrettaFileStem = "transfer";
     configuration.PRESS_FORMAT = "Perretta(*.fs2200)";
     log.setEnabled(true);
     log.setLogFile(root / "run.log");
@@ -70,6 +69,40 @@ class PerrettaFileWatchTest : public ::testing::Test {
   Saves saves;
   std::string pressFile = root / "press/transfer.FS2200";
 };
+
+// The writer names the file after the job; the console rewrites that file, whatever
+// file stem the settings hold, and a restart finds it as the newest of its kind.
+TEST_F(PerrettaFileWatchTest, TheFileTheWriterLastWroteIsWatchedAlsoAfterARestart) {
+  configuration.STATIC_NAME_STRING = "1";
+  const std::string older = root / "press/Job 6.fs2200";
+  const std::string sent = root / "press/Job 7.fs2200";
+  platform::writeFile(older, "send");
+  setWriteTime(older, kStart - 1h);
+  platform::writeFile(sent, "send");
+  setWriteTime(sent, kStart);
+  platform::writeFile(root / "press/1.txt", "other");
+  setWriteTime(root / "press/1.txt", kStart + 2h);
+
+  watch().check();  // a restart: what is there was there before this run
+  EXPECT_THAT(saves.files, IsEmpty());
+  PerrettaFileWatch perretta = watch();
+  platform::writeFile(sent, "console");
+  setWriteTime(sent, kStart + 1min);
+  perretta.check();
+  EXPECT_THAT(saves.files, ElementsAre(sent));
+
+  // The next send writes the next job's file; its own write is passed over, the
+  // console's answer in it is saved.
+  const std::string next = root / "press/Job 8.fs2200";
+  state.ignoreNextChange = true;
+  platform::writeFile(next, "send");
+  setWriteTime(next, kStart + 5min);
+  perretta.check();
+  platform::writeFile(next, "console");
+  setWriteTime(next, kStart + 6min);
+  perretta.check();
+  EXPECT_THAT(saves.files, ElementsAre(sent, next));
+}
 
 // The send marks its own rewrite; only the console's next change is saved.
 TEST_F(PerrettaFileWatchTest, TheChangeOfItsOwnSendIsPassedOverOnce) {

@@ -8,10 +8,8 @@ PressFilePlaces pressFilePlaces(const config::Configuration& configuration,
   places.muellerMartiniFolder = configuration.PATH_INPUTPRESSDIR;
   places.kbaFolder = configuration.PATH_INPUTPRESSDIR;
   places.kbaRepro = connection.kbaConsoleType == 1;
-  // The Perretta writer names its file "transfer" under a fixed name.
-  places.perrettaFileStem =
-      configuration.COL_GRO_STATIC_NAME ? std::string("transfer") : configuration.STATIC_NAME_STRING;
   places.pressConsolePresetFolder = configuration.PATH_INPUTPRESSPRESETDIR;
+  places.readbackFormat = connection.readbackFormat;
   return places;
 }
 

@@ -17,10 +17,11 @@ struct PressFilePlaces {
   // its "repro" sub-folder.
   std::string kbaFolder;
   bool kbaRepro = false;
-  // The name (without extension) of the one file a Perretta console rewrites.
-  std::string perrettaFileStem;
   // Where commands for the screen-control program of the press console go.
   std::string pressConsolePresetFolder;
+  // The press connection's readback format: the format whose files the console answers
+  // in, where the configured format allows another one; empty for the format's own.
+  std::string readbackFormat;
 };
 
 PressFilePlaces pressFilePlaces(const config::Configuration& configuration,

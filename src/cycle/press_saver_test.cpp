@@ -73,6 +73,19 @@ TEST_F(PressSaverTest, AHamadaPressFileBecomesInkKeysAndHandsTheScanOver) {
   dataLock.unlock();
 }
 
+// The console's 00Y file arriving without a command is a readback like any other.
+TEST_F(PressSaverTest, AHarris00YFileThatArrivesBecomesInkKeys) {
+  configuration.PRESS_FORMAT = "Harris REC2(*.00Y)";
+  const std::string pressFile = folders.pressTransferFolder + "/job.00Y";
+  ASSERT_TRUE(platform::writeFile(pressFile,
+                                  "[Tower01]\r\nColor=Cyan\r\nSide=Front\r\nDuctor=20\r\n"
+                                  "Keys=10,20,30,40,\r\n[End]\r\n"));
+  ASSERT_TRUE(makeSaver().saveFromPress(pressFile));
+  EXPECT_EQ(readbackJob.keys, std::vector<std::string>{"10,20,30,40"});
+  EXPECT_NE(platform::readFile(inkKeysFile()).value_or("").find("Cyan"), std::string::npos);
+  EXPECT_FALSE(logHas("could not save data from press because no data read properly from press"));
+}
+
 struct UnreadableCase {
   const char* description;
   bool writeFile;

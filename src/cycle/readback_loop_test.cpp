@@ -124,5 +124,25 @@ TEST_F(ReadbackLoopTest, AConsoleFileOfAFormatWithoutItsOwnExtensionIsFoundByIts
   EXPECT_EQ(newest->name, "job.00X");
 }
 
+TEST_F(ReadbackLoopTest, AGossDatConsoleAnsweringInOffFilesIsLookedForByTheirExtension) {
+  // The press connection's readback format says in which files the console answers.
+  configuration.PRESS_FORMAT = "Goss(*.DAT)";
+  const auto now = std::chrono::system_clock::now();
+  ASSERT_TRUE(platform::writeFile(pressFile("job.OFF"), "GOFF"));
+  setWriteTime(pressFile("job.OFF"), now - 2min);
+  ASSERT_TRUE(platform::writeFile(pressFile("job.DAT"), "[Job]\r\n"));
+  setWriteTime(pressFile("job.DAT"), now - 1min);
+  PressFilePlaces answersInOff;
+  answersInOff.readbackFormat = "Goss(*.OFF)";
+  NewestPressFile offFiles{
+      NewestPressFileContext{configuration, folders, answersInOff, state, sendJob, {}, ""}};
+  const auto off = offFiles.find();
+  ASSERT_TRUE(off.has_value());
+  EXPECT_EQ(off->name, "job.OFF");
+  const auto dat = pressFiles.find();
+  ASSERT_TRUE(dat.has_value());
+  EXPECT_EQ(dat->name, "job.DAT");
+}
+
 }  // namespace
 }  // namespace kestavo::cycle

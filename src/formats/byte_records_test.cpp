@@ -42,7 +42,7 @@ TEST(ByteRecordsTest, DemiaFileIsTheTemplateHeadThenOneRecordPerUnit) {
   EXPECT_EQ(byteRecordFile(kDemiaLayout, templateBytes, job, 4, 3),
             std::string("DEMIA") + std::string(43, '\x7f') + header(3, 3, "").substr(48) +
                 record(0, "02", "Cyan", 300, testing::bytesOf({99, 100, 1})) +
-                record(0, "05", "DummyColor", 7, testing::bytesOf({0, 0, 0})) +
+                record(0, "00", "DummyColor", 7, testing::bytesOf({0, 0, 0})) +
                 record(1, "07", "S3", 0, testing::bytesOf({25, 0, 0})));
 }
 

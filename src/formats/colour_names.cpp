@@ -8,7 +8,8 @@ using platform::equalsIgnoreCase;
 
 std::string colourCode(std::string_view colour, bool numberedSpotColours) {
   const std::string name = platform::toLower(colour);
-  if (name.empty()) return "00";
+  // The dummy marks an empty unit: no colour, not a spot colour.
+  if (name.empty() || name == "dummycolor") return "00";
   if (name == "blk" || name == "key" || name == "black") return "01";
   if (name == "cyn" || name == "cyan") return "02";
   if (name == "mag" || name == "magenta") return "03";

@@ -8,9 +8,9 @@
 
 namespace kestavo::formats {
 
-// The two-character console colour code: "00" none, "01" black, "02" cyan, "03"
-// magenta, "04" yellow; any other name "05", or with numbered spot colours allowed
-// "s1".."s4" give "05".."08".
+// The two-character console colour code: "00" none (empty or the dummy colour of an
+// empty unit, any case), "01" black, "02" cyan, "03" magenta, "04" yellow; any other
+// name "05", or with numbered spot colours allowed "s1".."s4" give "05".."08".
 std::string colourCode(std::string_view colour, bool numberedSpotColours);
 
 // "CYN", "MAG", "YEL", "BLK" for the four process colours; any other name as passed.

@@ -20,6 +20,8 @@ TEST(ColourCodeTest, ProcessColoursAndNumberedSpots) {
       {"s1", true, "05"},       {"s2", true, "06"},       {"s4", true, "08"},
       {"s5", true, "05"},       {"Pantone 123", true, "05"},
       {" cyan", false, "05"},  // compared exactly, not trimmed
+      // The dummy of an empty unit is no colour, not a spot colour.
+      {"DummyColor", false, "00"}, {"DUMMYCOLOR", true, "00"},
   };
   for (const CodeCase& c : cases) {
     EXPECT_EQ(colourCode(c.colour, c.numberedSpots), c.expected)

@@ -2,10 +2,23 @@
 
 #include <string>
 
+#include "formats/broken_keys.h"
 #include "formats/output_files.h"
 #include "platform/folder_clearing.h"
+#include "platform/text.h"
 
 namespace kestavo::formats {
+namespace {
+
+bool hasExtension(std::string_view path, std::string_view extension) {
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || extension.empty()) return false;
+  const std::string_view name = path.substr(dot + 1);
+  return name.find_first_of("\\/") == std::string_view::npos &&
+         platform::equalsIgnoreCase(name, extension);
+}
+
+}  // namespace
 
 bool writeConsoleFile(const ConversionContext& context, std::string_view format,
                       jobs::InkKeyJob& sendJob) {
@@ -17,7 +30,10 @@ bool writeConsoleFile(const ConversionContext& context, std::string_view format,
   jobs::putKeysInCommaForm(sendJob);
   const platform::ClearingRoots roots = clearingRoots(context);
   if (row->clearOutputFolder != nullptr) row->clearOutputFolder(context.outputFolder, roots);
-  const bool written = row->writer(context, sendJob);
+  // The installation's broken keys are closed in what the console gets, not in the job.
+  jobs::InkKeyJob toConsole = sendJob;
+  closeBrokenKeys(context, toConsole);
+  const bool written = row->writer(context, toConsole);
   if (written && row->emptiesTempAfterWriting) {
     platform::clearFolder(context.appDataPath + "\\Temp", roots);
   }
@@ -43,11 +59,13 @@ bool readConsoleFile(const ConversionContext& context, std::string_view format,
     context.log.writeLine("no reader for press format " + std::string(row->name));
     return false;
   }
-  bool read = row->reader(context, pressFile, readbackJob);
-  if (!row->alsoReadAs.empty()) {
-    read = readConsoleFile(context, row->alsoReadAs, pressFile, readbackJob) || read;
+  // A console answering in the other format's files is read as that format: its files
+  // never hold this format's layout.
+  if (!row->otherReadbackFormat.empty() &&
+      hasExtension(pressFile, readbackExtension(row->otherReadbackFormat, {}))) {
+    return readConsoleFile(context, row->otherReadbackFormat, pressFile, readbackJob);
   }
-  return read;
+  return row->reader(context, pressFile, readbackJob);
 }
 
 }  // namespace kestavo::formats

@@ -77,7 +77,7 @@ TEST_F(DispatchTest, FormatsWithoutTheirFamilyLogAndAnswerFalse) {
 
 TEST_F(DispatchTest, FormatsThatReadNothingBackStaySilent) {
   jobs::InkKeyJob readback;
-  for (const char* format : {"Ryobi(*.dem)", "Imer (*.ddf)", "Harris REC2(*.00Y)", "TarnMix",
+  for (const char* format : {"Ryobi(*.dem)", "Imer (*.ddf)", "TarnMix",
                              "SerBoard Strip", "TarnCard,TarnStrip, Diskora", "Diskora"}) {
     EXPECT_FALSE(readConsoleFile(context(), format, folder / "In/x", readback)) << format;
   }
@@ -102,6 +102,32 @@ TEST_F(DispatchTest, DiskoraReadsWithTheReaderOfItsSubFormat) {
   diskoraSubFormat = "PRE";
   EXPECT_FALSE(readConsoleFile(context(), "Diskora v2", folder / "In/x.col", readback));
   EXPECT_EQ(logTexts(), std::vector<std::string>{"couldn't open file " + folder / "In/x.col"});
+}
+
+// A Goss DAT console may answer in OFF files: each file is read by the reader of its
+// own layout, and a DAT file is never taken for an OFF one.
+TEST_F(DispatchTest, GossDatReadsEachFileWithTheReaderOfItsExtension) {
+  installShippedTemplates();
+  configuration.STATIC_NAME = false;
+  jobState.pressUnits = 1;
+  jobState.pressKeys = 2;
+  jobs::InkKeyJob job = jobOf("job", {{"Cyan", "0.5 0.25"}});
+  ASSERT_TRUE(writeConsoleFile(context(), "Goss(*.DAT)", job));
+  ASSERT_TRUE(writeConsoleFile(context(), "Goss(*.OFF)", job));
+  for (const char* file : {"Out/job.DAT", "Out/job.OFF", "Out/job.off"}) {
+    SCOPED_TRACE(file);
+    if (std::string(file) == "Out/job.off") {
+      ASSERT_TRUE(platform::writeFile(folder / file, platform::readFile(folder / "Out/job.OFF").value()));
+    }
+    jobs::InkKeyJob readback;
+    EXPECT_TRUE(readConsoleFile(context(), "Goss(*.DAT)", folder / file, readback));
+    EXPECT_EQ(readback.keys, std::vector<std::string>{"50,25"});
+    EXPECT_TRUE(logTexts().empty()) << logTexts().front();
+  }
+  // Which files are looked for follows the press connection's readback format.
+  EXPECT_EQ(readbackExtension("Goss(*.DAT)", {}), "DAT");
+  EXPECT_EQ(readbackExtension("Goss(*.DAT)", {}, "goss(*.off)"), "OFF");
+  EXPECT_EQ(readbackExtension("Goss(*.INI)", {}, "Goss(*.OFF)"), "INI");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "formats/eltromat_sections.h"
 
-#include "formats/rule_key_texts.h"
+#include "formats/key_texts.h"
 
 namespace kestavo::formats {
 
@@ -8,7 +8,7 @@ const SectionFileFormat kEltromatElt{.extension = ".ELT",
                                      .templateName = kEltromatEltTemplateName,
                                      .templatePlace = TemplatePlace::kInFolder,
                                      .unitSection = "[Druckwerk%02d]",
-                                     .keyText = &pq0RuleKeyText,
+                                     .keyText = &pq0KeyText,
                                      .unusedKeyText = kPq0UnusedKeyText,
                                      .colourKey = "ColorName : ",
                                      .sideKey = "Side : ",
@@ -19,8 +19,8 @@ const SectionFileFormat kEltromatElt{.extension = ".ELT",
 const SectionFileFormat kEltromatDb{.extension = ".db",
                                     .templateName = kEltromatDbTemplateName,
                                     .unitSection = "[Druckwerk%02d]",
-                                    .keyText = &eltromatDbRuleKeyText,
-                                    .unusedKeyText = "0, ",
+                                    .keyText = &eltromatDbKeyText,
+                                    .unusedKeyText = kEltromatDbUnusedKeyText,
                                     .colourKey = "ColorName : ",
                                     .sideKey = "Side : ",
                                     .ductorKey = "Ductor : ",

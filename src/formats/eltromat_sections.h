@@ -12,7 +12,7 @@
 // keys "00 ".
 // DB: template "eltromattemplate.db" beside the program folder, keys "%.0f, ", unused
 // keys "0, ".
-// Both print the console value of the binary key rows (rule_key_texts.h): 100 % as 99.
+// Both print the plain rounded percent (key_texts.h): 100 % as 100, 0.4 % as 0.
 #ifndef KESTAVO_FORMATS_ELTROMAT_SECTIONS_H_
 #define KESTAVO_FORMATS_ELTROMAT_SECTIONS_H_
 

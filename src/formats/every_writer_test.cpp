@@ -45,10 +45,12 @@ class EveryWriterTest : public ::testing::Test, public ConversionFixture {
   }
 
   // Writes a four-unit job named `name` (the send's name and the job name both) with
-  // the writer of `format` into `outputFolder`.
-  bool write(const std::string& format, const std::string& name, const std::string& outputFolder) {
-    jobs::InkKeyJob job = jobOf(name, {{"Cyan", "0.1 0.2 0.3"}, {"Magenta", "0.4 0.5 0.6"},
-                                       {"Yellow", "0.7 0.8 0.9"}, {"Black", "1 0 0.5"}});
+  // the writer of `format` into `outputFolder`; `keys` are the key texts of its units.
+  bool write(const std::string& format, const std::string& name, const std::string& outputFolder,
+             const std::vector<std::string>& keys = {"0.1 0.2 0.3", "0.4 0.5 0.6",
+                                                     "0.7 0.8 0.9", "1 0 0.5"}) {
+    jobs::InkKeyJob job = jobOf(name, {{"Cyan", keys.at(0)}, {"Magenta", keys.at(1)},
+                                       {"Yellow", keys.at(2)}, {"Black", keys.at(3)}});
     job.inkSweep = {10, 20, 30, 40};
     jobState.jobName = name;
     ConversionContext into = context();
@@ -135,6 +137,38 @@ TEST_F(EveryWriterTest, ControlCharactersInTheJobNameAddNoLine) {
     }
     EXPECT_FALSE(rawFiles.empty());
     EXPECT_EQ(rawFiles, plainFiles);
+  }
+}
+
+TEST_F(EveryWriterTest, ABrokenKeyGetsWhatTheFormatWritesForAClosedKey) {
+  // Key 2 of the first and third unit is broken (key 9 is beyond the job's row): the job
+  // that puts ink on it must give the same files as the job that leaves it closed.
+  platform::writeFile(folder / "Data/brokenkeys.txt", "U1=2;U3=2,9;");
+  const std::vector<std::string> inked = {"0.1 0.2 0.3", "0.4 0.5 0.6", " 0.7 0.8 0.9",
+                                          "1 0 0.5"};
+  const std::vector<std::string> closed = {"0.1 0 0.3", "0.4 0.5 0.6", " 0.7 0 0.9",
+                                           "1 0 0.5"};
+  for (const FormatDescriptor& row : formatRegistry()) {
+    if (!row.hasWriter()) continue;
+    SCOPED_TRACE(std::string(row.name));
+    configuration.PRESS_FORMAT = std::string(row.name);
+    const std::size_t index = static_cast<std::size_t>(&row - formatRegistry().data());
+    const std::string inkedFolder = folder / ("Out/" + std::to_string(index) + "-inked");
+    const std::string closedFolder = folder / ("Out/" + std::to_string(index) + "-closed");
+    platform::makeDirectory(inkedFolder);
+    platform::makeDirectory(closedFolder);
+    ASSERT_TRUE(write(std::string(row.name), "Job", inkedFolder, inked));
+    ASSERT_TRUE(write(std::string(row.name), "Job", closedFolder, closed));
+    FileMap inkedFiles;
+    for (const auto& [path, content] : filesBelow(inkedFolder)) {
+      inkedFiles[path.substr(path.rfind('/') + 1)] = content;
+    }
+    FileMap closedFiles;
+    for (const auto& [path, content] : filesBelow(closedFolder)) {
+      closedFiles[path.substr(path.rfind('/') + 1)] = content;
+    }
+    EXPECT_FALSE(inkedFiles.empty());
+    EXPECT_EQ(inkedFiles, closedFiles);
   }
 }
 

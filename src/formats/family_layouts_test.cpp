@@ -52,7 +52,8 @@ TEST_F(FamilyLayoutsTest, KomoriPq0GoesOutUnderTheConsolesNameOverItsTemplate) {
   const std::size_t unit2 = kUnitRecordHeaderSize + kKomoriPq0.layout.recordSize();
   EXPECT_EQ(bytes.substr(unit2, 3), "01F");
   EXPECT_EQ(bytes[unit2 + 3], 20);
-  EXPECT_EQ(bytes.substr(unit2 + 8, 12), "50 00 00 99 ");
+  // The rounded percent, without the clamp of the binary key rows.
+  EXPECT_EQ(bytes.substr(unit2 + 8, 13), "50 00 00 100 ");
 }
 
 TEST_F(FamilyLayoutsTest, RyobiFilesTakeTheFixedNameAndTellScreenControl) {

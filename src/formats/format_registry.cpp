@@ -111,7 +111,7 @@ const FormatDescriptor kFormats[] = {
     {.name = "Perretta(*.fs2200)", .extension = "FS2200", .acceptedAtStartup = true,
      .delivery = D::kConsoleFile, .writer = &writePerrettaFs2200, .writerResultCounts = true,
      .templates = {kPerrettaFs2200Template},
-     .readback = R::kConsoleFile, .reader = &readPerrettaFs2200, .readbackPlace = P::kTransferFolderFixedStem,
+     .readback = R::kConsoleFile, .reader = &readPerrettaFs2200, .readbackPlace = P::kTransferFolderRewritten,
      .cycleStep = S::kScreenControlScanRequest},
     {.name = "Perretta", .extension = "REC", .acceptedAtStartup = true,
      .delivery = D::kConsoleFile, .writer = &writePerrettaRec, .writerResultCounts = true,
@@ -168,7 +168,8 @@ const FormatDescriptor kFormats[] = {
     {.name = "Goss(*.DAT)", .extension = "DAT", .pressEntryCode = "DAT",
      .acceptedAtStartup = true, .fixedNames = F::kStatic,
      .delivery = D::kConsoleFile, .writer = &writeGossDat, .templates = {kGossDatTemplateName},
-     .readback = R::kConsoleFile, .reader = &readGossDat, .alsoReadAs = "Goss(*.OFF)"},
+     .readback = R::kConsoleFile, .reader = &readGossDat,
+     .otherReadbackFormat = "Goss(*.OFF)"},
     // Its template lies below "Templates" of the program folder itself.
     {.name = "Goss(*.FDW)", .extension = "FDW", .acceptedAtStartup = true,
      .delivery = D::kConsoleFile, .writer = &writeGossFdw, .templates = {kGossFdwTemplateName},
@@ -177,7 +178,7 @@ const FormatDescriptor kFormats[] = {
      .acceptedAtStartup = true,
      .delivery = D::kConsoleFile, .writer = &writeHarris00Y, .writerResultCounts = true,
      .templates = {kHarris00Y.templateName},
-     .readback = R::kCommandCycle, .reader = &readHarris00Y, .cycleStep = S::kScanReadback},
+     .readback = R::kConsoleFile, .reader = &readHarris00Y, .cycleStep = S::kScanReadback},
     // Reached only through the press connection settings. Its FormatExtension is empty,
     // but its writer names the files "<job>.00X", and that is what its readback looks for.
     {.name = "Harris REC2(*.00X)", .consoleFileExtension = kHarris00X.extension.substr(1),
@@ -328,8 +329,13 @@ std::string formatExtension(std::string_view format, std::string_view diskoraSub
   return std::string(row->extension);
 }
 
-std::string readbackExtension(std::string_view format, std::string_view diskoraSubFormat) {
+std::string readbackExtension(std::string_view format, std::string_view diskoraSubFormat,
+                              std::string_view connectionReadbackFormat) {
   const FormatDescriptor& row = formatOrNone(format);
+  if (!row.otherReadbackFormat.empty() &&
+      platform::equalsIgnoreCase(row.otherReadbackFormat, connectionReadbackFormat)) {
+    return readbackExtension(row.otherReadbackFormat, diskoraSubFormat);
+  }
   if (!row.consoleFileExtension.empty()) return std::string(row.consoleFileExtension);
   return formatExtension(format, diskoraSubFormat);
 }

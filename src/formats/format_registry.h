@@ -65,14 +65,15 @@ enum class Readback {
   kBySubFormat,   // the reader of the format that serves the Diskora sub-format
   kCardLink,      // from the card link's frames
   kSerialBoard,   // from the serial board
-  kCommandCycle,  // the command cycle's own step reads the file when it arrives
 };
 
 // Where the command cycle looks for the console's newest readback file ("<ext>" is the
 // format's extension).
 enum class ReadbackPlace {
   kReadbackFolder,             // "<press readback folder>\*.<ext>"
-  kTransferFolderFixedStem,    // "<transfer folder>\<fixed file stem>.<ext>"
+  // The newest "<transfer folder>\*.<ext>": the file the writer last wrote, which the
+  // console rewrites with its values.
+  kTransferFolderRewritten,
   kJobFolder,                  // "<transfer folder>\<job name>.mm\KonfigNT.<ext>"
   kKbaXmlFolder,               // "*.xml" in the KBA folder or its "repro" sub-folder
   kTransferFolderStaticName,   // "<transfer folder>\transfer.<ext>" under a static name
@@ -150,8 +151,10 @@ struct FormatDescriptor {
   // Reading back.
   Readback readback = Readback::kNone;
   ConsoleReader reader = nullptr;  // null while the family is not built
-  // A second format whose reader runs after this one's.
-  std::string_view alsoReadAs{};
+  // A format in whose files the console may answer instead, when the press connection's
+  // readback format names it: then its files are looked for, and a press file of its
+  // extension is read by its reader.
+  std::string_view otherReadbackFormat{};
   // The Diskora sub-format ("COL", "GRO", ...) whose images this row's reader reads.
   std::string_view readsDiskoraSubFormat{};
   ReadbackPlace readbackPlace = ReadbackPlace::kReadbackFolder;
@@ -185,8 +188,11 @@ const FormatDescriptor& formatOrNone(std::string_view name);
 std::string formatExtension(std::string_view format, std::string_view diskoraSubFormat);
 
 // The extension of the console files the readback looks for: the format's own
-// consoleFileExtension where it has one, else formatExtension.
-std::string readbackExtension(std::string_view format, std::string_view diskoraSubFormat);
+// consoleFileExtension where it has one, else formatExtension. `connectionReadbackFormat`
+// is the press connection's readback format: where it names the row's other readback
+// format, that format's extension.
+std::string readbackExtension(std::string_view format, std::string_view diskoraSubFormat,
+                              std::string_view connectionReadbackFormat = {});
 
 // Whether start-up runs with this configured format.
 bool isAcceptedAtStartup(std::string_view format);

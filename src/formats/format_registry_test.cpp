@@ -70,8 +70,8 @@ TEST(FormatRegistryInvariants, EveryRowWithAWriterHasItsTemplatesShipped) {
 TEST(FormatRegistryInvariants, RowsReferToRowsAndStepsTheyCanRun) {
   for (const FormatDescriptor& row : formatRegistry()) {
     SCOPED_TRACE(std::string(row.name));
-    if (!row.alsoReadAs.empty()) {
-      EXPECT_NE(findFormat(row.alsoReadAs), nullptr);
+    if (!row.otherReadbackFormat.empty()) {
+      EXPECT_NE(findFormat(row.otherReadbackFormat), nullptr);
     }
     if (!row.readsDiskoraSubFormat.empty()) {
       EXPECT_EQ(row.readback, Readback::kConsoleFile);
@@ -81,10 +81,10 @@ TEST(FormatRegistryInvariants, RowsReferToRowsAndStepsTheyCanRun) {
     if (row.hasWriter()) {
       EXPECT_TRUE(row.delivery == Delivery::kConsoleFile || !row.readsDiskoraSubFormat.empty());
     }
-    // A reader runs on a readback, or on the cycle's own step for the format.
+    // A reader runs on a readback (and may run on the cycle's own step for the format
+    // too): a console file that arrives is read.
     if (row.hasReader()) {
-      EXPECT_TRUE(row.readback == Readback::kConsoleFile ||
-                  row.readback == Readback::kCommandCycle);
+      EXPECT_EQ(row.readback, Readback::kConsoleFile);
     }
     if (row.presetWriter != nullptr) {
       EXPECT_TRUE(row.hasWriter());

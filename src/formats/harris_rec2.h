@@ -2,8 +2,9 @@
 // one "[Tower01]".. section per unit, from the templates "harrisrec2template.00Y" and
 // "harrisrec2template.00X"; key texts "%d," of the standard byte rule (0.004 gives 1,
 // 0.997 gives 100, 1.0 gives 99), unused keys "0,". The two differ in extension and
-// template only. The 00Y file is read by the command cycle when a synchronize command
-// comes (readHarrisPressData), the 00X file by the ordinary readback.
+// template only. Both are read by the ordinary readback when the console's file
+// arrives; the 00Y file is read at once when a synchronize command comes
+// (readHarrisPressData).
 #ifndef KESTAVO_FORMATS_HARRIS_REC2_H_
 #define KESTAVO_FORMATS_HARRIS_REC2_H_
 

@@ -13,7 +13,7 @@
 #include "formats/output_files.h"
 #include "formats/plain_numbers.h"
 #include "formats/press_file_reading.h"
-#include "formats/rule_key_texts.h"
+#include "formats/key_texts.h"
 #include "formats/split_trimmed.h"
 #include "formats/template_files.h"
 #include "jobs/sibling_notifications.h"
@@ -113,7 +113,7 @@ std::string kbaXmlUnits(const jobs::InkKeyJob& sendJob, int pressUnits, int pres
     units += "    <InkKeys>";
     for (std::size_t k = 0; k < unused.size(); ++k) {
       const bool open = !unused[k] && k < values.size() && !values[k].empty();
-      units += kbaXmlRuleKeyText(open ? platform::atofC(values[k]) : 0.0);
+      units += kbaXmlKeyText(open ? std::clamp(platform::atofC(values[k]), 0.0, 1.0) : 0.0);
     }
     units += "</InkKeys>\r\n  </Unit>\r\n";
   }

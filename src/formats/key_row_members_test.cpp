@@ -1,7 +1,8 @@
 // The key row of every format built on the record and section layouts, against the
-// console quirks all of them share: exactly 100 % shows 99, 99.7 % shows 100, 0.4 %
+// console quirks of the binary key rows: exactly 100 % shows 99, 99.7 % shows 100, 0.4 %
 // shows 1, a closed key 0, a broken key 0 whatever the job says, and keys beyond the
-// job's row 0.
+// job's row 0. The consoles that take the plain rounded percent have no clamp: 100 %
+// shows 100 and 0.4 % shows 0.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -53,7 +54,7 @@ TEST_F(KeyRowMembersTest, EveryMemberShowsTheConsoleQuirks) {
       return sectionKeyRow(format, kKeys, kBroken, kKeyCount);
     };
   };
-  std::string pq0 = "99 100 01 00 00 00 ";
+  std::string pq0 = "100 100 00 00 00 00 ";
   pq0.resize(kKomoriPq0KeyFieldSize, '\0');
   const std::vector<Case> cases = {
       {"Ryobi(*.rz4)", record(kRyobiRz4), rule},
@@ -66,9 +67,10 @@ TEST_F(KeyRowMembersTest, EveryMemberShowsTheConsoleQuirks) {
       {"Goss(*.OFF)", record(kGossOff),
        bytes({99, 100, 1, 0, 0, 0}, kGossOffKeysPerRow) +
            bytes({100, 100, 1, 0, 0, 0}, kGossOffKeysPerRow)},
+      // Rounded percent without the clamp.
       {"Komori (*.pq0)", record(kKomoriPq0), pq0},
-      {"Eltromat(*.elt)", section(kEltromatElt), "99 100 01 00 00 00 "},
-      {"Eltromat(*.db)", section(kEltromatDb), "99, 100, 1, 0, 0, 0, "},
+      {"Eltromat(*.elt)", section(kEltromatElt), "100 100 00 00 00 00 "},
+      {"Eltromat(*.db)", section(kEltromatDb), "100, 100, 0, 0, 0, 0, "},
       {"Goss(*.DAT)", section(kGossDat), "99,100,1,0,0,0,"},
       {"Goss(*.FDW)", section(kGossFdw), "99,100,1,0,0,0,"},
       {"Harris REC2(*.00Y)", section(kHarris00Y), "99,100,1,0,0,0,"},
@@ -80,10 +82,11 @@ TEST_F(KeyRowMembersTest, EveryMemberShowsTheConsoleQuirks) {
   }
 }
 
-TEST_F(KeyRowMembersTest, KbaXmlUnitsCarryTheQuirksToo) {
+// Rounded percent without the clamp, broken keys closed.
+TEST_F(KeyRowMembersTest, KbaXmlUnitsPrintThePlainPercent) {
   jobs::InkKeyJob job = testing::jobOf("x", {{"Cyan", kKeys}});
   const std::string units = kbaXmlUnits(job, 1, kKeyCount, "CYN:1;", {kBroken});
-  EXPECT_NE(units.find("<InkKeys>99 100 1 0 0 0 </InkKeys>"), std::string::npos) << units;
+  EXPECT_NE(units.find("<InkKeys>100 100 0 0 0 0 </InkKeys>"), std::string::npos) << units;
 }
 
 TEST_F(KeyRowMembersTest, RyobiRyoRowKindsFollowTheOption) {

@@ -17,7 +17,9 @@ std::string kbaColKeyText(double fraction);
 // "Müller Martini": per mille, rounded ("%2.0f"), without leading blanks.
 std::string mullerMartiniZoneText(double fraction);
 // "Komori (*.pq0)", "Eltromat(*.elt)": rounded percent, at least two digits, then a blank.
+// Nothing is clamped: 1.0 gives "100 ", 0.004 gives "00 ".
 std::string pq0KeyText(double fraction);
+inline constexpr char kPq0UnusedKeyText[] = "00 ";
 // "Epg(*.epg)", "Manugraf (*.ink)": "%3.1f,".
 std::string epgKeyText(double fraction);
 // "Eltromat(*.eltromat)": "%3.3f,".

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "formats/plain_numbers.h"
-#include "formats/rule_key_texts.h"
+#include "formats/key_texts.h"
 #include "formats/split_trimmed.h"
 #include "platform/text.h"
 
@@ -72,7 +72,7 @@ std::string komoriPq0KeyField(std::string_view keys, std::string_view unusedKeys
   std::string field;
   for (std::size_t k = 0; k < unused.size(); ++k) {
     field += unused[k] || k >= values.size() ? std::string(kPq0UnusedKeyText)
-                                             : pq0RuleKeyText(platform::atofC(values[k]));
+                                             : pq0KeyText(std::clamp(platform::atofC(values[k]), 0.0, 1.0));
   }
   field.resize(kKomoriPq0KeyFieldSize, '\0');
   return field;

@@ -1,9 +1,9 @@
 // "Komori (*.pq0)": the console always takes its job as "00000975.PQ0", built over the
 // binary template "komoritemplate.pq0" (read up to 6000 bytes) in the record layout of
 // unit_records.h with the signature "PQ0 " and a 256-byte key field per unit. The key
-// field is text: one key text per press key (at most 64), the console value of the
-// binary key rows (rule_key_texts.h: 100 % as 99) printed "0%1.f " below 10, "%2.f "
-// below 100, "%3.f " above, closed keys "00 ", NUL-padded. The ductor byte is the sweep.
+// field is text: one key text per press key (at most 64), the rounded percent without
+// the clamp of the binary key rows (key_texts.h: 100 % as 100) printed "0%1.f " below
+// 10, "%2.f " below 100, "%3.f " above, closed keys "00 ", NUL-padded. The ductor byte is the sweep.
 //
 // A synchronize command starts PATH_RECEIVECOMMANDPATH, the program that fetches the
 // console's file; the command cycle takes that file over when it arrives.

@@ -84,24 +84,6 @@ std::string percentRow(std::string_view keyBytes) {
 
 }  // namespace
 
-std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber) {
-  const std::string key = platform::cformat("U%d=", unitNumber);
-  const std::size_t found = brokenKeysText.find(key);
-  if (found == std::string_view::npos) return {};
-  const std::size_t start = found + key.size();
-  const std::size_t end = brokenKeysText.find(';', start);
-  return std::string(
-      brokenKeysText.substr(start, end == std::string_view::npos ? end : end - start));
-}
-
-std::vector<std::string> readBrokenKeys(const ConversionContext& context, int pressUnits) {
-  const std::string text =
-      context.files->readWholeFile(context.appDataPath + std::string(kBrokenKeysFile), platform::kSettingsFileLimit).value_or("");
-  std::vector<std::string> brokenKeys;
-  for (int unit = 1; unit <= pressUnits; ++unit) brokenKeys.push_back(brokenKeysOf(text, unit));
-  return brokenKeys;
-}
-
 std::string mitsubishiFileBytes(const MitsubishiFormat& format, std::string_view templateBytes,
                                 const jobs::InkKeyJob& sendJob, int pressUnits,
                                 const std::vector<std::string>& brokenKeys) {

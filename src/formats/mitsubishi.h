@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/broken_keys.h"
 #include "formats/conversion_context.h"
 #include "jobs/inkkey_job.h"
 
@@ -39,16 +40,6 @@ inline constexpr int kMitsubishiKeysPerRecord = 97;
 inline constexpr int kMitsubishiMaxUnits = 24;
 inline constexpr std::size_t kMitsubishiTemplateLimit = 5000;
 inline constexpr std::size_t kMitsubishiReadLimit = 2500;
-inline constexpr char kBrokenKeysFile[] = "\\brokenkeys.txt";
-
-// The broken keys of unit `unitNumber` (from 1) in the text of "brokenkeys.txt": what
-// follows "U<n>=" up to the next ";" (or the end), e.g. "3,5"; empty when the key is
-// missing.
-std::string brokenKeysOf(std::string_view brokenKeysText, int unitNumber);
-
-// The broken keys of units 1 to `pressUnits` from "<appDataPath>\brokenkeys.txt"; empty
-// texts when the file is missing.
-std::vector<std::string> readBrokenKeys(const ConversionContext& context, int pressUnits);
 
 // The whole file for `sendJob`. `templateBytes` are what was read of the template (at
 // most 5000 bytes); `brokenKeys` holds per unit the key numbers to write as 0. Records

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formats/broken_keys.h"
 #include "formats/colour_names.h"
 #include "formats/key_rows.h"
 #include "formats/output_files.h"
@@ -59,9 +60,12 @@ std::string writePerrettaFs2200File(const ConversionContext& context,
     context.log.writeLine(kPerrettaKeyCountText);
     return {};
   }
+  // The scan request writes this file outside a send: the broken keys are closed here too.
+  jobs::InkKeyJob toConsole = sendJob;
+  closeBrokenKeys(context, toConsole);
   const std::string bytes =
       byteRecordFile(perrettaFs2200Layout(context.configuration.UNIT_FACTOR), *templateBytes,
-                     sendJob, context.jobState.pressUnits, pressKeys);
+                     toConsole, context.jobState.pressUnits, pressKeys);
   if (bytes.empty()) {
     context.log.writeLine("press too large for the fs2200 file");
     return {};

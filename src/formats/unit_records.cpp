@@ -82,7 +82,6 @@ std::optional<UnitRecordFile> parseUnitRecordFile(const UnitRecordLayout& layout
 }
 
 std::string unitColourCode(std::string_view colour) {
-  if (isDummyColour(colour)) return "00";
   return colourCode(platform::trim(colour), true);
 }
 

@@ -269,6 +269,8 @@ void CurrentJobReader::applyDisplayColors(const std::vector<const xml::XmlNode*>
 
 bool CurrentJobReader::readJobPreview(const std::string& path) {
   jobs_.previewJob.clear();
+  // A run given no Solvane files (the command line's conversions) has none to wait for.
+  if (path.empty()) return false;
   const std::optional<std::string> text =
       readWithRetries(path, kSolvaneFileAttempts, kSolvaneFileRetryWait);
   if (!text) return false;
@@ -293,6 +295,7 @@ bool CurrentJobReader::readJobPreview(const std::string& path) {
 
 void CurrentJobReader::readCurrentKeys() {
   jobs_.currentKeysJob.clear();
+  if (solvaneFiles_.currentKeys.empty()) return;
   const std::optional<std::string> text =
       readWithRetries(solvaneFiles_.currentKeys, kSolvaneFileAttempts, kSolvaneFileRetryWait);
   if (!text) return;

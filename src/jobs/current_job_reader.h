@@ -54,10 +54,12 @@ class CurrentJobReader {
   bool readJob(const std::string& path);
 
   // Reads Solvane's current job into previewJob, and the preview image names and
-  // display colours into sendJob. False when the file cannot be opened or parsed.
+  // display colours into sendJob. False when the file cannot be opened or parsed, at
+  // once when `path` is empty (no Solvane files: nothing to wait for).
   bool readJobPreview(const std::string& path);
 
-  // Reads Solvane's current keys into currentKeysJob.
+  // Reads Solvane's current keys into currentKeysJob; nothing, at once, without a
+  // current-keys path.
   void readCurrentKeys();
 
   // Handles a job command: reads the job, refreshes the preview and current keys, for

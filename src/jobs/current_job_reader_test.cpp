@@ -357,6 +357,20 @@ TEST_F(CurrentJobReaderTest, PreviewOfAMissingCurrentJobGivesUpSilentlyAfterFort
   EXPECT_EQ(previewJob.unitCount(), 0u);
 }
 
+// A run that was given no Solvane files (the command line's conversions) has nothing to
+// wait for.
+TEST_F(CurrentJobReaderTest, WithoutSolvaneFilesNamedNothingIsWaitedFor) {
+  CurrentJobReader withoutFiles(log, clock, configuration, formats, state,
+                                {sendJob, readbackJob, previewJob, currentKeysJob}, {});
+  previewJob.appendUnit("front", "Old", "1", 0, "", "", 0, true);
+  const auto start = clock.monotonic();
+  EXPECT_FALSE(withoutFiles.readJobPreview(""));
+  withoutFiles.readCurrentKeys();
+  EXPECT_EQ(clock.waitedSince(start), milliseconds(0));
+  EXPECT_EQ(previewJob.unitCount(), 0u);
+  EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(CurrentJobReaderTest, BrokenSolvaneFilesAreLoggedAsEmpty) {
   writeJob("currentjob.xml", "<JDF><a></b></JDF>");
   writeJob("currentkeys.xml", "not a document");

@@ -33,7 +33,7 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char* kUsage =
-    "usage: kestavo convert --format NAME [--units N] [--keys K] JOB.xml OUTFOLDER\n"
+    "usage: kestavo convert --format NAME [--units N] [--keys K] JOB.xml [JOB.xml ...] OUTFOLDER\n"
     "       kestavo readback --format NAME [--units N] [--keys K] CONSOLEFILE OUT.xml\n";
 
 struct Request {
@@ -41,7 +41,8 @@ struct Request {
   std::string format;
   int units = 4;
   int keys = 32;
-  std::string input;
+  // The job files of a conversion, or the one console file of a readback.
+  std::vector<std::string> inputs;
   std::string output;
 };
 
@@ -81,12 +82,15 @@ std::optional<Request> parse(const std::vector<std::string>& arguments, std::str
       files.push_back(argument);
     }
   }
-  if (request.format.empty() || files.size() != 2) {
-    error = "a format and two paths are needed";
+  const bool converts = request.command == "convert";
+  if (request.format.empty() || files.size() < 2 || (!converts && files.size() != 2)) {
+    error = converts ? "a format, job files and an output folder are needed"
+                     : "a format and two paths are needed";
     return std::nullopt;
   }
-  request.input = files[0];
-  request.output = files[1];
+  request.output = files.back();
+  files.pop_back();
+  request.inputs = std::move(files);
   return request;
 }
 
@@ -188,15 +192,24 @@ std::set<std::string> namesIn(const std::string& folder) {
   return names;
 }
 
-int convert(const Request& request, const Scratch& scratch, std::FILE* output,
-            std::FILE* errors) {
-  if (!platform::directoryExists(request.output)) {
-    std::fprintf(errors, "kestavo: no folder %s\n", request.output.c_str());
-    return kExitFailed;
+// Deletes the plain files of a scratch folder, so that the next conversion finds it as
+// the first did.
+void emptyFolder(const std::string& folder) {
+  for (const platform::FileInfo& entry : platform::findFiles(folder + "/*")) {
+    if (!entry.isDirectory) platform::deleteFile(entry.path);
   }
+}
+
+// One job through the send of a fresh run; the console files it wrote are copied into
+// `outputFolder`.
+int convertJob(const Request& request, const std::string& job, const std::string& outputFolder,
+               const Scratch& scratch, std::FILE* output, std::FILE* errors) {
+  const std::string pressFolder = scratch.root + "/press";
+  emptyFolder(scratch.root + "/preset");
+  emptyFolder(pressFolder);
   const std::string jobFile = scratch.root + "/preset/job.xml";
-  if (!platform::copyFile(request.input, jobFile)) {
-    std::fprintf(errors, "kestavo: cannot read %s (error %d)\n", request.input.c_str(),
+  if (!platform::copyFile(job, jobFile)) {
+    std::fprintf(errors, "kestavo: cannot read %s (error %d)\n", job.c_str(),
                  platform::lastError());
     return kExitFailed;
   }
@@ -218,13 +231,12 @@ int convert(const Request& request, const Scratch& scratch, std::FILE* output,
                            .clearingRoots = platform::ClearingRoots({scratch.root}),
                            .pressFiles = nullptr,
                            .files = &platform::realFileSystem()});
-  const std::string pressFolder = scratch.root + "/press";
   sender.sendJobToPress(jobFile);
 
   // Whatever the send wrote into the press folder is the console file.
-  bool written = false;
+  bool wroteAny = false;
   for (const std::string& name : namesIn(pressFolder)) {
-    const std::string target = platform::pathInFolder(request.output, name);
+    const std::string target = platform::pathInFolder(outputFolder, name);
     const std::optional<std::string> bytes =
         platform::readFile(platform::pathInFolder(pressFolder, name));
     if (!bytes || !platform::writeFile(target, *bytes)) {
@@ -233,22 +245,69 @@ int convert(const Request& request, const Scratch& scratch, std::FILE* output,
       return kExitFailed;
     }
     std::fprintf(output, "%s\n", platform::normalizePath(target).c_str());
-    written = true;
+    wroteAny = true;
   }
-  if (!written) {
-    std::fprintf(errors, "kestavo: no console file was written for %s\n",
-                 request.format.c_str());
+  if (!wroteAny) {
+    std::fprintf(errors, "kestavo: no console file was written for %s from %s\n",
+                 request.format.c_str(), job.c_str());
     return kExitFailed;
   }
   return kExitDone;
 }
 
+// The output folder of each job: the folder itself for one job; for several, a
+// sub-folder named after the job file ("a.xml" -> "a", then "a-2", ...), since most
+// consoles take every job under the same file name.
+std::vector<std::string> outputFolders(const Request& request) {
+  if (request.inputs.size() == 1) return {request.output};
+  std::vector<std::string> folders;
+  std::set<std::string> taken;
+  for (const std::string& job : request.inputs) {
+    std::string stem = platform::fileNameOf(platform::normalizePath(job));
+    const std::size_t dot = stem.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) stem.resize(dot);
+    if (stem.empty()) stem = "job";
+    std::string name = stem;
+    for (int n = 2; !taken.insert(platform::toLower(name)).second; ++n) {
+      name = stem + "-" + std::to_string(n);
+    }
+    folders.push_back(platform::pathInFolder(request.output, name));
+  }
+  return folders;
+}
+
+// Every job in turn, in one scratch installation; a job that fails does not stop the
+// others.
+int convert(const Request& request, const Scratch& scratch, std::FILE* output,
+            std::FILE* errors) {
+  if (!platform::directoryExists(request.output)) {
+    std::fprintf(errors, "kestavo: no folder %s\n", request.output.c_str());
+    return kExitFailed;
+  }
+  const std::vector<std::string> folders = outputFolders(request);
+  int status = kExitDone;
+  for (std::size_t i = 0; i < request.inputs.size(); ++i) {
+    if (!platform::directoryExists(folders[i]) && !platform::makeDirectory(folders[i])) {
+      std::fprintf(errors, "kestavo: cannot make folder %s (error %d)\n", folders[i].c_str(),
+                   platform::lastError());
+      status = kExitFailed;
+      continue;
+    }
+    if (convertJob(request, request.inputs[i], folders[i], scratch, output, errors) !=
+        kExitDone) {
+      status = kExitFailed;
+    }
+  }
+  return status;
+}
+
 int readback(const Request& request, const Scratch& scratch, std::FILE* output,
              std::FILE* errors) {
-  const std::string name = platform::fileNameOf(platform::normalizePath(request.input));
+  const std::string& input = request.inputs.front();
+  const std::string name = platform::fileNameOf(platform::normalizePath(input));
   const std::string pressFile = platform::pathInFolder(scratch.root + "/press", name);
-  if (pressFile.empty() || !platform::copyFile(request.input, pressFile)) {
-    std::fprintf(errors, "kestavo: cannot read %s (error %d)\n", request.input.c_str(),
+  if (pressFile.empty() || !platform::copyFile(input, pressFile)) {
+    std::fprintf(errors, "kestavo: cannot read %s (error %d)\n", input.c_str(),
                  platform::lastError());
     return kExitFailed;
   }

@@ -23,9 +23,13 @@ bool isOfflineCommand(const std::vector<std::string>& arguments);
 // Runs the command; log lines and errors go to `errors`, what was written to `output`.
 // Answers the process exit status: 0 done, 1 the conversion failed, 2 bad usage.
 //
-//   convert --format NAME [--units N] [--keys K] JOB.xml OUTFOLDER
+//   convert --format NAME [--units N] [--keys K] JOB.xml [JOB.xml ...] OUTFOLDER
 //   readback --format NAME [--units N] [--keys K] CONSOLEFILE OUT.xml
 //
+// Several jobs are converted one after the other, each as the only job of its run, in
+// one scratch installation; each job's files go into a sub-folder of OUTFOLDER named
+// after the job file ("a.xml" -> "a"), and a job that fails does not stop the others
+// (status 1).
 // The press size defaults to 4 units of 32 keys. `templatesFolder` is where the installed
 // templates are (the program folder's "../Templates").
 int runOfflineCommand(const std::vector<std::string>& arguments,
