@@ -306,13 +306,14 @@ def check_refused(url, expected_body, data=None, cookie=None):
 
 # ---------------------------------------------------------------- the scenario
 
-def open_with_token(driver, address, screenshot):
+def open_with_token(driver, address, port, screenshot):
     driver.get(address)
     wait_for_text(driver, "state", "Running")
     check("token=" not in driver.current_url,
           "the token stays in the address bar: " + driver.current_url)
-    cookie = driver.get_cookie("kestavo_token")
-    check(cookie is not None, "no kestavo_token cookie after opening the page with the token")
+    name = "kestavo_token_%d" % port
+    cookie = driver.get_cookie(name)
+    check(cookie is not None, "no %s cookie after opening the page with the token" % name)
     check(cookie.get("httpOnly") is True, "the token cookie is readable by scripts")
     check(cookie.get("sameSite") == "Strict", "the token cookie is sent cross-site: %r" % cookie)
     driver.save_screenshot(screenshot)
@@ -382,15 +383,21 @@ def scripts_get_in_with_the_token_header(base, token):
     check("send job file to press" in body, "/log/tail does not hold the job's line:\n" + body)
 
 
-def strangers_are_refused(base, token, installation):
+def strangers_are_refused(base, port, token, installation):
     access = "access token required"
     for path in ("/", "/settings", "/log", "/log/tail", "/links", "/?token=" + "0" * 32):
         check_refused(base + path, access)
-    check_refused(base + "/", access, cookie="kestavo_token=" + "0" * 32)
+    check_refused(base + "/", access, cookie="kestavo_token_%d=%s" % (port, "0" * 32))
+    check_refused(base + "/", access, cookie="kestavo_token=%s; kestavo_token_%d=%s" %
+                  (token, port + 1, token))
     check_refused(base + "/stop", access, data=b"")
+    # A page of another site that reaches us under a rebound name sends that name.
+    status, _ = http(base + "/log/tail", headers={"Host": "rebound.example:%d" % port,
+                                                  "X-Kestavo-Token": token})
+    check(status == 421, "a request for another host name answered %d, not 421" % status)
 
     page_token = "page token missing or wrong"
-    cookie = "kestavo_token=" + token
+    cookie = "kestavo_token_%d=%s" % (port, token)
     before = installation.configuration_lines()
     check_refused(base + "/stop", page_token, data=b"", cookie=cookie)
     check_refused(base + "/stop", page_token, data=b"csrf=" + b"0" * 32, cookie=cookie)
@@ -422,13 +429,14 @@ def run(build_dir, output_dir):
         check_token_file(installation, token)
 
         driver = start_browser(webdriver)
-        open_with_token(driver, address, os.path.join(output_dir, "operator-page-status.png"))
+        open_with_token(driver, address, port,
+                        os.path.join(output_dir, "operator-page-status.png"))
         stop_keeps_jobs_waiting(driver, installation)
         start_sends_the_waiting_job(driver, installation)
         save_sync_delay(driver, base, installation, 27)
         log_tail_shows_the_next_job(driver, base, installation)
         scripts_get_in_with_the_token_header(base, token)
-        strangers_are_refused(base, token, installation)
+        strangers_are_refused(base, port, token, installation)
         state_stays_running(driver, base)
 
         driver.quit()

@@ -104,7 +104,7 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
 
 std::optional<web::RunView> OperatorRunOfDialog::view() {
   std::optional<web::RunView> view;
-  if (!dialog_.loop().send([&] { view = viewOnLoop(); }, nullptr, "operator page view")) {
+  if (!dialog_.loop().send([&] { view = viewOnLoop(); }, &ended_, "operator page view")) {
     return std::nullopt;
   }
   return view;
@@ -123,7 +123,7 @@ bool OperatorRunOfDialog::act(web::Action action) {
         dialog_.onQuit();
         break;
     }
-  }, nullptr, "operator page action");
+  }, &ended_, "operator page action");
 }
 
 std::optional<web::SaveOutcome> OperatorRunOfDialog::saveSettings(
@@ -136,15 +136,24 @@ std::optional<web::SaveOutcome> OperatorRunOfDialog::saveSettings(
     if (result.refused.empty()) result.message = dialog_.saveSettings(values);
     result.settings = result.refused.empty() ? dialog_.configuration() : values;
     outcome = std::move(result);
-  }, nullptr, "operator page settings");
+  }, &ended_, "operator page settings");
   if (!ran) return std::nullopt;
   return outcome;
 }
 
-OperatorPage::OperatorPage(MainDialog& dialog, const RememberingObserver& shown, std::string token)
-    : run_(dialog, shown), handlers_(std::move(token), run_), server_(handlers_) {}
+void OperatorRunOfDialog::end() {
+  ended_ = true;
+  dialog_.loop().wakeSenders();
+}
 
-OperatorPage::~OperatorPage() { server_.stop(); }
+OperatorPage::OperatorPage(MainDialog& dialog, const RememberingObserver& shown, std::string token,
+                           int port)
+    : run_(dialog, shown), handlers_(std::move(token), port, run_), server_(handlers_) {}
+
+OperatorPage::~OperatorPage() {
+  run_.end();
+  server_.stop();
+}
 
 std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
                                                   const RememberingObserver& shown,
@@ -166,7 +175,7 @@ std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
   if (port < 0 || port > 65535) return refuse(platform::cformat("operator page port %d is not a port", port));
   const std::string token = web::randomToken();
   if (token.empty()) return refuse("operator page off: no random token");
-  std::unique_ptr<OperatorPage> page(new OperatorPage(dialog, shown, token));
+  std::unique_ptr<OperatorPage> page(new OperatorPage(dialog, shown, token, port));
   if (!page->server_.start(port)) {
     return refuse(platform::cformat("operator page off: 127.0.0.1:%d cannot be used", port));
   }

@@ -4,6 +4,7 @@
 #ifndef KESTAVO_SHELL_OPERATOR_PAGE_H_
 #define KESTAVO_SHELL_OPERATOR_PAGE_H_
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -32,9 +33,15 @@ class OperatorRunOfDialog : public web::OperatorRun {
   // The copy of the run state; only on the loop thread.
   web::RunView viewOnLoop() const;
 
+  // From now on every call answers nothing at once, and one that waits for the loop
+  // gives up: the page's end, called on the loop thread, then cannot wait for a request
+  // that waits for the loop.
+  void end();
+
  private:
   MainDialog& dialog_;
   const RememberingObserver& shown_;
+  std::atomic<bool> ended_{false};
 };
 
 // The page while it serves: made by start(), ended when destroyed.
@@ -47,10 +54,11 @@ class OperatorPage {
   static std::unique_ptr<OperatorPage> start(MainDialog& dialog, const RememberingObserver& shown,
                                              std::FILE* out, std::FILE* messages);
 
+  // Ends serving within moments whatever the clients do, also on the loop thread.
   ~OperatorPage();
 
  private:
-  OperatorPage(MainDialog& dialog, const RememberingObserver& shown, std::string token);
+  OperatorPage(MainDialog& dialog, const RememberingObserver& shown, std::string token, int port);
 
   OperatorRunOfDialog run_;
   web::OperatorHandlers handlers_;

@@ -3,16 +3,18 @@
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <future>
 #include <thread>
 
 #include "platform/files.h"
 #include "platform/tcp_socket.h"
 #include "platform/temp_folder_for_tests.h"
+#include "web/access.h"
+#include "web/page_client_for_tests.h"
 
 namespace kestavo::shell {
 namespace {
@@ -184,17 +186,55 @@ TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
   ASSERT_EQ(::stat(tokenFile.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  httplib::Client client("127.0.0.1", configuration.OPERATOR_PAGE_PORT);
-  const httplib::Result refused = client.Get("/");
+  const int port = configuration.OPERATOR_PAGE_PORT;
+  const auto refused = web::testing::exchangeWithPage(port, web::testing::pageRequest("GET", "/", port));
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
-  const httplib::Result status =
-      client.Get("/", {{"Cookie", "kestavo_token=" + token}});
+  const auto status = web::testing::exchangeWithPage(
+      port, web::testing::pageRequest("GET", "/", port,
+                                      "Cookie: " + web::tokenCookieName(port) + "=" + token + "\r\n"));
   ASSERT_TRUE(status);
   EXPECT_NE(status->body.find("<td id=\"state\">Stopped</td>"), std::string::npos);
 
   quitAndWait(dialog);
   page.reset();
+}
+
+// A request that waits for the loop while the loop ends the page (as Quit does when the
+// program ends on the loop thread) must not keep the page, and with it the loop, waiting.
+TEST_F(OperatorPageTest, EndingThePageOnTheLoopDoesNotWaitForARequestThatWaitsForTheLoop) {
+  ASSERT_TRUE(pageOnAFreePort());
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  std::FILE* out = std::tmpfile();
+  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, shown, out, out);
+  ASSERT_NE(page, nullptr);
+  const std::string printed = wholeStream(out);
+  std::fclose(out);
+  const std::string token = printed.substr(printed.find("token=") + 6, 32);
+  const int port = configuration.OPERATOR_PAGE_PORT;
+  runLoop(dialog);
+
+  std::promise<void> ended;
+  std::future<void> endedSoon = ended.get_future();
+  std::thread browser;
+  dialog.loop().post([&] {
+    // The loop is busy here, so the request below waits for it inside the page.
+    browser = std::thread([&] {
+      web::testing::exchangeWithPage(
+          port, web::testing::pageRequest("GET", "/", port,
+                                          "Cookie: " + web::tokenCookieName(port) + "=" + token + "\r\n"));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    page.reset();
+    ended.set_value();
+  });
+  if (endedSoon.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the page's end waits for a request that waits for the loop";
+    std::abort();
+  }
+  browser.join();
+  quitAndWait(dialog);
 }
 
 }  // namespace

@@ -49,8 +49,10 @@ std::optional<std::string> cookieValue(std::string_view cookieHeader, std::strin
   return std::nullopt;
 }
 
-std::string tokenCookie(std::string_view token) {
-  return std::string(kTokenCookie) + "=" + std::string(token) +
+std::string tokenCookieName(int port) { return "kestavo_token_" + std::to_string(port); }
+
+std::string tokenCookie(std::string_view token, int port) {
+  return tokenCookieName(port) + "=" + std::string(token) +
          "; HttpOnly; SameSite=Strict; Path=/";
 }
 

@@ -14,7 +14,6 @@
 
 namespace kestavo::web {
 
-inline constexpr std::string_view kTokenCookie = "kestavo_token";
 inline constexpr std::string_view kTokenHeader = "X-Kestavo-Token";
 inline constexpr std::string_view kTokenFileName = "operator-page.token";
 
@@ -27,8 +26,14 @@ bool sameToken(std::string_view a, std::string_view b);
 // The value of cookie `name` in a Cookie header ("a=1; kestavo_token=..."), or none.
 std::optional<std::string> cookieValue(std::string_view cookieHeader, std::string_view name);
 
-// The Set-Cookie value that keeps the access token in the browser.
-std::string tokenCookie(std::string_view token);
+// The name of the cookie that keeps the access token of the page on `port`
+// ("kestavo_token_8087"). Browsers send a cookie of 127.0.0.1 to every port of it, so one
+// name for all would hand the token to whatever listens on another port and let two
+// installations overwrite each other's.
+std::string tokenCookieName(int port);
+
+// The Set-Cookie value that keeps the access token of the page on `port` in the browser.
+std::string tokenCookie(std::string_view token, int port);
 
 // Writes `token` to "<dataFolder>/operator-page.token", readable by its owner only.
 bool writeTokenFile(platform::FileSystem& files, std::string_view dataFolder,

@@ -39,19 +39,23 @@ TEST(AccessToken, CookieIsFoundByItsExactName) {
     std::optional<std::string> value;
   };
   const Case cases[] = {
-      {"kestavo_token=abc", "abc"},
-      {"a=1; kestavo_token=abc; b=2", "abc"},
-      {"a=1;kestavo_token=abc", "abc"},
-      {"xkestavo_token=abc", std::nullopt},
-      {"kestavo_token_old=abc", std::nullopt},
+      {"kestavo_token_8087=abc", "abc"},
+      {"a=1; kestavo_token_8087=abc; b=2", "abc"},
+      {"a=1;kestavo_token_8087=abc", "abc"},
+      {"xkestavo_token_8087=abc", std::nullopt},
+      {"kestavo_token_80870=abc", std::nullopt},
+      {"kestavo_token_8088=abc; kestavo_token=abc", std::nullopt},
       {"", std::nullopt},
-      {"kestavo_token=", ""},
+      {"kestavo_token_8087=", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(cookieValue(c.header, kTokenCookie), c.value) << c.header;
+  for (const Case& c : cases) {
+    EXPECT_EQ(cookieValue(c.header, tokenCookieName(8087)), c.value) << c.header;
+  }
 }
 
-TEST(AccessToken, CookieStaysWithThisSiteAndAwayFromScripts) {
-  EXPECT_EQ(tokenCookie("abc"), "kestavo_token=abc; HttpOnly; SameSite=Strict; Path=/");
+TEST(AccessToken, CookieIsNamedByPortStaysWithThisSiteAndAwayFromScripts) {
+  EXPECT_EQ(tokenCookie("abc", 8087), "kestavo_token_8087=abc; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_EQ(tokenCookie("abc", 9001), "kestavo_token_9001=abc; HttpOnly; SameSite=Strict; Path=/");
 }
 
 TEST(AccessToken, TokenFileIsReadableByItsOwnerOnly) {

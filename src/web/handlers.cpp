@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "web/pages.h"
+#include "web/request_text.h"
 
 namespace kestavo::web {
 namespace {
@@ -32,23 +33,35 @@ Response programEnding() { return plain(503, "the program is ending"); }
 
 }  // namespace
 
-OperatorHandlers::OperatorHandlers(std::string accessToken, OperatorRun& run)
-    : accessToken_(std::move(accessToken)), run_(run) {}
+OperatorHandlers::OperatorHandlers(std::string accessToken, int port, OperatorRun& run)
+    : accessToken_(std::move(accessToken)), port_(port), run_(run) {}
 
 bool OperatorHandlers::carriesAccessToken(const Request& request) const {
   if (!request.tokenHeader.empty() && sameToken(request.tokenHeader, accessToken_)) return true;
-  const std::optional<std::string> cookie = cookieValue(request.cookieHeader, kTokenCookie);
+  const std::optional<std::string> cookie =
+      cookieValue(request.cookieHeader, tokenCookieName(port_));
   return cookie && sameToken(*cookie, accessToken_);
 }
 
+std::optional<Response> OperatorHandlers::screen(const Request& head) const {
+  // A page of another site, loaded under a name that was made to point at 127.0.0.1,
+  // sends its own name: it gets nothing, not even the refusal of the token.
+  if (!isOwnHost(head.host, port_)) return plain(421, kHostRefused);
+  if (head.method == "GET" && head.queryToken) {
+    if (!sameToken(*head.queryToken, accessToken_)) return plain(403, kAccessRefused);
+    return std::nullopt;
+  }
+  if (!carriesAccessToken(head)) return plain(403, kAccessRefused);
+  return std::nullopt;
+}
+
 Response OperatorHandlers::handle(const Request& request) {
+  if (std::optional<Response> refusal = screen(request)) return std::move(*refusal);
   if (request.method == "GET" && request.queryToken) {
-    if (!sameToken(*request.queryToken, accessToken_)) return plain(403, kAccessRefused);
     Response response = seeOther(request.path);
-    response.setCookie = tokenCookie(accessToken_);
+    response.setCookie = tokenCookie(accessToken_, port_);
     return response;
   }
-  if (!carriesAccessToken(request)) return plain(403, kAccessRefused);
   if (request.method == "POST") {
     const auto pageToken = request.form.find("csrf");
     if (pageToken == request.form.end() || !pageTokens_.accepts(pageToken->second)) {
@@ -86,7 +99,12 @@ Response OperatorHandlers::route(const Request& request) {
   if (!view) return programEnding();
   if (path == "/") return html(statusPage(*view, pageTokens_.issue()));
   if (path == "/settings") return html(settingsPage(view->settings, pageTokens_.issue(), "", {}));
-  if (path == "/log") return html(logPage(*view));
+  if (path == "/log") {
+    const std::string scriptNonce = randomToken();
+    Response response = html(logPage(*view, scriptNonce));
+    response.securityPolicy = contentSecurityPolicy(scriptNonce);
+    return response;
+  }
   if (path == "/log/tail") return plain(200, logTailText(*view));
   return html(linksPage(*view));
 }

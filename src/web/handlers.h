@@ -7,6 +7,7 @@
 #include <string>
 
 #include "web/access.h"
+#include "web/html.h"
 #include "web/operator_run.h"
 #include "web/settings_form.h"
 
@@ -14,6 +15,7 @@ namespace kestavo::web {
 
 struct Request {
   std::string method;  // "GET", "POST", ...
+  std::string host;    // the Host header; empty when missing or given twice
   std::string path;
   std::optional<std::string> queryToken;  // the "token" query parameter
   std::string cookieHeader;
@@ -27,15 +29,23 @@ struct Response {
   std::string body;
   std::string location;   // for 303
   std::string setCookie;  // Set-Cookie value, when not empty
+  // The Content-Security-Policy; a page with a script names that script's nonce in it.
+  std::string securityPolicy = contentSecurityPolicy("");
 };
 
 inline constexpr char kAccessRefused[] = "access token required";
 inline constexpr char kPageTokenRefused[] = "page token missing or wrong";
+inline constexpr char kHostRefused[] = "this page answers at 127.0.0.1 or localhost only";
 
 class OperatorHandlers {
  public:
-  OperatorHandlers(std::string accessToken, OperatorRun& run);
+  // Serves the page of `accessToken` on 127.0.0.1:`port`.
+  OperatorHandlers(std::string accessToken, int port, OperatorRun& run);
 
+  // The refusal of a request that comes from a foreign Host or without the access token,
+  // decided from its head alone, so that the server can answer it before reading (and
+  // holding) any body; none for a request that may go on.
+  std::optional<Response> screen(const Request& head) const;
   Response handle(const Request& request);
 
  private:
@@ -43,6 +53,7 @@ class OperatorHandlers {
   Response route(const Request& request);
 
   std::string accessToken_;
+  int port_;
   OperatorRun& run_;
   PageTokens pageTokens_;
 };

@@ -11,10 +11,11 @@ namespace kestavo::web {
 namespace {
 
 constexpr char kToken[] = "0123456789abcdef0123456789abcdef";
+constexpr int kPort = 8087;
 
 class HandlersTest : public ::testing::Test {
  protected:
-  HandlersTest() : handlers(kToken, run) {
+  HandlersTest() : handlers(kToken, kPort, run) {
     run.shown.running = true;
     run.shown.timerOn = true;
     run.shown.format = "Hamada";
@@ -30,8 +31,9 @@ class HandlersTest : public ::testing::Test {
   Request get(std::string path) {
     Request request;
     request.method = "GET";
+    request.host = "127.0.0.1:8087";
     request.path = std::move(path);
-    request.cookieHeader = std::string("kestavo_token=") + kToken;
+    request.cookieHeader = std::string("kestavo_token_8087=") + kToken;
     return request;
   }
 
@@ -59,13 +61,17 @@ TEST_F(HandlersTest, EveryRequestWithoutTheAccessTokenIsRefused) {
   Request bare = get("/");
   bare.cookieHeader.clear();
   Request wrongCookie = get("/settings");
-  wrongCookie.cookieHeader = "kestavo_token=0123456789abcdef0123456789abcdee";
+  wrongCookie.cookieHeader = "kestavo_token_8087=0123456789abcdef0123456789abcdee";
+  Request anotherPortsCookie = get("/");
+  anotherPortsCookie.cookieHeader = std::string("kestavo_token_8088=") + kToken;
   Request wrongQuery = get("/");
   wrongQuery.cookieHeader.clear();
   wrongQuery.queryToken = "nope";
   Request postWithoutToken = post("/quit", {{"csrf", pageTokenFrom("/")}});
   postWithoutToken.cookieHeader.clear();
-  for (const Request& request : {bare, wrongCookie, wrongQuery, postWithoutToken}) {
+  for (const Request& request :
+       {bare, wrongCookie, anotherPortsCookie, wrongQuery, postWithoutToken}) {
+    ASSERT_TRUE(handlers.screen(request)) << request.path;
     const Response response = handlers.handle(request);
     EXPECT_EQ(response.status, 403) << request.path;
     EXPECT_EQ(response.body, "access token required");
@@ -81,12 +87,49 @@ TEST_F(HandlersTest, TheTokenInTheAddressBecomesACookie) {
   EXPECT_EQ(response.status, 303);
   EXPECT_EQ(response.location, "/links");
   EXPECT_EQ(response.setCookie,
-            std::string("kestavo_token=") + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+            std::string("kestavo_token_8087=") + kToken + "; HttpOnly; SameSite=Strict; Path=/");
 
   Request byHeader = get("/");
   byHeader.cookieHeader.clear();
   byHeader.tokenHeader = kToken;
   EXPECT_EQ(handlers.handle(byHeader).status, 200);
+}
+
+TEST_F(HandlersTest, OnlyRequestsToThisPagesOwnHostAreAnswered) {
+  const struct {
+    const char* host;
+    bool served;
+  } cases[] = {
+      {"127.0.0.1:8087", true},        {"localhost:8087", true},
+      {"LocalHost:8087", true},        {"127.0.0.1:8088", false},
+      {"127.0.0.1", false},            {"evil.example:8087", false},
+      {"127.0.0.1:8087.evil", false},  {"", false},
+      {"[::1]:8087", false},           {"localhost:8087 ", false},
+  };
+  for (const auto& c : cases) {
+    Request request = get("/");
+    request.host = c.host;
+    const Response response = handlers.handle(request);
+    EXPECT_EQ(response.status, c.served ? 200 : 421) << c.host;
+    EXPECT_EQ(handlers.screen(request).has_value(), !c.served) << c.host;
+    Request entry = request;
+    entry.cookieHeader.clear();
+    entry.queryToken = kToken;
+    EXPECT_EQ(handlers.handle(entry).setCookie.empty(), !c.served) << c.host;
+  }
+}
+
+TEST_F(HandlersTest, OnlyTheLogPagesOwnScriptMayRun) {
+  const Response status = handlers.handle(get("/"));
+  EXPECT_NE(status.securityPolicy.find("script-src 'none'"), std::string::npos)
+      << status.securityPolicy;
+  const Response log = handlers.handle(get("/log"));
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(log.body, match, std::regex("<script nonce=\"([0-9a-f]{32})\">")));
+  EXPECT_NE(log.securityPolicy.find("script-src 'nonce-" + match[1].str() + "';"), std::string::npos)
+      << log.securityPolicy;
+  EXPECT_EQ(log.securityPolicy.find("script-src 'unsafe-inline'"), std::string::npos);
+  EXPECT_NE(handlers.handle(get("/log")).securityPolicy, log.securityPolicy);
 }
 
 TEST_F(HandlersTest, StatusPageShowsTheRunEscaped) {

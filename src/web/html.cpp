@@ -36,6 +36,13 @@ std::string escapeHtml(std::string_view text) {
   return out;
 }
 
+std::string contentSecurityPolicy(std::string_view scriptNonce) {
+  const std::string scripts =
+      scriptNonce.empty() ? std::string("'none'") : "'nonce-" + std::string(scriptNonce) + "'";
+  return "default-src 'none'; style-src 'unsafe-inline'; script-src " + scripts +
+         "; connect-src 'self'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
+}
+
 std::string pageTokenField(std::string_view pageToken) {
   return "<input type=\"hidden\" name=\"csrf\" value=\"" + escapeHtml(pageToken) + "\">";
 }

@@ -16,6 +16,10 @@ std::string escapeHtml(std::string_view text);
 // given, the navigation between the pages, `title` as heading and `body` below it.
 std::string htmlPage(std::string_view title, std::string_view pageToken, std::string_view body);
 
+// The Content-Security-Policy of every answer: nothing from elsewhere, inline styles, and
+// no script but the one that carries `scriptNonce` (none at all when it is empty).
+std::string contentSecurityPolicy(std::string_view scriptNonce);
+
 // The hidden field that carries the page token in a form.
 std::string pageTokenField(std::string_view pageToken);
 

@@ -1,10 +1,16 @@
-// The operator page's HTTP server: 127.0.0.1 only, on a thread of its own. It turns each
-// request into a call of OperatorHandlers and nothing else.
+// The operator page's HTTP server: 127.0.0.1 only, served by one thread of the server
+// library's own. It turns each request into a call of OperatorHandlers and nothing else.
+//
+// What a caller without the token can make it spend is bounded: a connection holds at most
+// kConnectionBytes however much it sends, at most kMaxConnections are open at once, one
+// that sends nothing for kIdleSeconds is closed, and a refused request is answered as soon
+// as its head has arrived, before any body is read. Slow clients cost no thread: the one
+// thread waits for all connections at once.
 #ifndef KESTAVO_WEB_OPERATOR_SERVER_H_
 #define KESTAVO_WEB_OPERATOR_SERVER_H_
 
+#include <cstddef>
 #include <memory>
-#include <thread>
 
 #include "web/handlers.h"
 
@@ -12,6 +18,12 @@ namespace kestavo::web {
 
 class OperatorServer {
  public:
+  static constexpr std::size_t kConnectionBytes = 64 * 1024;
+  static constexpr unsigned kMaxConnections = 64;
+  static constexpr unsigned kIdleSeconds = 10;
+  // Far above any settings form; a larger body of a caller with the token gets 413.
+  static constexpr std::size_t kMaxBodyBytes = 256 * 1024;
+
   explicit OperatorServer(OperatorHandlers& handlers);
   ~OperatorServer();
   OperatorServer(const OperatorServer&) = delete;
@@ -20,13 +32,13 @@ class OperatorServer {
   // Binds 127.0.0.1:`port` and serves from a thread of its own; false when the port
   // cannot be bound (in use, not allowed).
   bool start(int port);
-  // Ends serving; requests being answered are finished first. Safe to call twice.
+  // Ends serving and closes every connection, whatever the clients do; waits for a
+  // handler that is running to return. Safe to call twice.
   void stop();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::thread thread_;
 };
 
 }  // namespace kestavo::web

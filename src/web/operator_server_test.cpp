@@ -1,93 +1,230 @@
 #include "web/operator_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/memory_use_for_tests.h"
+#include "platform/tcp_socket.h"
+#include "web/access.h"
 #include "web/fake_run_for_tests.h"
+#include "web/page_client_for_tests.h"
 
 namespace kestavo::web {
 namespace {
+
+using testing::connectToPage;
+using testing::exchangeWithPage;
+using testing::pageRequest;
+using testing::readAnswer;
 
 constexpr char kToken[] = "fedcba9876543210fedcba9876543210";
 
 // A port on 127.0.0.1 that nothing listens on just now.
 int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    ::close(fd);
-    return 0;
-  }
-  ::close(fd);
-  return ntohs(address.sin_port);
+  platform::TcpListener probe;
+  return probe.listen("127.0.0.1", 0) ? probe.port() : 0;
 }
 
-TEST(OperatorServer, AnswersOverRealHttpOnTheLoopbackAddressOnly) {
-  FakeRun run;
-  OperatorHandlers handlers(kToken, run);
-  OperatorServer server(handlers);
-  const int port = freePort();
-  ASSERT_NE(port, 0);
-  ASSERT_TRUE(server.start(port));
+class OperatorServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server.start(port));
+  }
 
-  httplib::Client client("127.0.0.1", port);
-  const httplib::Result bare = client.Get("/");
+  std::string cookie() const {
+    return "Cookie: " + tokenCookieName(port) + "=" + kToken + "\r\n";
+  }
+
+  // The status page as the operator's browser gets it: answered, with the state on it.
+  bool pageAnswersWithTheToken() {
+    const auto page = exchangeWithPage(port, pageRequest("GET", "/", port, cookie()));
+    return page && page->status == 200 &&
+           page->body.find("<td id=\"state\">") != std::string::npos;
+  }
+
+  // Connections that the server has let go may take a moment to free their places.
+  bool pageAnswersSoon() {
+    for (int i = 0; i < 40; ++i) {
+      if (pageAnswersWithTheToken()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  int port = freePort();
+  FakeRun run;
+  OperatorHandlers handlers{kToken, port, run};
+  OperatorServer server{handlers};
+};
+
+TEST_F(OperatorServerTest, AnswersOverRealHttpWithTheTokenOfItsPortOnly) {
+  const auto bare = exchangeWithPage(port, pageRequest("GET", "/", port));
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->status, 403);
   EXPECT_EQ(bare->body, "access token required");
-  EXPECT_EQ(bare->get_header_value("Cache-Control"), "no-store");
+  EXPECT_EQ(bare->header("Cache-Control"), "no-store");
 
-  const httplib::Result entry = client.Get(std::string("/?token=") + kToken);
+  const auto entry =
+      exchangeWithPage(port, pageRequest("GET", std::string("/?token=") + kToken, port));
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->status, 303);
-  EXPECT_EQ(entry->get_header_value("Location"), "/");
-  const std::string cookie = entry->get_header_value("Set-Cookie");
-  EXPECT_EQ(cookie, std::string("kestavo_token=") + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+  EXPECT_EQ(entry->header("Location"), "/");
+  EXPECT_EQ(entry->header("Set-Cookie"), tokenCookie(kToken, port));
 
-  const httplib::Headers withCookie = {{"Cookie", std::string("kestavo_token=") + kToken}};
-  const httplib::Result withoutPageToken =
-      client.Post("/start", withCookie, "x=1", "application/x-www-form-urlencoded");
+  const std::string otherPortsCookie = "Cookie: kestavo_token=" + std::string(kToken) +
+                                       "; " + tokenCookieName(port + 1) + "=" + kToken + "\r\n";
+  const auto otherCookie = exchangeWithPage(port, pageRequest("GET", "/", port, otherPortsCookie));
+  ASSERT_TRUE(otherCookie);
+  EXPECT_EQ(otherCookie->status, 403);
+
+  const auto withoutPageToken =
+      exchangeWithPage(port, pageRequest("POST", "/start", port, cookie(), "x=1"));
   ASSERT_TRUE(withoutPageToken);
   EXPECT_EQ(withoutPageToken->status, 403);
   EXPECT_EQ(withoutPageToken->body, "page token missing or wrong");
   EXPECT_TRUE(run.actions.empty());
 
-  const httplib::Result page = client.Get("/", withCookie);
+  const auto page = exchangeWithPage(port, pageRequest("GET", "/", port, cookie()));
   ASSERT_TRUE(page);
   ASSERT_EQ(page->status, 200);
+  EXPECT_NE(page->header("Content-Security-Policy").find("script-src 'none';"), std::string::npos)
+      << page->header("Content-Security-Policy");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(page->body, match, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
-  const httplib::Result start = client.Post("/start", withCookie, "csrf=" + match[1].str(),
-                                            "application/x-www-form-urlencoded");
+  const auto start = exchangeWithPage(
+      port, pageRequest("POST", "/start", port, cookie(), "x=a+b%26c&csrf=" + match[1].str()));
   ASSERT_TRUE(start);
   EXPECT_EQ(start->status, 303);
   EXPECT_EQ(run.actions, std::vector<Action>{Action::kStart});
 
   server.stop();
-  EXPECT_FALSE(client.Get("/"));
+  EXPECT_FALSE(exchangeWithPage(port, pageRequest("GET", "/", port, cookie())));
+}
+
+TEST_F(OperatorServerTest, AnotherSitesNameIsRefusedEvenWithTheToken) {
+  const std::string withToken = cookie();
+  const std::string hosts[] = {"Host: attacker.example:" + std::to_string(port) + "\r\n",
+                               "Host: 127.0.0.1:" + std::to_string(port + 1) + "\r\n",
+                               "Host: 127.0.0.1\r\n",
+                               "Host: 127.0.0.1:" + std::to_string(port) + "\r\nHost: evil\r\n"};
+  for (const std::string& host : hosts) {
+    const std::string request = "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n" + withToken + "\r\n";
+    const auto answer = exchangeWithPage(port, request);
+    ASSERT_TRUE(answer) << host;
+    EXPECT_NE(answer->status, 200) << host;
+    EXPECT_EQ(answer->body.find("id=\"state\""), std::string::npos) << host;
+  }
+  const std::string localhost = "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
+                                "\r\nConnection: close\r\n" + withToken + "\r\n";
+  const auto answer = exchangeWithPage(port, localhost);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
 }
 
 TEST(OperatorServer, APortInUseIsRefused) {
   FakeRun run;
-  OperatorHandlers handlers(kToken, run);
-  OperatorServer first(handlers);
   const int port = freePort();
+  OperatorHandlers handlers(kToken, port, run);
+  OperatorServer first(handlers);
   ASSERT_TRUE(first.start(port));
   OperatorServer second(handlers);
   EXPECT_FALSE(second.start(port));
+}
+
+// What a caller without the token sends, in volumes that made a server buffer all of it
+// take tens of megabytes; each is sent while the memory of this process is watched.
+TEST_F(OperatorServerTest, RequestsWithoutTheTokenCannotMakeItHoldMemory) {
+  constexpr std::size_t kAttackBytes = 48 * 1024 * 1024;
+  constexpr std::size_t kAllowedGrowth = 8 * 1024 * 1024;
+  const std::string piece(256 * 1024, 'a');
+  const std::string chunk = "40000\r\n" + std::string(0x40000, 'a') + "\r\n";
+  struct Attack {
+    const char* name;
+    std::string head;
+    const std::string& repeated;
+  };
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+  const Attack attacks[] = {
+      {"a request line without end", "GET /", piece},
+      {"a header line without end", "GET / HTTP/1.1\r\n" + host + "X-Filler: ", piece},
+      {"a chunked body", "POST /settings HTTP/1.1\r\n" + host +
+                             "Content-Type: application/x-www-form-urlencoded\r\n"
+                             "Transfer-Encoding: chunked\r\n\r\n",
+       chunk},
+      {"a long body", "POST /settings HTTP/1.1\r\n" + host +
+                          "Content-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: 1000000000\r\n\r\n",
+       piece},
+  };
+  for (const Attack& attack : attacks) {
+    const std::size_t before = platform::testing::residentBytes();
+    std::size_t most = before;
+    platform::TcpConnection connection = connectToPage(port);
+    ASSERT_TRUE(connection.valid());
+    bool refused = !connection.sendAll(attack.head);
+    for (std::size_t sent = 0; !refused && sent < kAttackBytes; sent += attack.repeated.size()) {
+      refused = !connection.sendAll(attack.repeated);
+      most = std::max(most, platform::testing::residentBytes());
+    }
+    most = std::max(most, platform::testing::residentBytes());
+    EXPECT_LT(most - before, kAllowedGrowth) << attack.name;
+    EXPECT_TRUE(refused) << attack.name << ": the server read all of it";
+    connection.close();
+    EXPECT_TRUE(pageAnswersSoon()) << attack.name;
+  }
+}
+
+TEST_F(OperatorServerTest, SlowClientsNeitherBlockThePageNorItsEnd) {
+  std::vector<platform::TcpConnection> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(connectToPage(port));
+    ASSERT_TRUE(slow.back().valid());
+    ASSERT_TRUE(slow.back().sendAll("GET / HTTP/1.1\r\nHost: 127.0.0.1:"));
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (platform::TcpConnection& connection : slow) ASSERT_TRUE(connection.sendAll("1"));
+    EXPECT_TRUE(pageAnswersWithTheToken()) << "round " << round;
+  }
+  // Ending waits for none of them.
+  const auto stopping = std::chrono::steady_clock::now();
+  server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(2));
+  for (platform::TcpConnection& connection : slow) {
+    ASSERT_TRUE(connection.waitReadable(std::chrono::milliseconds(2000)));
+    EXPECT_FALSE(connection.receiveAvailable(1024)) << "the connection stays open";
+  }
+}
+
+TEST_F(OperatorServerTest, ConnectionsBeyondTheCapWaitForAPlace) {
+  std::vector<platform::TcpConnection> idle;
+  for (unsigned i = 0; i < OperatorServer::kMaxConnections; ++i) {
+    idle.push_back(connectToPage(port));
+    ASSERT_TRUE(idle.back().valid());
+  }
+  platform::TcpConnection oneMore = connectToPage(port);
+  ASSERT_TRUE(oneMore.valid());
+  ASSERT_TRUE(oneMore.sendAll(pageRequest("GET", "/", port, cookie())));
+  EXPECT_FALSE(oneMore.waitReadable(std::chrono::milliseconds(300)))
+      << "a connection beyond the cap is served";
+  idle.clear();
+  const auto answer = readAnswer(oneMore);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(OperatorServerTest, ABodyBeyondTheCapOfACallerWithTheTokenIsRefused) {
+  const std::string large(OperatorServer::kMaxBodyBytes + 1, 'a');
+  const auto answer = exchangeWithPage(port, pageRequest("POST", "/settings", port, cookie(), large));
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 413);
+  EXPECT_EQ(run.saves, 0);
+  EXPECT_TRUE(pageAnswersWithTheToken());
 }
 
 }  // namespace

@@ -76,11 +76,11 @@ std::string logTailText(const RunView& run) {
   return text;
 }
 
-std::string logPage(const RunView& run) {
+std::string logPage(const RunView& run, std::string_view scriptNonce) {
   std::string body = "<p>Log file: <span id=\"log-file\">" +
                      escapeHtml(run.logFile.empty() ? "logging is off" : run.logFile) +
                      "</span></p>\n<pre id=\"log-tail\">" + linesBlock(run.logTail) + "</pre>\n";
-  body += "<script>\n"
+  body += "<script nonce=\"" + escapeHtml(scriptNonce) + "\">\n"
           "setInterval(function(){fetch('/log/tail',{credentials:'same-origin'})"
           ".then(function(r){return r.ok?r.text():null})"
           ".then(function(t){if(t!==null){var p=document.getElementById('log-tail');"

@@ -20,7 +20,8 @@ std::string statusPage(const RunView& run, std::string_view pageToken);
 std::string settingsPage(const config::Configuration& settings, std::string_view pageToken,
                          std::string_view message, const std::vector<std::string>& refused);
 
-std::string logPage(const RunView& run);
+// The log page; its refresh script runs only under the policy that names `scriptNonce`.
+std::string logPage(const RunView& run, std::string_view scriptNonce);
 // The text of the tail, one line each, for the page's refresh.
 std::string logTailText(const RunView& run);
 
