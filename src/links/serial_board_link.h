@@ -9,6 +9,11 @@
 //
 // Runs on the main loop's thread only; waits are short and bounded, so a board that is
 // silent or talks nonsense costs a few seconds per exchange and never stops the program.
+//
+// A port whose device goes away during an exchange (the board's USB adapter unplugged,
+// its end of the line closed) ends the exchange at once and is closed, with the status
+// "not connected"; the next transfer opens the configured name again, so a device that
+// comes back under that name is used without Stop and Start.
 #ifndef KESTAVO_LINKS_SERIAL_BOARD_LINK_H_
 #define KESTAVO_LINKS_SERIAL_BOARD_LINK_H_
 
@@ -78,7 +83,8 @@ class SerialBoardLink : public PressLink {
   bool sendToBoard(int keys, int blockCount, std::string_view header, std::string_view blocks);
 
   // Asks for the values of `units` units of `keys` keys; complete units are left in
-  // "Temp/temp.BIN".
+  // "Temp/temp.BIN". kNotConnected when the port cannot be opened, or when its device
+  // went away before any unit arrived.
   Received readFromBoard(int units, int keys);
 
   // Appends to `readbackJob` the units that "Temp/temp.bin" holds, at most `units`.
@@ -94,6 +100,9 @@ class SerialBoardLink : public PressLink {
   std::string portName() const;
   std::string dataFile(std::string_view name) const;
   bool ensureOpen();
+  bool lineGone() const;
+  // Closes a line whose device has gone, so that the next transfer opens its name again.
+  void closeIfGone();
   void writeByte(std::uint8_t byte, std::string& trace);
   void writeBytes(std::string_view bytes, std::string& trace, bool paced);
   Reply replyCycle(std::size_t maxBytes, std::string& trace);
