@@ -195,6 +195,13 @@ std::string SerialPort::readAvailable(std::size_t maxBytes) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) noteError(errno);
+    // A hung-up terminal reads as empty as a silent one; only its poll tells them apart.
+    if (n == 0 && got == 0) {
+      pollfd line{fd_, POLLIN, 0};
+      if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        gone_ = true;
+      }
+    }
     break;  // nothing more waiting, or the line is gone
   }
   bytes.resize(got);
