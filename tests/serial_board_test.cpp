@@ -2,7 +2,8 @@
 // on a pseudo-terminal: a job reaches the board as the header and one handshaked block
 // per unit, and a synchronize command brings the console's values back as an ink-key
 // file. A board that never answers and a port that does not exist leave the program
-// running and say so.
+// running and say so; a board that goes away mid-transfer and comes back under the
+// configured name gets the kept job without anyone pressing Stop and Start.
 #include <signal.h>
 
 #include <chrono>
@@ -53,6 +54,16 @@ class SerialBoard : public RunningInstallation {
                   {"MACHINE_NO", "7"},
                   {"SERIAL_PORT", port},
                   {"SERIAL_DELLAY_BETWEEN_BYTES", "0"}});
+  }
+
+  // The configured name of a port whose device may come back as another: a link that
+  // is pointed at the board's terminal, as udev points /dev/serial/by-id/... at the
+  // ttyUSBn that an adapter gets each time it is plugged in.
+  void pointPortAt(const std::string& port, const std::string& terminal) {
+    const std::string next = port + ".next";
+    fs::remove(next);
+    fs::create_symlink(terminal, next);
+    fs::rename(next, port);
   }
 
   void TearDown() override {
@@ -145,6 +156,46 @@ TEST_F(SerialBoard, MissingPortIsNotConnected) {
   Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
   EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 10s));
   EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+}
+
+TEST_F(SerialBoard, ABoardThatGoesAwayMidTransferGetsTheKeptJobOnceItIsBack) {
+  // The first board takes its time to acknowledge, so that it can be pulled mid-transfer.
+  const std::string firstTerminal = startBoard({"--ack-delay", "1000"});
+  ASSERT_FALSE(firstTerminal.empty()) << board->errors();
+  const std::string port = installation.root() + "/board-port";
+  pointPortAt(port, firstTerminal);
+  startOnPort(port);
+  ASSERT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return fs::exists(recording) && fs::file_size(recording) >= 5; }, 20s))
+      << logText();
+  board->signal(SIGKILL);
+  board->waitForExit();
+  ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 20s))
+      << logText();
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+  EXPECT_TRUE(waitFor(
+      [&] { return logText().find("serial port " + port + " gone: closed") != std::string::npos; },
+      5s))
+      << logText();
+
+  // The board is back under the configured name, on a new terminal (which the system
+  // may give the old terminal's number once the dead one has been let go).
+  recording = installation.root() + "/received-again.bin";
+  const std::string secondTerminal = startBoard();
+  ASSERT_FALSE(secondTerminal.empty()) << board->errors();
+  pointPortAt(port, secondTerminal);
+
+  ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      20s))
+      << logText() << board->errors();
+  EXPECT_EQ(Installation::readText(recording),
+            bytes({0x05, '0', '0', '0', '7',                                //
+                   0x01, 7, 0, 10, 20, 0, 40, 35, 30, 0x87,                 //
+                   0x01, 7, 1, 0, 0, 0, 0, 20, 30, 0x33, 0x04}));
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 5s));
+  EXPECT_EQ(program->output().find("state: Stopped"), std::string::npos) << program->output();
 }
 
 }  // namespace

@@ -25,10 +25,13 @@ struct CycleState {
   bool jobInProgress = false;
   // "scan.xml" was seen and the scan has not been handed over or requested yet.
   bool scanPending = false;
-  // What an operator is shown of the last job that reached the console: its name and
-  // the local time of the send ("%Y-%m-%d %H:%M:%S"); both empty before the first.
+  // What an operator is shown of the last job that reached the console, or that the
+  // press refused: its name and the local time of the send or the refusal ("%Y-%m-%d
+  // %H:%M:%S"), both empty before the first; and why it was refused ("job has 2 units,
+  // press has 4"), empty for a job that was sent.
   std::string lastJobSent;
   std::string lastJobSentAt;
+  std::string lastJobRefusal;
 };
 
 }  // namespace kestavo::cycle

@@ -104,9 +104,7 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   }
   if (format.writerResultCounts) reportSent();
   rememberSendTimes(true);
-  context_.cycleState.lastJobSent = context_.state.jobName;
-  context_.cycleState.lastJobSentAt =
-      platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime());
+  rememberLastJob({});
   removeJob(jobFile);
   return JobOutcome::kDone;
 }
@@ -138,12 +136,38 @@ bool JobSender::unitsFitThePress() {
   if (state.pressUnits <= jobUnits) return true;
 
   context_.log.writeLine("diff no units:" + platform::cformat("%d %d", state.pressUnits, jobUnits));
-  if (!context_.pressPaths.automatHotfolder) return false;
+  const std::string why = platform::cformat("job has %d units, press has %d", jobUnits,
+                                            state.pressUnits);
+  if (!context_.pressPaths.automatHotfolder) {
+    reportRefused(why);
+    return false;
+  }
   // A job that could not be read has no units; taking its count would leave every later
   // send with a press of no units.
-  if (jobUnits == 0) return false;
+  if (jobUnits == 0) {
+    reportRefused(why);
+    return false;
+  }
   state.pressUnits = jobUnits;
   return true;
+}
+
+void JobSender::reportRefused(const std::string& why) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
+    context_.log.setStatus("not transfered", why);
+  }
+  rememberLastJob(why);
+}
+
+void JobSender::rememberLastJob(std::string refusal) {
+  CycleState& cycle = context_.cycleState;
+  // A refused job has not been given a name by the job database yet; its document's
+  // name is what the operator knows it by.
+  const std::string& name = context_.state.jobName;
+  cycle.lastJobSent = name.empty() ? context_.sendJob.name : name;
+  cycle.lastJobSentAt = platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime());
+  cycle.lastJobRefusal = std::move(refusal);
 }
 
 bool JobSender::settleJobName() {

@@ -74,6 +74,11 @@ class JobSender {
   // Answers whether the FTP server took the job; true where no FTP server is used.
   bool putJobOnFtpServer(const formats::FormatDescriptor& format, const std::string& jobFile);
   bool unitsFitThePress();
+  // Tells Solvane (the status file) and the operator (the last transfer) why the job
+  // was not sent.
+  void reportRefused(const std::string& why);
+  // Remembers the job just handled as the operator's last transfer.
+  void rememberLastJob(std::string refusal);
   bool settleJobName();
   // Answers whether the job reached the console: its file written, or its link took it.
   bool dispatch(const formats::FormatDescriptor& format);

@@ -226,16 +226,20 @@ struct UnitCase {
   bool sent;
   const char* logLine;  // nullptr: no unit line
   int pressUnitsAfter;
+  // The "Error" of the status file and of the page's last transfer; nullptr: sent.
+  const char* refusal;
 };
 
 TEST_F(JobSenderTest, AJobWithFewerUnitsThanThePressIsAbandonedUnlessInHotFolderMode) {
   const UnitCase cases[] = {
-      {"fewer units, hot folder off", 3, 0, false, false, "diff no units:4 3", 4},
-      {"fewer units, hot folder on: the press shrinks", 3, 0, true, true, "diff no units:4 3", 3},
-      {"two consoles: no check", 3, 1, false, true, nullptr, 4},
-      {"as many units as the press", 4, 0, false, true, nullptr, 4},
+      {"fewer units, hot folder off", 3, 0, false, false, "diff no units:4 3", 4,
+       "job has 3 units, press has 4"},
+      {"fewer units, hot folder on: the press shrinks", 3, 0, true, true, "diff no units:4 3", 3,
+       nullptr},
+      {"two consoles: no check", 3, 1, false, true, nullptr, 4, nullptr},
+      {"as many units as the press", 4, 0, false, true, nullptr, 4, nullptr},
       {"unreadable job, hot folder on: the press keeps its units", -1, 0, true, false,
-       "diff no units:4 0", 4},
+       "diff no units:4 0", 4, "job has 0 units, press has 4"},
   };
   for (const UnitCase& c : cases) {
     SCOPED_TRACE(c.description);
@@ -244,6 +248,8 @@ TEST_F(JobSenderTest, AJobWithFewerUnitsThanThePressIsAbandonedUnlessInHotFolder
     state.pressUnits = 4;
     state.dualConsole = c.dualConsole;
     pressPaths.automatHotfolder = c.hotFolder;
+    cycleState = CycleState{};
+    platform::deleteFile(statusFile());
     const std::string job = c.jobUnits < 0 ? folders.presetFolder + "/job.xml"
                                            : dropJob("job.xml", testing::jobDocument(c.jobUnits));
 
@@ -258,6 +264,25 @@ TEST_F(JobSenderTest, AJobWithFewerUnitsThanThePressIsAbandonedUnlessInHotFolder
       EXPECT_EQ(line, c.logLine == nullptr ? "" : c.logLine);
     }
     EXPECT_EQ(unitLine, c.logLine != nullptr);
+
+    // A refused job says so where Solvane and the operator look.
+    const std::string status = platform::readFile(statusFile()).value_or("");
+    if (c.refusal != nullptr) {
+      EXPECT_NE(status.find("Transfer=\"not transfered\" Error=\"" + std::string(c.refusal) +
+                            "\""),
+                std::string::npos)
+          << status;
+      EXPECT_EQ(cycleState.lastJobRefusal, c.refusal);
+      EXPECT_EQ(cycleState.lastJobSentAt,
+                platform::formatTime("%Y-%m-%d %H:%M:%S", clock.localTime()));
+    } else {
+      EXPECT_TRUE(statusSaysSent()) << status;
+      EXPECT_EQ(status.find("Error="), std::string::npos) << status;
+      EXPECT_EQ(cycleState.lastJobRefusal, "");
+    }
+    if (c.jobUnits >= 0) {
+      EXPECT_EQ(cycleState.lastJobSent, "Job 7");
+    }
   }
 }
 

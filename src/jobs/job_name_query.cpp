@@ -15,8 +15,19 @@ std::string jobNameFromAnswer(std::string_view answer) {
   return std::string(answer.substr(start, end - start));
 }
 
+JobDatabaseReport::Say JobDatabaseReport::note(const platform::HttpResponse& response) {
+  if (response.ok) {
+    const bool wasFailing = reportedFailure_.has_value();
+    reportedFailure_.reset();
+    return wasFailing ? Say::kWorksAgain : Say::kNothing;
+  }
+  if (reportedFailure_ == response.failureCode) return Say::kNothing;
+  reportedFailure_ = response.failureCode;
+  return Say::kFailure;
+}
+
 std::string queryJobName(const JobDatabaseSettings& settings, log::ActivityLog& log,
-                         const platform::HttpTransport& transport) {
+                         const platform::HttpTransport& transport, JobDatabaseReport* report) {
   platform::HttpRequest request;
   request.host = settings.address;
   request.port = settings.port;
@@ -28,10 +39,16 @@ std::string queryJobName(const JobDatabaseSettings& settings, log::ActivityLog& 
 
   const platform::HttpResponse response =
       transport ? transport(request) : platform::httpCall(request);
-  if (!response.ok) log.writeLine("Connection to Server Failed: " + response.error);
+  using Say = JobDatabaseReport::Say;
+  const Say say = report != nullptr ? report->note(response)
+                  : response.ok     ? Say::kNothing
+                                    : Say::kFailure;
+  if (say == Say::kFailure) log.writeLine("Connection to Server Failed: " + response.error);
+  if (say == Say::kWorksAgain) log.writeLine("Connection to Server works again");
 
   std::string name = jobNameFromAnswer(response.body);
-  if (name.empty()) {
+  // Without an answer the empty name is the failure's, and said with it.
+  if (name.empty() && (response.ok || say == Say::kFailure)) {
     log.writeLine("empty job name from couch " + log::logExcerpt(response.body));
   }
   return name;

@@ -3,6 +3,7 @@
 #define KESTAVO_JOBS_JOB_NAME_QUERY_H_
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,29 @@ inline constexpr char kJobDocumentPath[] = "/solvane-central/press-solvane";
 // there. An escaped quote inside the name ends it.
 std::string jobNameFromAnswer(std::string_view answer);
 
+// What the log has been told about reaching the job database. An installation without
+// a job database fails every query, and every job asks twice; so a failure is logged
+// once, and again only when the database fails in another way or answers again.
+class JobDatabaseReport {
+ public:
+  enum class Say { kNothing, kFailure, kWorksAgain };
+  // What to log for this outcome of a query, remembering it for the next.
+  Say note(const platform::HttpResponse& response);
+
+ private:
+  // The failure last logged; empty while the database answers (or has not failed yet).
+  std::optional<int> reportedFailure_;
+};
+
 // GETs the job document and answers the job name, or empty text. An unreachable or
 // silent database logs "Connection to Server Failed" with the reason; an empty name
-// logs "empty job name from couch " followed by the whole answer.
+// logs "empty job name from couch " followed by the whole answer. With a `report`, a
+// failure that repeats the one last logged logs neither line, and the first answer
+// after a failure logs "Connection to Server works again"; without one, every failure
+// is logged.
 std::string queryJobName(const JobDatabaseSettings& settings, log::ActivityLog& log,
-                         const platform::HttpTransport& transport = {});
+                         const platform::HttpTransport& transport = {},
+                         JobDatabaseReport* report = nullptr);
 
 }  // namespace kestavo::jobs
 

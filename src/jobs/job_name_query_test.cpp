@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "jobs/test_support.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -130,6 +133,57 @@ TEST_F(JobNameQueryTest, TransportCanBeReplacedAndSeesTheSettings) {
   EXPECT_FALSE(seen.deleteVerb);
   EXPECT_EQ(seen.user, "solvane");
   EXPECT_EQ(seen.password, "marbled");
+}
+
+// A database that is not there fails every query; the log says so once, and again only
+// when something changes.
+TEST_F(JobNameQueryTest, AFailureIsLoggedOnceUntilItChangesOrTheDatabaseAnswers) {
+  constexpr int kRefused = 7;   // the client library's "could not connect"
+  constexpr int kTimedOut = 28;  // its "timed out"
+  constexpr int kAnswer = 0;
+  struct Case {
+    const char* what;
+    std::vector<int> outcomes;  // kAnswer, or a failure code
+    std::vector<std::string> lines;
+  };
+  const std::string failed = "Connection to Server Failed: failure ";
+  const std::string empty = "empty job name from couch ";
+  const std::string again = "Connection to Server works again";
+  const Case cases[] = {
+      {"fail, fail, fail", {kRefused, kRefused, kRefused}, {failed + "7", empty}},
+      {"fail, answer", {kRefused, kAnswer}, {failed + "7", empty, again}},
+      {"fail, other failure", {kRefused, kTimedOut}, {failed + "7", empty, failed + "28", empty}},
+      {"fail, answer, fail", {kRefused, kAnswer, kRefused},
+       {failed + "7", empty, again, failed + "7", empty}},
+      {"answers only", {kAnswer, kAnswer}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(folder_ / "run.log");
+    JobDatabaseReport report;
+    for (const int outcome : c.outcomes) {
+      const auto transport = [outcome](const platform::HttpRequest&) {
+        platform::HttpResponse response;
+        response.ok = outcome == kAnswer;
+        response.status = response.ok ? 200 : 0;
+        // The text differs from call to call, as libcurl's "after N ms" does.
+        static int calls = 0;
+        response.error = response.ok ? "" : "failure " + std::to_string(outcome) + " after " +
+                                                std::to_string(++calls) + " ms";
+        response.failureCode = outcome;
+        response.body = response.ok ? R"({"_id":"p","currentjob_jdf_name":"J"})" : "";
+        return response;
+      };
+      EXPECT_EQ(queryJobName(JobDatabaseSettings{}, log_, transport, &report),
+                outcome == kAnswer ? "J" : "");
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : testing::logTexts(folder_ / "run.log")) {
+      // The time-out figures are the library's; the line says which failure it was.
+      lines.push_back(line.substr(0, line.find(" after ")));
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 }  // namespace

@@ -157,7 +157,11 @@ bool FtpLink::upload(const std::string& localPath, const std::string& remoteName
   remotePath.push_back(remoteName);
   std::string problem;
   if (!client->put(remotePath, *bytes, &problem)) {
-    context_.log.writeLine("ftp upload failed:" + remoteName + ": " + withoutPassword(problem));
+    if (client->lastCallStalled()) {
+      context_.log.writeLine("ftp upload stalled: " + problem + " (" + remoteName + ")");
+    } else {
+      context_.log.writeLine("ftp upload failed:" + remoteName + ": " + withoutPassword(problem));
+    }
     return false;
   }
   context_.log.writeLine("ftp uploaded:" + remoteName);
@@ -169,7 +173,11 @@ bool FtpLink::putFolder(const std::string& localFolder) {
   bool all = true;
   for (const platform::FileInfo& entry : context_.files.findFiles(localFolder + "/*")) {
     if (entry.isDirectory || entry.isLink) continue;
-    all = upload(entry.path, entry.name) && all;
+    if (upload(entry.path, entry.name)) continue;
+    all = false;
+    // A server that hangs would hang as long for each of the other files; the job's
+    // next attempt sends them all again.
+    if (session_->lastCallStalled()) break;
   }
   return all;
 }
@@ -203,7 +211,11 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   remotePath.push_back(*found);
   std::string bytes;
   if (!client->get(remotePath, &bytes, &problem)) {
-    context_.log.writeLine("ftp download failed:" + *found + ": " + withoutPassword(problem));
+    if (client->lastCallStalled()) {
+      context_.log.writeLine("ftp download stalled: " + problem + " (" + *found + ")");
+    } else {
+      context_.log.writeLine("ftp download failed:" + *found + ": " + withoutPassword(problem));
+    }
     return Fetch::kFailed;
   }
   // The server's copy is the only one until ours is complete on the disk.

@@ -63,7 +63,9 @@ struct FtpLinkContext {
   // The console output: "ERROR!  <reason>" lines of a failed login.
   std::function<void(std::string_view)> consoleOutput;
   std::chrono::milliseconds connectTimeout{5000};
-  std::chrono::milliseconds stallTimeout{20000};
+  // A transfer that moves nothing for this long is given up and logged as "ftp upload
+  // stalled: no data for N s" (or download); the pass of the cycle goes on.
+  std::chrono::milliseconds stallTimeout{5000};
 };
 
 class FtpLink : public PressLink {
@@ -84,7 +86,8 @@ class FtpLink : public PressLink {
   bool isOpen() const override { return open_; }
 
   // Uploads every file of `localFolder` (not its sub-folders or links) into the send
-  // folder under its own name. True when every one arrived.
+  // folder under its own name. True when every one arrived. After an upload that
+  // stalled, the others are not tried in this call.
   bool putFolder(const std::string& localFolder);
   // Uploads one file into the send folder as `remoteName`.
   bool putFile(const std::string& localPath, const std::string& remoteName);

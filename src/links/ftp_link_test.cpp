@@ -202,10 +202,42 @@ TEST_F(FtpLinkTest, AServerThatHangsMidTransferIsGivenUpAndUsedAgainLater) {
   EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
   EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kFailed);
   EXPECT_TRUE(fs::exists(server.home() + "/out/inkkeys.xml"));
+  // The log names the stall and its bound, not what libcurl left in its error buffer.
+  const std::string text = logText();
+  EXPECT_NE(text.find(") ftp upload stalled: no data for 1 s (console.ppf)"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(") ftp download stalled: no data for 1 s (inkkeys.xml)"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("inet_ntop"), std::string::npos) << text;
   server.stallTransfers(false);
 
   EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
   EXPECT_EQ(readText(server.home() + "/in/console.ppf"), kBinary);
+}
+
+TEST_F(FtpLinkTest, AJobFolderStopsAtTheFirstUploadThatStalls) {
+  const std::string preset = temp / "preset";
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) writeText(preset + "/" + name, name);
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open());
+
+  server.stallTransfers(true);
+  EXPECT_FALSE(ftp->putFolder(preset));
+  server.stallTransfers(false);
+
+  // One stall, not one for each file; the next attempt takes the whole folder.
+  std::size_t stalls = 0;
+  const std::string text = logText();
+  for (std::size_t at = text.find("ftp upload stalled: "); at != std::string::npos;
+       at = text.find("ftp upload stalled: ", at + 1)) {
+    ++stalls;
+  }
+  EXPECT_EQ(stalls, 1u) << text;
+  EXPECT_EQ(text.find("ftp uploaded:"), std::string::npos) << text;
+  EXPECT_TRUE(ftp->putFolder(preset)) << logText();
+  for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+    EXPECT_EQ(readText(server.home() + "/in/" + name), name);
+  }
 }
 
 }  // namespace

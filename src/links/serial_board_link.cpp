@@ -92,6 +92,18 @@ void SerialBoardLink::close() {
 
 bool SerialBoardLink::ensureOpen() { return line_ != nullptr || open(); }
 
+bool SerialBoardLink::lineGone() const { return line_ != nullptr && line_->deviceGone(); }
+
+void SerialBoardLink::closeIfGone() {
+  if (!lineGone()) return;
+  // The device behind the name has gone (unplugged, or the board's end closed). Held
+  // open, the dead line would fail every later transfer even after the device is back;
+  // the next transfer opens the configured name again instead.
+  context_.log.writeLine("serial port " + openPortName_ +
+                         " gone: closed, opened again at the next transfer");
+  close();
+}
+
 void SerialBoardLink::writeByte(std::uint8_t byte, std::string& trace) {
   // A byte the line did not take is not repeated: the board's missing acknowledge
   // decides whether the block goes again.
@@ -101,16 +113,20 @@ void SerialBoardLink::writeByte(std::uint8_t byte, std::string& trace) {
 
 void SerialBoardLink::writeBytes(std::string_view bytes, std::string& trace, bool paced) {
   const int delay = context_.configuration.SERIAL_DELLAY_BETWEEN_BYTES;
+  std::size_t written = 0;
   for (char byte : bytes) {
+    if (lineGone()) break;
     if (paced && delay > 0) context_.clock.sleep(std::chrono::milliseconds(delay));
     writeByte(static_cast<std::uint8_t>(byte), trace);
+    ++written;
   }
-  traffic(context_.log, bytes, 1);
+  traffic(context_.log, bytes.substr(0, written), 1);
 }
 
 SerialBoardLink::Reply SerialBoardLink::replyCycle(std::size_t maxBytes, std::string& trace) {
-  context_.clock.sleep(kBeforeRead);
   Reply reply;
+  if (lineGone()) return reply;
+  context_.clock.sleep(kBeforeRead);
   if (line_->waitForByte(kReplyWait)) reply.bytes = line_->readAvailable(maxBytes);
   trace += reply.bytes;
   reply.acknowledged = reply.bytes.find(static_cast<char>(kBoardEnquiry)) != std::string::npos;
@@ -118,10 +134,11 @@ SerialBoardLink::Reply SerialBoardLink::replyCycle(std::size_t maxBytes, std::st
 }
 
 bool SerialBoardLink::waitForAcknowledge(std::string& trace) {
-  for (int cycle = 0; cycle < kAcknowledgeCycles; ++cycle) {
+  for (int cycle = 0; cycle < kAcknowledgeCycles && !lineGone(); ++cycle) {
     const Reply reply = replyCycle(kAcknowledgeReadBytes, trace);
     traffic(context_.log, reply.bytes, 0);
     if (reply.acknowledged) return true;
+    if (lineGone()) break;
     context_.clock.sleep(kAfterSilentCycle);
   }
   return false;
@@ -141,6 +158,7 @@ bool SerialBoardLink::sendToBoard(int keys, int blockCount, std::string_view hea
       context_.log.writeLine(platform::cformat("serial port %s did not take %d bytes",
                                                portName().c_str(), failedWrites_));
     }
+    closeIfGone();
     return acknowledged;
   };
 
@@ -155,7 +173,7 @@ bool SerialBoardLink::sendToBoard(int keys, int blockCount, std::string_view hea
     std::string framed(1, static_cast<char>(kBoardUnitStart));
     framed += bytes;
     bool acknowledged = false;
-    for (int attempt = 0; attempt < kBlockAttempts && !acknowledged; ++attempt) {
+    for (int attempt = 0; attempt < kBlockAttempts && !acknowledged && !lineGone(); ++attempt) {
       writeBytes(framed, trace, true);
       acknowledged = waitForAcknowledge(trace);
     }
@@ -224,7 +242,8 @@ SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
     BoardUnitRecord unitRecord(record);
     bool noData = false;
     std::string damage;  // why the unit's answer is not whole
-    for (int cycle = 0; cycle < kReadbackCycles && !unitRecord.complete(); ++cycle) {
+    for (int cycle = 0; cycle < kReadbackCycles && !unitRecord.complete() && !lineGone();
+         ++cycle) {
       const std::string bytes = replyCycle(kReadbackReadBytes, trace).bytes;
       if (bytes.empty()) continue;
       total += bytes.size();
@@ -253,6 +272,11 @@ SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
     if (!damage.empty()) {
       log.writeLine(platform::cformat("unit %d readback incomplete: %s", unit, damage.c_str()));
       result.missingUnits.push_back(unit);
+      if (lineGone()) {
+        // A board that went away answers none of the units still to come.
+        for (int later = unit + 1; later < units; ++later) result.missingUnits.push_back(later);
+        break;
+      }
       // What is still on its way of this answer must not be taken for the next unit's.
       trace += line_->readAvailable(kReadbackReadBytes);
       // The previous readback's record keeps the unit's further value for the next job.
@@ -274,7 +298,7 @@ SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
   }
 
   // Whatever the board still says is traced and logged, and dropped.
-  for (int check = 1; check <= kTrailingChecks; ++check) {
+  for (int check = 1; check <= kTrailingChecks && !lineGone(); ++check) {
     const std::string bytes = replyCycle(kReadbackReadBytes, trace).bytes;
     log.writeTrafficText(platform::cformat("%dReceive %s:(len =%d)=", check, portName().c_str(),
                                            static_cast<int>(bytes.size())) +
@@ -288,6 +312,9 @@ SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
     log.writeLine(platform::cformat("serial port %s did not take %d bytes", portName().c_str(),
                                     failedWrites_));
   }
+  const bool gone = lineGone();
+  closeIfGone();
+  if (gone && dataEnd == 0) result.received = Received::kNotConnected;
   if (dataEnd == 0) return result;
 
   platform::makeDirectory(dataFile("//Temp"));

@@ -9,6 +9,11 @@
 //
 // Runs on the main loop's thread only; waits are short and bounded, so a board that is
 // silent or talks nonsense costs a few seconds per exchange and never stops the program.
+//
+// A port whose device goes away during an exchange (the board's USB adapter unplugged,
+// its end of the line closed) ends the exchange at once and is closed, with the status
+// "not connected"; the next transfer opens the configured name again, so a device that
+// comes back under that name is used without Stop and Start.
 #ifndef KESTAVO_LINKS_SERIAL_BOARD_LINK_H_
 #define KESTAVO_LINKS_SERIAL_BOARD_LINK_H_
 
@@ -90,7 +95,8 @@ class SerialBoardLink : public PressLink {
   // Asks for the values of `units` units of `keys` keys, unit by unit. A unit whose
   // answer is damaged is logged by its number ("unit N readback incomplete") and passed
   // over, and the readback goes on with the next unit; the board's "no data" ends it.
-  // When at least one unit arrived whole, the units are left in "Temp/temp.BIN", each
+  // kNotConnected when the port cannot be opened, or when its device went away before
+  // any unit arrived. When at least one unit arrived whole, the units are left in "Temp/temp.BIN", each
   // at its own place, and the result is kData. A missing unit's place there keeps the
   // previous readback's record when it had one (so the next job carries that unit's
   // further value on), else holds zeros and the default further value; past the last
@@ -112,6 +118,9 @@ class SerialBoardLink : public PressLink {
   std::string portName() const;
   std::string dataFile(std::string_view name) const;
   bool ensureOpen();
+  bool lineGone() const;
+  // Closes a line whose device has gone, so that the next transfer opens its name again.
+  void closeIfGone();
   void writeByte(std::uint8_t byte, std::string& trace);
   void writeBytes(std::string_view bytes, std::string& trace, bool paced);
   Reply replyCycle(std::size_t maxBytes, std::string& trace);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "links/serial_board_data.h"
@@ -19,10 +21,16 @@ std::string bytes(std::initializer_list<int> values) {
 }
 
 // A board that answers each wait for a reply with the next of its scripted answers, and
-// keeps silent once they are used up.
+// keeps silent once they are used up. With `goneAfterBytes` set, its device goes away
+// once it has taken that many bytes: every later call fails, as on an unplugged port.
 class ScriptedBoard : public platform::SerialLine {
  public:
   bool writeByte(std::uint8_t byte) override {
+    if (goneAfterBytes >= 0 && written.size() >= static_cast<std::size_t>(goneAfterBytes)) {
+      gone = true;
+      ++writesAfterGone;
+      return false;
+    }
     written += static_cast<char>(byte);
     return true;
   }
@@ -33,6 +41,7 @@ class ScriptedBoard : public platform::SerialLine {
   }
   bool waitForByte(std::chrono::milliseconds) override {
     ++waits;
+    if (gone) return false;
     if (waiting.empty() && !answers.empty()) {
       waiting = answers.front();
       answers.pop_front();
@@ -40,10 +49,15 @@ class ScriptedBoard : public platform::SerialLine {
     return !waiting.empty();
   }
 
+  bool deviceGone() const override { return gone; }
+
   std::deque<std::string> answers;
   std::string waiting;
   std::string written;
   int waits = 0;
+  int goneAfterBytes = -1;
+  bool gone = false;
+  int writesAfterGone = 0;
 };
 
 const std::string kAck = bytes({0x05});
@@ -71,6 +85,8 @@ class SerialBoardLinkTest : public ::testing::Test {
       auto scripted = std::make_unique<ScriptedBoard>();
       line = scripted.get();
       line->answers = script;
+      line->goneAfterBytes = std::exchange(nextGoneAfterBytes, -1);
+      ++opens;
       return scripted;
     };
     return std::make_unique<SerialBoardLink>(SerialBoardContext{
@@ -98,6 +114,9 @@ class SerialBoardLinkTest : public ::testing::Test {
   log::ActivityLog activityLog{clock};
   config::Configuration configuration;
   std::deque<std::string> script;
+  // The next line opened goes away after this many bytes (-1: never).
+  int nextGoneAfterBytes = -1;
+  int opens = 0;
   ScriptedBoard* line = nullptr;
   std::vector<std::string> connectionTexts;
 };
@@ -294,6 +313,52 @@ TEST_F(SerialBoardLinkTest, WithoutAnEarlierRecordADamagedUnitIsNotWrittenAsIfRe
     const SerialBoardLink::Readback result = board->readFromBoard(c.units, 2);
     EXPECT_EQ(result.missingUnits, c.missing) << c.what;
     EXPECT_EQ(platform::readFile(temp / "Temp/temp.bin"), c.tempBin) << c.what;
+  }
+}
+
+TEST_F(SerialBoardLinkTest, ADeviceThatGoesAwayIsClosedAndItsNameOpenedAgainAtTheNextTransfer) {
+  struct Case {
+    const char* what;
+    std::deque<std::string> answers;
+    int goneAfterBytes;
+    bool readback;
+  };
+  const Case cases[] = {
+      {"gone during the header", {}, 3, false},
+      {"gone during the first block", {kAck}, 8, false},
+      {"gone while the values are asked for", {}, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(temp / "kestavo.log");
+    script = c.answers;
+    nextGoneAfterBytes = c.goneAfterBytes;
+    opens = 0;
+    auto board = link();
+    ASSERT_TRUE(board->open());
+    ScriptedBoard* gone = line;
+
+    if (c.readback) {
+      EXPECT_EQ(board->readFromBoard(2, 2).received, SerialBoardLink::Received::kNotConnected);
+    } else {
+      EXPECT_FALSE(board->sendJob(job(), 2, 2));
+      EXPECT_EQ(status(), "not transfered");
+    }
+    // The exchange ends at the first failure, and the dead line is let go.
+    EXPECT_EQ(gone->writesAfterGone, 1);
+    EXPECT_FALSE(board->isOpen());
+    const std::string text = logText();
+    EXPECT_NE(text.find("serial port COM3 gone: closed, opened again at the next transfer"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DisConnect from port COM3"), std::string::npos) << text;
+
+    // The device is back under its name: the next transfer reaches it without a Stop.
+    script = {kAck, kAck, kAck, kAck};
+    EXPECT_TRUE(board->sendJob(job(), 2, 2));
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(line->written.size(), 5u + 2 * 8 + 1);
+    EXPECT_EQ(status(), "successful transfered");
   }
 }
 

@@ -37,6 +37,13 @@ bool mayBeStaleConnection(CURLcode code) {
   }
 }
 
+// In active mode libcurl sets up a listening socket for the data connection, which has
+// no peer yet; describing it fails and leaves this text in the error buffer, where the
+// first text of a transfer stays whatever failed afterwards. It is never the cause.
+bool describesTheListeningSocket(const std::string& text) {
+  return text.find("inet_ntop() failed") != std::string::npos;
+}
+
 }  // namespace
 
 struct FtpClient::Request {
@@ -166,6 +173,7 @@ bool FtpClient::remove(const std::vector<std::string>& remotePath, std::string* 
 }
 
 bool FtpClient::perform(Request& request, std::string* error) {
+  stalled_ = false;
   bool reused = false;
   auto code = static_cast<CURLcode>(performOnce(request, false, &reused, error));
   // A cached connection that the server closed meanwhile fails once; a new one decides.
@@ -236,14 +244,26 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   long newConnections = 0;
   curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
   *reused = newConnections == 0;
+  // Timed out after the commands leading up to the transfer had been answered: the
+  // server announced the transfer and then sent or took nothing (or never connected
+  // back for it). A time-out before that is the connection's or the login's.
+  curl_off_t beforeTransfer = 0;
+  curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &beforeTransfer);
+  stalled_ = code == CURLE_FTP_ACCEPT_TIMEOUT ||
+             (code == CURLE_OPERATION_TIMEDOUT && beforeTransfer > 0);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_slist_free_all(commands);
   if (code != CURLE_OK && error != nullptr) {
     if (request.tooLarge) {
       *error = "file larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
+    } else if (stalled_) {
+      *error = "no data for " + std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
     } else {
-      *error = message[0] != '\0' ? std::string(message) : std::string(curl_easy_strerror(code));
+      const std::string text(message);
+      *error = text.empty() || describesTheListeningSocket(text)
+                   ? std::string(curl_easy_strerror(code))
+                   : text;
       while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) {
         error->pop_back();
       }

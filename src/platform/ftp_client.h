@@ -28,8 +28,10 @@ struct FtpServer {
   std::string password;
   std::chrono::milliseconds connectTimeout{5000};
   // How long a transfer may move no byte, the server may leave a command unanswered, or
-  // may take to open an active-mode data connection, before the call is given up.
-  std::chrono::milliseconds stallTimeout{20000};
+  // may take to open an active-mode data connection, before the call is given up. A
+  // console's server on the press network answers within a second; a few seconds of
+  // nothing is a server that hangs, and every pass of the cycle waits that long.
+  std::chrono::milliseconds stallTimeout{5000};
 };
 
 // The names of a folder listing as the server sent it: one name a line (LF or CRLF), a
@@ -60,6 +62,11 @@ class FtpClient {
   // Closes the connection the session holds, if any.
   void disconnect();
 
+  // Whether the last call failed because the transfer stalled: the server announced it
+  // and then moved no byte for the stall time-out (the error then reads "no data for
+  // N s").
+  bool lastCallStalled() const { return stalled_; }
+
  private:
   struct Request;
   bool perform(Request& request, std::string* error);
@@ -70,6 +77,7 @@ class FtpClient {
 
   FtpServer server_;
   void* curl_ = nullptr;
+  bool stalled_ = false;
 };
 
 }  // namespace kestavo::platform

@@ -178,8 +178,10 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
     response.ok = true;
   } else if (exchange.bodyTooLarge) {
     response.error = "answer larger than " + std::to_string(kMaxAnswerBytes) + " bytes";
+    response.failureCode = static_cast<int>(result);
   } else {
     response.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    response.failureCode = static_cast<int>(result);
   }
   // Closing the session closes its connection; the close callback still reports.
   curl_easy_cleanup(curl);

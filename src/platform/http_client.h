@@ -33,6 +33,10 @@ struct HttpResponse {
   long status = 0;     // the HTTP status code; 0 when no answer arrived
   std::string body;
   std::string error;   // why no answer arrived; empty when ok
+  // The client library's code for why no answer arrived (0 when ok). The text may carry
+  // figures that differ from call to call ("after 3001 ms"); the code names the kind of
+  // failure, so two failures with the same code are the same failure.
+  int failureCode = 0;
 };
 
 // Receives texts that tell how far a request has come ("Connecting to socket address",

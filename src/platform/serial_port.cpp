@@ -65,6 +65,12 @@ std::optional<tcflag_t> stopBitsFlags(int code) {
   }
 }
 
+// The errors with which the kernel answers for a device that has been removed or hung
+// up, or for a pseudo-terminal whose far end is closed.
+bool meansDeviceGone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE;
+}
+
 std::string errorText(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -157,16 +163,23 @@ std::unique_ptr<SerialPort> SerialPort::open(std::string_view portName,
   return port;
 }
 
+void SerialPort::noteError(int error) {
+  if (meansDeviceGone(error)) gone_ = true;
+}
+
 bool SerialPort::writeByte(std::uint8_t byte) {
   for (;;) {
     const ssize_t written = ::write(fd_, &byte, 1);
     if (written == 1) break;
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0) noteError(errno);
     return false;
   }
   // Paces the line by the byte: the next write starts once this one has left.
   while (::tcdrain(fd_) != 0) {
-    if (errno != EINTR) return false;
+    if (errno == EINTR) continue;
+    noteError(errno);
+    return false;
   }
   return true;
 }
@@ -181,6 +194,14 @@ std::string SerialPort::readAvailable(std::size_t maxBytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) noteError(errno);
+    // A hung-up terminal reads as empty as a silent one; only its poll tells them apart.
+    if (n == 0 && got == 0) {
+      pollfd line{fd_, POLLIN, 0};
+      if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        gone_ = true;
+      }
+    }
     break;  // nothing more waiting, or the line is gone
   }
   bytes.resize(got);
@@ -192,6 +213,12 @@ bool SerialPort::waitForByte(std::chrono::milliseconds limit) {
   for (;;) {
     const int ready = ::poll(&waiting, 1, static_cast<int>(limit.count()));
     if (ready < 0 && errno == EINTR) continue;
+    // A hung-up terminal (the device removed, the far end of a pseudo-terminal closed)
+    // reports the hang-up at once, and forever.
+    if (ready > 0 && (waiting.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      gone_ = true;
+      return false;
+    }
     return ready > 0 && (waiting.revents & POLLIN) != 0;
   }
 }

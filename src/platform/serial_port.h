@@ -50,6 +50,12 @@ class SerialLine {
   virtual std::string readAvailable(std::size_t maxBytes) = 0;
   // True as soon as a byte is waiting; false when none came within `limit`.
   virtual bool waitForByte(std::chrono::milliseconds limit) = 0;
+  // True once a write, read or wait has shown that the device itself is gone (a USB
+  // adapter unplugged, the far end of a pseudo-terminal closed), as opposed to a line
+  // that merely did not answer. A gone line never works again: the device, should it
+  // come back, is reached only by opening its name anew. A line that cannot tell says
+  // false.
+  virtual bool deviceGone() const { return false; }
 };
 
 class SerialPort : public SerialLine {
@@ -69,13 +75,17 @@ class SerialPort : public SerialLine {
   bool writeByte(std::uint8_t byte) override;
   std::string readAvailable(std::size_t maxBytes) override;
   bool waitForByte(std::chrono::milliseconds limit) override;
+  bool deviceGone() const override { return gone_; }
 
   const std::string& devicePath() const { return devicePath_; }
 
  private:
   SerialPort(int fd, std::string devicePath) : fd_(fd), devicePath_(std::move(devicePath)) {}
+  // Notes whether the error of a failed call means that the device is gone.
+  void noteError(int error);
   int fd_;
   std::string devicePath_;
+  bool gone_ = false;
 };
 
 }  // namespace kestavo::platform

@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace kestavo::platform {
@@ -91,8 +93,11 @@ class PseudoTerminal {
       terminal_ = ptsname(master_);
     }
   }
-  ~PseudoTerminal() {
+  ~PseudoTerminal() { closeMaster(); }
+  // The board's end goes away, as when its program ends or its adapter is unplugged.
+  void closeMaster() {
     if (master_ >= 0) close(master_);
+    master_ = -1;
   }
   int master() const { return master_; }
   const std::string& terminal() const { return terminal_; }
@@ -158,6 +163,36 @@ TEST(SerialPort, IsExclusiveWhileOpenAndOpensAgainAfterClose) {
   port = SerialPort::open(pty.terminal(), {}, &problem);
   EXPECT_NE(port, nullptr) << problem;
   close(farEnd);
+}
+
+TEST(SerialPort, TellsASilentLineFromOneWhoseFarEndHasGone) {
+  struct Step {
+    const char* what;
+    std::function<void(SerialPort&)> call;
+  };
+  const Step steps[] = {
+      {"write", [](SerialPort& line) { EXPECT_FALSE(line.writeByte(0x05)); }},
+      // The hang-up ends the wait at once; a line merely silent would wait the 60 s.
+      {"wait", [](SerialPort& line) { EXPECT_FALSE(line.waitForByte(60s)); }},
+      {"read", [](SerialPort& line) { EXPECT_EQ(line.readAvailable(10), ""); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    PseudoTerminal pty;
+    std::string problem;
+    auto port = SerialPort::open(pty.terminal(), {}, &problem);
+    ASSERT_NE(port, nullptr) << problem;
+
+    // Silent but there: nothing comes, and nothing is wrong with the line.
+    EXPECT_FALSE(port->waitForByte(1ms));
+    EXPECT_EQ(port->readAvailable(10), "");
+    EXPECT_TRUE(port->writeByte(0x05));
+    EXPECT_FALSE(port->deviceGone());
+
+    pty.closeMaster();
+    step.call(*port);
+    EXPECT_TRUE(port->deviceGone());
+  }
 }
 
 TEST(SerialPort, OpenFailuresSayWhy) {

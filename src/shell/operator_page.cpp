@@ -53,6 +53,7 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
   view.statusFile = platform::resolvePath(settings.PATH_COMMANDSDIR + "\\statusKestavo.xml");
   view.lastJob = dialog.cycleState.lastJobSent;
   view.lastJobAt = dialog.cycleState.lastJobSentAt;
+  view.lastJobRefusal = dialog.cycleState.lastJobRefusal;
   const RunComponents* parts = dialog.components();
   if (parts != nullptr && parts->inkKeyWriter().lastSaved()) {
     const jobs::InkKeyWriter::Saved& saved = *parts->inkKeyWriter().lastSaved();

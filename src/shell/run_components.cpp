@@ -386,7 +386,7 @@ std::string RunComponents::queryJobName() {
   settings.port = state_.configuration.JOBDB_PORT;
   settings.user = state_.configuration.JOBDB_USER;
   settings.password = state_.configuration.JOBDB_PASSWORD;
-  return jobs::queryJobName(settings, state_.log);
+  return jobs::queryJobName(settings, state_.log, {}, &jobDatabaseReport_);
 }
 
 void RunComponents::startSwitchBox() {

@@ -25,6 +25,7 @@
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/inkkey_writer.h"
+#include "jobs/job_name_query.h"
 #include "jobs/job_state.h"
 #include "links/card_link.h"
 #include "links/diskora_link.h"
@@ -111,6 +112,8 @@ class RunComponents {
   formats::ConversionContext conversionInto(const std::string& outputFolder) const;
 
   RunState state_;
+  // What the log has been told about the job database, across the run's queries.
+  jobs::JobDatabaseReport jobDatabaseReport_;
   jobs::SolvaneJobFiles solvaneFiles_;
   // The run's folders, as the cycle and the conversions see them.
   cycle::CycleFolders folders_;

@@ -150,6 +150,14 @@ TEST_F(HandlersTest, StatusPageShowsTheRunEscaped) {
   const std::string stopped = handlers.handle(get("/")).body;
   EXPECT_NE(stopped.find("<td id=\"state\">Stopped</td>"), std::string::npos);
   EXPECT_NE(stopped.find("<td id=\"timer\">off</td>"), std::string::npos);
+
+  // A job the press refused is the last transfer, with the reason.
+  run.shown.lastJobRefusal = "job has 2 units, press has 4";
+  const std::string refused = handlers.handle(get("/")).body;
+  EXPECT_NE(refused.find("<td id=\"last-job\">Job &lt;7&gt; at 2026-12-13 08:00:01 not "
+                         "transfered: job has 2 units, press has 4</td>"),
+            std::string::npos)
+      << refused;
 }
 
 TEST_F(HandlersTest, ButtonsNeedAPageTokenTheServerIssued) {

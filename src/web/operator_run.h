@@ -31,6 +31,7 @@ struct RunView {
   std::string statusFile;
   std::string lastJob;
   std::string lastJobAt;
+  std::string lastJobRefusal;  // why the press refused the last job; empty when it was sent
   std::string lastReadback;
   std::string lastReadbackAt;
   std::string logFile;

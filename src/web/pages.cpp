@@ -43,7 +43,9 @@ std::string statusPage(const RunView& run, std::string_view pageToken) {
   }
   body += row("Status file entries", "status-entries", entries.empty() ? "none yet" : entries);
   body += row("Status file", "status-file", run.statusFile);
-  body += row("Last job sent", "last-job", withTime(run.lastJob, run.lastJobAt));
+  std::string lastTransfer = withTime(run.lastJob, run.lastJobAt);
+  if (!run.lastJobRefusal.empty()) lastTransfer += " not transfered: " + run.lastJobRefusal;
+  body += row("Last transfer", "last-job", lastTransfer);
   body += row("Last readback", "last-readback", withTime(run.lastReadback, run.lastReadbackAt));
   body += row("Log file", "log-file", run.logFile.empty() ? "logging is off" : run.logFile);
   body += "</table>\n<p>";
