@@ -47,6 +47,15 @@ def memory(pid):
     return values
 
 
+def reset_peak(pid):
+    """Starts VmHWM again from the present VmRSS, so each attack shows its own peak."""
+    try:
+        with open("/proc/%d/clear_refs" % pid, "w") as clear:
+            clear.write("5")
+    except OSError:
+        pass
+
+
 def page_answers(port, token, timeout=5):
     request = urllib.request.Request("http://127.0.0.1:%d/log/tail" % port,
                                      headers={"X-Kestavo-Token": token})
@@ -135,11 +144,13 @@ def main():
         time.sleep(1)
         print("program started: RSS %s MiB" % memory(pid)["VmRSS"])
 
+        reset_peak(pid)
         before = memory(pid)
         sent, ended = flood(port, b"GET /", b"a" * MIB, arguments.mib * MIB, pid)
         if not report("request line without end", program, port, token, before, sent, ended):
             return 1
 
+        reset_peak(pid)
         before = memory(pid)
         chunk = b"100000\r\n" + b"a" * MIB + b"\r\n"
         head = (b"POST /settings HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n"

@@ -137,11 +137,9 @@ OperatorServer::~OperatorServer() { stop(); }
 bool OperatorServer::start(int port) {
 #ifdef SIGPIPE
   // A browser that closes its connection early must not end the whole program. The
-  // library sends without the signal where the system allows; elsewhere nothing in the
-  // program wants it (started programs get it back as default).
-  if (MHD_is_feature_supported(MHD_FEATURE_AUTOSUPPRESS_SIGPIPE) != MHD_YES) {
-    std::signal(SIGPIPE, SIG_IGN);
-  }
+  // library sends without the signal where the system lets it; nothing in the program
+  // wants the signal anyway (started programs get it back as default).
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
   sockaddr_in address{};
   address.sin_family = AF_INET;
