@@ -37,6 +37,18 @@ bool mayBeStaleConnection(CURLcode code) {
   }
 }
 
+long sslLevel(FtpTls tls) {
+  switch (tls) {
+    case FtpTls::kOff:
+      return CURLUSESSL_NONE;
+    case FtpTls::kTry:
+      return CURLUSESSL_TRY;
+    case FtpTls::kRequire:
+      break;
+  }
+  return CURLUSESSL_ALL;
+}
+
 }  // namespace
 
 struct FtpClient::Request {
@@ -193,7 +205,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(curl, CURLOPT_USERNAME, server_.user.c_str());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, server_.password.c_str());
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(sslLevel(server_.tls)));
   curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");  // active mode
   curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
@@ -242,6 +254,8 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   if (code != CURLE_OK && error != nullptr) {
     if (request.tooLarge) {
       *error = "file larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
+    } else if (code == CURLE_USE_SSL_FAILED) {
+      *error = "the server refused TLS, which this session requires; nothing was sent";
     } else {
       *error = message[0] != '\0' ? std::string(message) : std::string(curl_easy_strerror(code));
       while (!error->empty() && (error->back() == '\n' || error->back() == '\r')) {
