@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/ftp_client.h"
 
 namespace kestavo::log {
 class ActivityLog;
@@ -164,6 +165,10 @@ class Configuration {
   // The local TCP port of the operator page (bound to 127.0.0.1 only); 0 switches the
   // page off. Written only when it differs from this default.
   int OPERATOR_PAGE_PORT = 8087;
+  // FTP over TLS: "off" (plain FTP), "try" (TLS where the server offers it, plain FTP
+  // where it does not) or "require" (nothing goes to a server that refuses TLS). Written
+  // only when it differs from this default.
+  std::string FTP_TLS = "try";
 
   // Resets every setting to its default, then takes the values of the file at `path`
   // (a missing or unreadable file leaves the defaults). Remembers `path` for write().
@@ -190,7 +195,15 @@ class Configuration {
 
   // USE_2_CARDS read as usesTwoCards() reads it.
   bool twoCards() const { return usesTwoCards(USE_2_CARDS); }
+
+  // FTP_TLS as the FTP client takes it (see ftpTlsFrom).
+  platform::FtpTls ftpTls() const;
 };
+
+// "off", "try" and "require" in any letter case; empty text is the default "try". Any
+// other text asks for TLS without fallback: a mistyped setting must not send a password
+// in the clear.
+platform::FtpTls ftpTlsFrom(std::string_view text);
 
 // What start-up logs about the settings file itself, or empty text: "refused link
 // <path>" when it is a symbolic link (it was not read), a warning naming the file when
@@ -200,6 +213,10 @@ std::string settingsFileWarning(const Configuration& configuration,
 
 // KESTAVO_FTP_PASSWORD when set and not empty, otherwise `fileValue`.
 std::string ftpPasswordPreferringEnvironment(std::string_view fileValue);
+
+// Whether KESTAVO_FTP_PASSWORD is set and not empty, so that the file's password is not
+// the one sent.
+bool ftpPasswordFromEnvironment();
 
 }  // namespace kestavo::config
 

@@ -270,7 +270,8 @@ void appendRow(const KeyRow& row, const Configuration& configuration, std::strin
 }
 
 // Keys beyond the file's fixed table (the job database, the job settle time, the
-// floppy emulator's console file type and wait, the operator page's port): read when
+// floppy emulator's console file type and wait, the operator page's port, FTP over TLS):
+// read when
 // present, written only when they differ from their defaults, so that an ordinary file
 // keeps its exact layout.
 void readOptionalKeys(const TagIndex& tags, Configuration& configuration,
@@ -298,6 +299,9 @@ void readOptionalKeys(const TagIndex& tags, Configuration& configuration,
   }
   if (std::string value = tags.value("OPERATOR_PAGE_PORT"); !value.empty()) {
     configuration.OPERATOR_PAGE_PORT = platform::atoiC(value);
+  }
+  if (std::string value = textValue(tags, "FTP_TLS", refused); !value.empty()) {
+    configuration.FTP_TLS = value;
   }
 }
 
@@ -332,6 +336,9 @@ void appendOptionalKeys(const Configuration& configuration, std::string& out) {
     out += keyLine("OPERATOR_PAGE_PORT",
                    platform::cformat("%d", configuration.OPERATOR_PAGE_PORT)) +
            std::string(kLineEnd);
+  }
+  if (configuration.FTP_TLS != defaults.FTP_TLS) {
+    out += keyLine("FTP_TLS", configuration.FTP_TLS) + std::string(kLineEnd);
   }
 }
 
@@ -427,6 +434,19 @@ std::string ftpPasswordPreferringEnvironment(std::string_view fileValue) {
   const char* fromEnvironment = std::getenv(kFtpPasswordVariable);
   if (fromEnvironment != nullptr && fromEnvironment[0] != '\0') return fromEnvironment;
   return std::string(fileValue);
+}
+
+bool ftpPasswordFromEnvironment() {
+  const char* fromEnvironment = std::getenv(kFtpPasswordVariable);
+  return fromEnvironment != nullptr && fromEnvironment[0] != '\0';
+}
+
+platform::FtpTls Configuration::ftpTls() const { return ftpTlsFrom(FTP_TLS); }
+
+platform::FtpTls ftpTlsFrom(std::string_view text) {
+  if (text.empty() || platform::equalsIgnoreCase(text, "try")) return platform::FtpTls::kTry;
+  if (platform::equalsIgnoreCase(text, "off")) return platform::FtpTls::kOff;
+  return platform::FtpTls::kRequire;
 }
 
 }  // namespace kestavo::config

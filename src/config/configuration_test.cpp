@@ -391,6 +391,31 @@ TEST_F(ConfigurationTest, OperatorPagePortIsWrittenOnlyWhenChanged) {
   }
 }
 
+// FTP_TLS defaults to "try" and is written only when changed; only "off" gives up TLS,
+// and a value nobody meant does not fall back to the clear.
+TEST_F(ConfigurationTest, FtpTlsIsTryUnlessTheFileSaysOffOrRequire) {
+  const Configuration defaults = readText(fileWithBody(""));
+  EXPECT_EQ(defaults.ftpTls(), platform::FtpTls::kTry);
+  EXPECT_EQ(defaults.fileText().find("FTP_TLS"), std::string::npos);
+  struct Case {
+    const char* value;
+    platform::FtpTls tls;
+  };
+  const Case cases[] = {{"try", platform::FtpTls::kTry},
+                        {"off", platform::FtpTls::kOff},
+                        {"OFF", platform::FtpTls::kOff},
+                        {"require", platform::FtpTls::kRequire},
+                        {"requir", platform::FtpTls::kRequire}};
+  for (const Case& c : cases) {
+    const Configuration read =
+        readText(fileWithBody(std::string("<FTP_TLS>") + c.value + "</FTP_TLS>"));
+    EXPECT_EQ(read.ftpTls(), c.tls) << c.value;
+  }
+  const Configuration required = readText(fileWithBody("<FTP_TLS>require</FTP_TLS>"));
+  EXPECT_NE(required.fileText().find("\t<FTP_TLS>require</FTP_TLS>\r\n</table>"),
+            std::string::npos);
+}
+
 TEST_F(ConfigurationTest, AutostartInFileTellsWhetherTheFileGaveAValue) {
   EXPECT_FALSE(readText(fileWithBody("")).autostartInFile);
   EXPECT_FALSE(readText(fileWithBody("<AUTOSTART></AUTOSTART>")).autostartInFile);

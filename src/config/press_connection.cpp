@@ -110,10 +110,12 @@ void readKestavoElements(const xml::XmlNode* kestavo, std::string_view documents
   if (auto folder = folderElement(kestavo, "PressConsoleTransferPath", documentsPath)) {
     configuration.PATH_INPUTPRESSDIR = *folder;
     mainWindow.PATH_INPUTPRESSDIR = *folder;
+    connection.pressConsoleTransferPath = *folder;
   }
   if (auto folder = folderElement(kestavo, "PressConsolePresetPath", documentsPath)) {
     configuration.PATH_INPUTPRESSPRESETDIR = *folder;
     mainWindow.PATH_INPUTPRESSPRESETDIR = *folder;
+    connection.pressConsolePresetPath = *folder;
   }
   if (auto folder = folderElement(kestavo, "PressConsoleReadBackPath", documentsPath)) {
     connection.pressConsoleReadBackPath = *folder;

@@ -29,6 +29,11 @@ struct PressConnection {
   // The KBA XML template (KBATemplate) and console type (1 for "joblist.xml").
   std::string kbaTemplate = "00000000";
   int kbaConsoleType = 0;
+  // The press folders as this file names them (PressConsoleTransferPath,
+  // PressConsolePresetPath), kept apart from the Configuration keys they also set, which
+  // Kestavo.cfg and the settings page may change; empty while the file names none.
+  std::string pressConsoleTransferPath;
+  std::string pressConsolePresetPath;
   // The separate press readback folder; empty while none is configured.
   std::string pressConsoleReadBackPath;
   std::string readbackFormat;

@@ -18,7 +18,8 @@ formats::ConversionContext conversionContext(const ConversionParts& parts,
                                     .diskoraSubFormat = parts.diskoraSubFormat,
                                     .sendJob = parts.sendJob,
                                     .previewJob = parts.previewJob,
-                                    .files = parts.files};
+                                    .files = parts.files,
+                                    .clearable = parts.clearable};
 }
 
 }  // namespace kestavo::cycle

@@ -14,6 +14,7 @@
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::cycle {
 
@@ -29,6 +30,8 @@ struct ConversionParts {
   const jobs::InkKeyJob* sendJob = nullptr;
   const jobs::InkKeyJob* previewJob = nullptr;
   platform::FileSystem* files = &platform::realFileSystem();
+  // The folders the conversion may empty besides the data folder.
+  platform::ClearingRoots clearable{};
 };
 
 // The context of a conversion that writes into `outputFolder` and reads the console's

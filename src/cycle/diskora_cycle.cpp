@@ -177,7 +177,8 @@ bool DiskoraCycle::writeConsoleFile() {
                          .folders = context_.folders,
                          .diskoraSubFormat = fileType(),
                          .sendJob = &context_.sendJob,
-                         .files = &files_},
+                         .files = &files_,
+                         .clearable = context_.clearingRoots},
                         sendFolder);
   return formats::writeConsoleFile(conversion, writer->name, context_.sendJob);
 }

@@ -210,7 +210,8 @@ bool JobSender::writeConsoleFile(const std::string& outputFolder) {
                          .folders = context_.folders,
                          .diskoraSubFormat = context_.diskoraSubFormat,
                          .sendJob = &context_.sendJob,
-                         .files = context_.files},
+                         .files = context_.files,
+                         .clearable = context_.clearingRoots},
                         outputFolder);
   return formats::writeConsoleFile(conversion, context_.configuration.PRESS_FORMAT,
                                    context_.sendJob);

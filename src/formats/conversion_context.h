@@ -13,6 +13,7 @@
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::formats {
 
@@ -39,6 +40,9 @@ struct ConversionContext {
   // Every file a writer or reader reads, writes, lists or deletes goes through here, so
   // that tests can make the disk fail under it.
   platform::FileSystem* files = &platform::realFileSystem();
+  // The folders this conversion may empty besides the data folder
+  // (config::clearableFolders); none unless the run hands them over.
+  platform::ClearingRoots clearable{};
 
   // The preview when it holds units: readers take colours and sides from it, and fall
   // back to what the console file itself says when Solvane has no current job.

@@ -213,10 +213,12 @@ TEST_F(MuellerMartiniTest, SendClearsTheFolderButSparesTheSiblingsFolders) {
   ASSERT_TRUE(platform::makeDirectory(send + "/Nested/deeper"));
 
   jobs::InkKeyJob job = jobOf("j", {{"Cyan", "0.1"}});
-  // Only below a configured press folder.
-  EXPECT_TRUE(writeConsoleFile(context(), "m\xC3\xBCller martini", job));
-  EXPECT_TRUE(platform::fileExists(send + "/old.cnt"));
+  // Only below a folder the run may empty: PATH_INPUTPRESSDIR naming it proves nothing.
+  ConversionContext unlisted = context();
+  unlisted.clearable = {};
   configuration.PATH_INPUTPRESSDIR = folder.path();
+  EXPECT_TRUE(writeConsoleFile(unlisted, "m\xC3\xBCller martini", job));
+  EXPECT_TRUE(platform::fileExists(send + "/old.cnt"));
   EXPECT_TRUE(writeConsoleFile(context(), "m\xC3\xBCller martini", job));
   EXPECT_FALSE(platform::fileExists(send + "/old.cnt"));
   EXPECT_FALSE(platform::directoryExists(send + "/Job 1.mm"));

@@ -39,9 +39,9 @@ bool writeConsoleText(const ConversionContext& context, std::string_view path,
 }
 
 platform::ClearingRoots clearingRoots(const ConversionContext& context) {
-  return platform::ClearingRoots{context.appDataPath, context.configuration.PATH_INPUTPRESSDIR,
-                                 context.configuration.PATH_INPUTPRESSPRESETDIR,
-                                 context.inputFolder};
+  platform::ClearingRoots roots = context.clearable;
+  roots.add(context.appDataPath);
+  return roots;
 }
 
 void purgeOldFiles(const ConversionContext& context, std::string_view folder,

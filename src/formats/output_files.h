@@ -30,8 +30,8 @@ bool writeConsoleText(const ConversionContext& context, std::string_view path,
                       std::string_view content,
                       std::string_view failureText = kCouldNotOpenFileText);
 
-// The folders a writer may delete files in: the data folder and the configured press
-// folders.
+// The folders a writer may delete files in: the data folder and the context's
+// clearable folders.
 platform::ClearingRoots clearingRoots(const ConversionContext& context);
 
 // Deletes every plain file "<folder>\*.<extension>" created at least `ageSeconds` ago;

@@ -49,9 +49,12 @@ class ConversionFixture {
   }
 
   ConversionContext context() {
-    return ConversionContext{configuration, pressPaths, jobState, log_, clock,
-                             folder / "App", folder / "Data", folder / "Out",
-                             folder / "In", diskoraSubFormat};
+    ConversionContext made{configuration, pressPaths, jobState, log_, clock,
+                           folder / "App", folder / "Data", folder / "Out",
+                           folder / "In", diskoraSubFormat};
+    // The test folder stands for the installation's tree.
+    made.clearable.add(folder.path());
+    return made;
   }
 
   std::vector<std::string> logTexts() const {

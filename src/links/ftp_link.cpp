@@ -115,6 +115,7 @@ bool FtpLink::open() {
     server.port = address->port;
     server.user = settings.user;
     server.password = settings.password;
+    server.tls = settings.tls;
     server.connectTimeout = context_.connectTimeout;
     server.stallTimeout = context_.stallTimeout;
     session_ = std::make_unique<platform::FtpClient>(std::move(server));

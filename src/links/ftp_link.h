@@ -52,6 +52,7 @@ struct FtpSettings {
   std::string password;    // KESTAVO_FTP_PASSWORD, else HOST_USER_PASSWORD
   std::string sendFolder;  // PATH_TOFTP: receives the uploads
   std::string readbackFolder;  // PATH_FROMFTP: holds the console's "inkkeys.xml"
+  platform::FtpTls tls = platform::FtpTls::kTry;  // FTP_TLS
 };
 
 struct FtpLinkContext {

@@ -131,6 +131,30 @@ TEST_F(FtpLinkTest, OneFileGoesUpUnderItsNameUnchanged) {
   EXPECT_EQ(fs::directory_iterator(server.home() + "/in")->path().filename(), "console.ppf");
 }
 
+// The test server offers no TLS: "try" and "off" use it in the clear, "require" sends it
+// neither the login nor a file, and says why.
+TEST_F(FtpLinkTest, ATlsRequiringLinkSendsNothingToAServerWithoutTls) {
+  writeText(temp / "console.ppf", kBinary);
+  for (const platform::FtpTls tls : {platform::FtpTls::kOff, platform::FtpTls::kTry}) {
+    settings.tls = tls;
+    auto ftp = link();
+    EXPECT_TRUE(ftp->open()) << logText();
+    EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
+    fs::remove(server.home() + "/in/console.ppf");
+  }
+
+  settings.tls = platform::FtpTls::kRequire;
+  auto ftp = link();
+  EXPECT_FALSE(ftp->open());
+  EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
+  EXPECT_FALSE(fs::exists(server.home() + "/in/console.ppf"));
+  EXPECT_NE(logText().find("ftp not connected:the server refused TLS"), std::string::npos)
+      << logText();
+  EXPECT_NE(logText().find("ftp upload failed:console.ppf: the server refused TLS"),
+            std::string::npos)
+      << logText();
+}
+
 TEST_F(FtpLinkTest, TheReadbackInCapitalsIsFetchedAndThenRemovedFromTheServer) {
   writeText(server.home() + "/out/INKKEYS.XML", kBinary);
   writeText(server.home() + "/out/other.xml", "stays");

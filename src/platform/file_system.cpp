@@ -81,7 +81,12 @@ bool FileSystem::writeFile(std::string_view path, std::string_view data, FileAcc
   if (existing && existing->isDirectory) return detail::fail(EISDIR);
   const std::string temporary = temporaryPathBeside(path);
   if (temporary.empty()) return detail::fail(ENOENT);
-  std::optional<File> file = openFile(temporary, OpenMode::kCreateNew);
+  // A secret must not be readable by others for a moment either: an owner-only file is
+  // made owner-only by the open that creates it.
+  const bool ownerOnly = access == FileAccess::kOwnerOnly ||
+                         (existing && (existing->permissions & 077) == 0);
+  std::optional<File> file =
+      openFile(temporary, ownerOnly ? OpenMode::kCreateNewOwnerOnly : OpenMode::kCreateNew);
   if (!file) return false;
   // Where the file system keeps no permissions this does nothing, as chmod would.
   if (access == FileAccess::kOwnerOnly) {

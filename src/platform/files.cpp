@@ -147,15 +147,22 @@ File& File::operator=(File&& other) noexcept {
 
 std::optional<File> File::open(std::string_view path, OpenMode mode) {
   int flags = O_RDWR;
+  mode_t permissions = 0666;
   switch (mode) {
     case OpenMode::kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
     case OpenMode::kCreateNew: flags |= O_CREAT | O_EXCL; break;
+    case OpenMode::kCreateNewOwnerOnly:
+      // In the open itself: a file made with the usual mode and narrowed afterwards can
+      // be opened by another user in between, and stays open to them after the narrowing.
+      flags |= O_CREAT | O_EXCL;
+      permissions = S_IRUSR | S_IWUSR;
+      break;
     case OpenMode::kOpenExisting: break;
     case OpenMode::kOpenAlways: flags |= O_CREAT; break;
     case OpenMode::kAppend: flags |= O_CREAT | O_APPEND; break;
   }
   const std::string resolved = resolvePath(path);
-  int fd = openRegular(resolved, flags);
+  int fd = openRegular(resolved, flags, permissions);
   // A file we may only read can still be opened to read it.
   if (fd < 0 && mode == OpenMode::kOpenExisting && (lastError() == EACCES || lastError() == EROFS)) {
     fd = openRegular(resolved, O_RDONLY);

@@ -106,6 +106,8 @@ bool directoryExists(std::string_view path);
 enum class OpenMode {
   kCreateAlways,   // create or truncate
   kCreateNew,      // fail when the file exists
+  kCreateNewOwnerOnly,  // kCreateNew, readable and writable by its owner only from the
+                        // open on (for files that hold a secret)
   kOpenExisting,   // fail when missing
   kOpenAlways,     // create when missing, never truncate
   kAppend,         // kOpenAlways, writes go to the end
@@ -114,8 +116,9 @@ enum class OpenMode {
 // Who may read a file written whole.
 enum class FileAccess {
   kAsBefore,   // an existing file keeps its permissions; a new one gets the usual ones
-  kOwnerOnly,  // read and write for the owner only, before the first byte is written
-               // (where the file system keeps permissions; callers check when it matters)
+  kOwnerOnly,  // read and write for the owner only from the moment the file is created:
+               // no other user can open it even before the first byte is written (where
+               // the file system keeps permissions; callers check when it matters)
 };
 
 // What a write gate lets through: `allowedBytes` of the data reach the file, and when
@@ -171,8 +174,9 @@ std::optional<std::string> readFile(std::string_view path,
 // Writes a whole file so that a reader never sees it cut or mixed: `data` goes to a new
 // file beside it, which is synced and then renamed over the old one. On any failure the
 // old file stays as it was and the new one is removed. A file that exists keeps its
-// name (in its letter case) and its permissions unless `access` says otherwise. Refuses
-// (ELOOP) to replace a symbolic link.
+// name (in its letter case) and its permissions unless `access` says otherwise; the new
+// file is created owner-only when `access` asks for it or the old file was owner-only.
+// Refuses (ELOOP) to replace a symbolic link.
 bool writeFile(std::string_view path, std::string_view data,
                FileAccess access = FileAccess::kAsBefore);
 

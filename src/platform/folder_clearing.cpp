@@ -9,14 +9,20 @@
 namespace kestavo::platform {
 namespace {
 
-// An absolute, lexically normal, lower-cased form without a trailing separator ("/" for
-// the root); empty for empty text.
+// Where `path` really is: absolute, every link on the way followed as far as the path
+// exists and "." and ".." worked out as the system does, lower-cased, without a trailing
+// separator ("/" for the root); empty for empty text. A folder in an allowed tree that
+// is a link to somewhere else is judged by where it leads.
 std::string comparable(std::string_view path) {
   const std::string normalized = normalizePath(path);
   if (normalized.empty()) return {};
   std::filesystem::path full(normalized);
   if (full.is_relative()) full = std::filesystem::path(currentDirectory()) / full;
-  std::string text = full.lexically_normal().generic_string();
+  std::error_code error;
+  const std::filesystem::path real =
+      std::filesystem::weakly_canonical(resolvePath(full.generic_string()), error);
+  full = error ? full.lexically_normal() : real.lexically_normal();
+  std::string text = full.generic_string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return toLower(text);
 }

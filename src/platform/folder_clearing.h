@@ -24,8 +24,9 @@ class ClearingRoots {
   void add(std::string_view root);
 
   // Whether `folder` may be cleared: not empty, not the root folder, and at or below one
-  // of the roots. Paths are compared after their separators are folded and "." and ".."
-  // are worked out, ignoring ASCII letter case as the file seam does.
+  // of the roots. Paths are compared where they really are: separators folded, symbolic
+  // links followed as far as the path exists, "." and ".." worked out, ASCII letter case
+  // ignored as the file seam does. A link inside a root that leads out of it is outside.
   bool allow(std::string_view folder) const;
 
  private:

@@ -81,6 +81,24 @@ TEST_F(FolderClearing, RootsDecideWhatMayBeCleared) {
   EXPECT_FALSE(ClearingRoots{}.allow(root));
 }
 
+// A folder that looks as if it lay inside a root but is a link to somewhere else is
+// judged by where it leads; a root that is itself a link allows what it leads to.
+TEST_F(FolderClearing, LinksAreJudgedByWhereTheyLead) {
+  TempFolderForTests home;
+  ASSERT_TRUE(writeFile(home.path() + "/.bashrc", "keep"));
+  ASSERT_TRUE(makeDirectory(root + "/Olvar"));
+  ASSERT_EQ(::symlink(home.path().c_str(), (root + "/Olvar/press").c_str()), 0);
+  const ClearingRoots olvar{root + "/Olvar"};
+  EXPECT_FALSE(olvar.allow(root + "/Olvar/press"));
+  EXPECT_FALSE(olvar.allow(root + "/Olvar/press/sub"));
+  EXPECT_FALSE(clearFolder(root + "/Olvar/press", olvar));
+  EXPECT_EQ(readFile(home.path() + "/.bashrc"), "keep");
+
+  const ClearingRoots linkedRoot{root + "/Olvar/press"};
+  EXPECT_TRUE(linkedRoot.allow(home.path()));
+  EXPECT_TRUE(linkedRoot.allow(root + "/Olvar/press"));
+}
+
 TEST_F(FolderClearing, ARefusedFolderKeepsEverything) {
   const ClearingRoots elsewhere{root + "/other"};
   EXPECT_FALSE(clearFolder(root, elsewhere, true));

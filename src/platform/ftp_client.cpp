@@ -44,6 +44,18 @@ bool describesTheListeningSocket(const std::string& text) {
   return text.find("inet_ntop() failed") != std::string::npos;
 }
 
+long sslLevel(FtpTls tls) {
+  switch (tls) {
+    case FtpTls::kOff:
+      return CURLUSESSL_NONE;
+    case FtpTls::kTry:
+      return CURLUSESSL_TRY;
+    case FtpTls::kRequire:
+      break;
+  }
+  return CURLUSESSL_ALL;
+}
+
 }  // namespace
 
 struct FtpClient::Request {
@@ -201,7 +213,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
   curl_easy_setopt(curl, CURLOPT_USERNAME, server_.user.c_str());
   curl_easy_setopt(curl, CURLOPT_PASSWORD, server_.password.c_str());
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(sslLevel(server_.tls)));
   curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");  // active mode
   curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
@@ -259,6 +271,8 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
       *error = "file larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
     } else if (stalled_) {
       *error = "no data for " + std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
+    } else if (code == CURLE_USE_SSL_FAILED) {
+      *error = "the server refused TLS, which this session requires; nothing was sent";
     } else {
       const std::string text(message);
       *error = text.empty() || describesTheListeningSocket(text)

@@ -8,8 +8,9 @@
 // a bounded time only.
 //
 // The login goes to libcurl apart from the address, and the URLs it builds carry no
-// credentials, so no error text of this client can hold the password. Where the server
-// offers TLS the session uses it; a server without TLS is used in the clear.
+// credentials, so no error text of this client can hold the password. Whether the session
+// asks for TLS, and whether a server that refuses it is used in the clear, is the
+// server's FtpTls setting.
 #ifndef KESTAVO_PLATFORM_FTP_CLIENT_H_
 #define KESTAVO_PLATFORM_FTP_CLIENT_H_
 
@@ -21,11 +22,18 @@
 
 namespace kestavo::platform {
 
+enum class FtpTls {
+  kOff,      // plain FTP
+  kTry,      // TLS where the server offers it, plain FTP where it does not
+  kRequire,  // TLS or nothing: a server that refuses it gets no login and no file
+};
+
 struct FtpServer {
   std::string host;  // name, IPv4 address or bracketed IPv6 address
   int port = 21;
   std::string user;
   std::string password;
+  FtpTls tls = FtpTls::kTry;
   std::chrono::milliseconds connectTimeout{5000};
   // How long a transfer may move no byte, the server may leave a command unanswered, or
   // may take to open an active-mode data connection, before the call is given up. A

@@ -60,6 +60,14 @@ void endProgram(pid_t pid) {
   }
 }
 
+// A null-terminated pointer list over `entries`, as posix_spawn takes it.
+std::vector<char*> pointersTo(std::vector<std::string>& entries) {
+  std::vector<char*> pointers;
+  for (std::string& entry : entries) pointers.push_back(entry.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 class RealProgramRunner : public ProgramRunner {
  public:
   ProgramRun run(const ProgramStart& start) override {
@@ -93,9 +101,11 @@ class RealProgramRunner : public ProgramRunner {
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, static_cast<short>(spawnWithOwnSignals(attributes) |
                                                              POSIX_SPAWN_SETPGROUP));
+    std::vector<std::string> environment = environmentForChildren(environ);
+    const std::vector<char*> environmentPointers = pointersTo(environment);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(),
-                                  environ);
+                                  environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
@@ -148,6 +158,24 @@ short spawnWithOwnSignals(posix_spawnattr_t& attributes) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   return static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+bool isSecretVariable(std::string_view name) {
+  constexpr std::string_view kOwnPrefix = "KESTAVO_";
+  if (name.substr(0, kOwnPrefix.size()) != kOwnPrefix) return false;
+  for (const std::string_view word : {"PASSWORD", "SECRET", "TOKEN"}) {
+    if (name.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> environmentForChildren(char* const* environment) {
+  std::vector<std::string> kept;
+  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!isSecretVariable(text.substr(0, text.find('=')))) kept.emplace_back(text);
+  }
+  return kept;
 }
 
 int signedExitStatus(int status) {

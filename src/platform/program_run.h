@@ -63,6 +63,15 @@ std::vector<std::string> programCandidates(std::string_view program);
 // posix_spawn flags that this needs.
 short spawnWithOwnSignals(posix_spawnattr_t& attributes);
 
+// Whether the environment variable `name` holds a secret of this program (the FTP
+// password KESTAVO_FTP_PASSWORD, and any other KESTAVO_ variable whose name holds
+// PASSWORD, SECRET or TOKEN), which no started program may see.
+bool isSecretVariable(std::string_view name);
+
+// The environment a started program gets: this program's own, secrets left out. Entries
+// are "NAME=value"; `environment` is a null-terminated list as `environ` is.
+std::vector<std::string> environmentForChildren(char* const* environment);
+
 // An 8-bit exit status as the signed number the program returned (248 gives -8).
 int signedExitStatus(int status);
 

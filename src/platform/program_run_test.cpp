@@ -2,12 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/program_start.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::platform {
@@ -31,6 +36,49 @@ std::string readText(const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The receive program, the screen-control program and the floppy emulator run with this
+// program's environment, but never see its secrets.
+TEST(StartedPrograms, GetTheEnvironmentWithoutThisProgramsSecrets) {
+  struct Variable {
+    const char* name;
+    bool passes;
+  };
+  const Variable variables[] = {
+      {"KESTAVO_FTP_PASSWORD", false},
+      {"KESTAVO_JOBDB_PASSWORD", false},
+      {"KESTAVO_PAGE_TOKEN", false},
+      {"KESTAVO_DOCUMENTS_DIR", true},
+      {"PRESS7_PASSWORD_HINT", true},
+  };
+  for (const Variable& variable : variables) {
+    ASSERT_EQ(::setenv(variable.name, "value-of-the-test", 1), 0);
+  }
+  TempFolderForTests folder;
+  const std::string printed = folder / "environment";
+  const std::string program =
+      writeScript(folder / "print-environment", "env > '" + printed + ".tmp' && mv '" +
+                                                    printed + ".tmp' '" + printed + "'");
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"run and wait", [&] { realProgramRunner().run(startOf(program)); }},
+      {"start", [&] { EXPECT_TRUE(startProgram(program)); }},
+  };
+  for (const auto& [way, start] : ways) {
+    std::filesystem::remove(printed);
+    start();
+    for (int look = 0; look < 500 && !std::filesystem::exists(printed); ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string environment = "\n" + readText(printed);
+    ASSERT_NE(environment.find("\nPATH="), std::string::npos) << way;
+    for (const Variable& variable : variables) {
+      EXPECT_EQ(environment.find("\n" + std::string(variable.name) + "=") != std::string::npos,
+                variable.passes)
+          << way << ": " << variable.name;
+    }
+  }
+  for (const Variable& variable : variables) ::unsetenv(variable.name);
 }
 
 TEST(SignedExitStatus, ReadsStatusesAbove127AsNegative) {

@@ -27,11 +27,16 @@ bool startProgram(std::string_view path) {
     std::vector<char> name(program.begin(), program.end());
     name.push_back('\0');
     char* argv[] = {name.data(), nullptr};
+    std::vector<std::string> environment = environmentForChildren(environ);
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment) environmentPointers.push_back(entry.data());
+    environmentPointers.push_back(nullptr);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, spawnWithOwnSignals(attributes));
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv,
+                                  environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) continue;

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "config/clearable_folders.h"
 #include "config/current_job_settings.h"
 #include "config/machines_file.h"
 #include "config/press_settings_paths.h"
@@ -56,12 +57,7 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
 MainDialog::~MainDialog() { stopTicker(); }
 
 platform::ClearingRoots MainDialog::clearingRoots() const {
-  platform::ClearingRoots roots{folders_.documentsPath, folders_.appDataPath,
-                                config::pressFolderBase(folders_.appDataPath),
-                                configuration_.PATH_INPUTPRESSDIR,
-                                configuration_.PATH_INPUTPRESSPRESETDIR,
-                                pressConnection_.pressConsoleReadBackPath};
-  return roots;
+  return config::clearableFolders(folders_.appDataPath, configuration_, pressConnection_);
 }
 
 formats::StartLink MainDialog::startLink() const {
@@ -145,7 +141,9 @@ void MainDialog::start() {
     const platform::ClearingRoots roots = clearingRoots();
     for (const std::string& folder :
          {configuration_.PATH_INPUTPRESSDIR, configuration_.PATH_INPUTPRESSPRESETDIR}) {
-      if (!platform::clearFolder(folder, roots)) log_.writeLine("folder not cleared:" + folder);
+      if (!platform::clearFolder(folder, roots)) {
+        log_.writeLine("folder not cleared, not one Kestavo may empty:" + folder);
+      }
     }
   }
 

@@ -80,6 +80,10 @@ class MainDialog {
   std::string saveSettings(const config::Configuration& values);
 
   bool running() const { return running_; }
+
+  // The folders Kestavo may empty or delete files in (config::clearableFolders): the
+  // installation's tree and the folders Solvane's settings files name.
+  platform::ClearingRoots clearingRoots() const;
   bool tickerRunning() const { return ticker_ != nullptr; }
 
   // The run state, for the components that are handed parts of it.
@@ -103,9 +107,6 @@ class MainDialog {
   std::string newLogFileName() const;
   // The link the configured format opens at Start.
   formats::StartLink startLink() const;
-  // Where bulk deletions may run: the documents and data folders of the installation and
-  // the configured press folders.
-  platform::ClearingRoots clearingRoots() const;
   void setCycleTimer();
   void startTicker();
   void stopTicker();

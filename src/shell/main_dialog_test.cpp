@@ -203,6 +203,32 @@ TEST_F(MainDialogTest, WithoutConfiguredPressFoldersTheDefaultFoldersAreUsedAndC
   EXPECT_TRUE(platform::fileExists(beside));
 }
 
+// Kestavo.cfg naming a folder proves nothing: at start only a folder in the installation's
+// tree or one that Solvane's settings name is emptied; any other is logged and left.
+TEST_F(MainDialogTest, AtStartOnlyFoldersKestavoMayEmptyAreCleared) {
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/Olvar/press7/config.cfg",
+                                  "KSV INPUT PATH=\\solvane\\in$;"));
+  const std::string home = temp.path() + "/home";
+  ASSERT_TRUE(platform::makeDirectory(home));
+  ASSERT_TRUE(platform::writeFile(home + "/.bashrc", "keep"));
+  const std::string solvaneIn = temp.path() + "/solvane/in";
+  ASSERT_TRUE(platform::makeDirectory(temp.path() + "/solvane"));
+  ASSERT_TRUE(platform::makeDirectory(solvaneIn));
+  ASSERT_TRUE(platform::writeFile(solvaneIn + "/old.CSV", "x"));
+  configuration.LOG_ENABLED = "ON";
+  configuration.DELETE_INPUT_PRESS_FOLDER = true;
+  configuration.PATH_INPUTPRESSDIR = solvaneIn;
+  configuration.PATH_INPUTPRESSPRESETDIR = home + "/.";
+
+  auto dialog = dialogFor("Hamada");
+
+  EXPECT_FALSE(platform::fileExists(solvaneIn + "/old.CSV"));
+  EXPECT_EQ(platform::readFile(home + "/.bashrc"), "keep");
+  EXPECT_NE(platform::readFile(dialog->activityLog().logFile()).value_or("").find(
+                "folder not cleared, not one Kestavo may empty:" + home + "/."),
+            std::string::npos);
+}
+
 TEST_F(MainDialogTest, SaveSettingsWritesTheFileReadsSolvanesSettingsAgainAndStartsANewLog) {
   configuration.LOG_ENABLED = "ON";
   configuration.configPath = temp.path() + "/Olvar/press7/Kestavo/Kestavo.cfg";

@@ -133,7 +133,7 @@ std::optional<web::SaveOutcome> OperatorRunOfDialog::saveSettings(
   const bool ran = dialog_.loop().send([&] {
     web::SaveOutcome result;
     config::Configuration values = dialog_.configuration();
-    result.refused = change(values);
+    result.refused = change(values, dialog_.clearingRoots());
     if (result.refused.empty()) result.message = dialog_.saveSettings(values);
     result.settings = result.refused.empty() ? dialog_.configuration() : values;
     outcome = std::move(result);

@@ -98,7 +98,7 @@ TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
   EXPECT_TRUE(view->timerOn);
 
   const std::optional<web::SaveOutcome> refused = run.saveSettings(
-      [](config::Configuration& values) {
+      [](config::Configuration& values, const platform::ClearingRoots&) {
         values.SYNC_DELAY = 99;
         return std::vector<std::string>{"SYNC_DELAY: refused"};
       });
@@ -108,7 +108,7 @@ TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
   EXPECT_EQ(run.view()->settings.SYNC_DELAY, 15);
 
   const std::optional<web::SaveOutcome> saved = run.saveSettings(
-      [](config::Configuration& values) {
+      [](config::Configuration& values, const platform::ClearingRoots&) {
         values.SYNC_DELAY = 42;
         return std::vector<std::string>{};
       });

@@ -288,7 +288,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
         const config::MainWindowSettings& settings = state_.mainWindow;
         return links::FtpSettings{settings.HOST_ADDRESS, settings.HOST_USER_NAME,
                                   settings.ftpPassword(), settings.PATH_TOFTP,
-                                  settings.PATH_FROMFTP};
+                                  settings.PATH_FROMFTP, state_.configuration.ftpTls()};
       },
       [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -376,7 +376,8 @@ formats::ConversionContext RunComponents::conversionInto(const std::string& outp
                                    .clock = state_.clock,
                                    .folders = folders_,
                                    .sendJob = &state_.sendJob,
-                                   .previewJob = &state_.previewJob},
+                                   .previewJob = &state_.previewJob,
+                                   .clearable = state_.clearingRoots},
                                   outputFolder);
 }
 

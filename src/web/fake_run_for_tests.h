@@ -29,7 +29,7 @@ class FakeRun : public OperatorRun {
     if (ending) return std::nullopt;
     SaveOutcome outcome;
     config::Configuration values = shown.settings;
-    outcome.refused = change(values);
+    outcome.refused = change(values, clearable);
     if (outcome.refused.empty()) {
       shown.settings = values;
       ++saves;
@@ -41,6 +41,8 @@ class FakeRun : public OperatorRun {
 
   std::mutex mutex;
   RunView shown;
+  // The folders the run may empty, as the page's save check gets them.
+  platform::ClearingRoots clearable{"/docs/Olvar/press7"};
   bool ending = false;
   std::vector<Action> actions;
   int saves = 0;

@@ -83,7 +83,9 @@ Response OperatorHandlers::route(const Request& request) {
     if (path == "/settings") {
       const FormFields form = request.form;
       const std::optional<SaveOutcome> outcome = run_.saveSettings(
-          [&form](config::Configuration& settings) { return applySettingsForm(form, settings); });
+          [&form](config::Configuration& settings, const platform::ClearingRoots& clearable) {
+            return applySettingsForm(form, settings, clearable);
+          });
       if (!outcome) return programEnding();
       return html(settingsPage(outcome->settings, pageTokens_.issue(), outcome->message,
                                outcome->refused));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::web {
 
@@ -48,8 +49,10 @@ struct SaveOutcome {
   config::Configuration settings;    // the settings after the attempt
 };
 
-// Changes a copy of the current settings; answers the values it refused.
-using SettingsChange = std::function<std::vector<std::string>(config::Configuration&)>;
+// Changes a copy of the current settings, given the folders the run may empty
+// (config::clearableFolders); answers the values it refused.
+using SettingsChange = std::function<std::vector<std::string>(
+    config::Configuration&, const platform::ClearingRoots& clearable)>;
 
 class OperatorRun {
  public:

@@ -21,6 +21,8 @@ using config::Configuration;
 enum class Form {
   kText,          // any text of one line
   kFolder,        // an absolute folder on this machine, or empty
+  kEmptiedFolder, // a kFolder that Kestavo empties or deletes files in: also one of the
+                  // folders it may empty (config::clearableFolders)
   kServerFolder,  // a folder on the FTP server, from the login folder
   kFileName,      // one file name without a folder
   kHost,          // a host name or address, optionally with ":port"
@@ -34,6 +36,8 @@ enum class Form {
   kChoice,        // one of `choices`
   kPassword,      // write-only
   kFilledElsewhere,  // shown, never taken: another file fills it
+  kProgram,       // a program Kestavo starts: shown, never taken (Kestavo.cfg is edited by
+                  // the installer or an administrator, never from the page)
 };
 
 struct Field {
@@ -79,9 +83,12 @@ const std::vector<Field>& fields() {
   static const std::vector<Field> kFields = [] {
     std::vector<Field> f = {
         KV_TEXT(PATH_SENDCOMMANDPATH, "folders", "Send command folder", Form::kFolder),
-        KV_TEXT(PATH_RECEIVECOMMANDPATH, "folders", "Receive command folder", Form::kFolder),
-        KV_TEXT(PATH_INPUTPRESSDIR, "folders", "Press transfer folder", Form::kFolder),
-        KV_TEXT(PATH_INPUTPRESSPRESETDIR, "folders", "Press preset folder", Form::kFolder),
+        KV_TEXT(PATH_RECEIVECOMMANDPATH, "folders",
+                "Receive program (set in Kestavo.cfg by the installer or an administrator)",
+                Form::kProgram),
+        KV_TEXT(PATH_INPUTPRESSDIR, "folders", "Press transfer folder", Form::kEmptiedFolder),
+        KV_TEXT(PATH_INPUTPRESSPRESETDIR, "folders", "Press preset folder",
+                Form::kEmptiedFolder),
         KV_TEXT(PATH_PELLAM_COMMANDSDIR, "folders", "Screen-control command folder",
                 Form::kFolder),
         KV_TEXT(PATH_PRESETDIR, "folders", "Preset folder (config.cfg)", Form::kFilledElsewhere),
@@ -138,6 +145,9 @@ const std::vector<Field>& fields() {
              Form::kPassword, &Configuration::HOST_USER_PASSWORD),
         KV_TEXT(PATH_TOFTP, "ftp", "Server folder for jobs", Form::kServerFolder),
         KV_TEXT(PATH_FROMFTP, "ftp", "Server folder for ink keys", Form::kServerFolder),
+        {"FTP_TLS", "ftp", "TLS: off, try (plain FTP where the server has none), require",
+         Form::kChoice, &Configuration::FTP_TLS, nullptr, nullptr, nullptr, 0, 0,
+         {"off", "try", "require"}},
 
         KV_ONOFF(SWITCHBOX_CONTROL, "switchbox", "Use the switch box"),
         KV_TEXT(SWITCHBOX_IP, "switchbox", "Box address (host or host:port)", Form::kHost),
@@ -238,20 +248,49 @@ std::string textProblem(std::string_view value) {
   return {};
 }
 
-std::string folderProblem(std::string_view value) {
+// `value` as one spelling: "/" separators, no repeated ones, no "." steps, no trailing
+// separator. Empty for the root folder however it is written ("/", "\\", "/.").
+std::string normalizedFolder(std::string_view value) {
+  std::string folder;
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    std::size_t end = value.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view step = value.substr(start, end - start);
+    if (!step.empty() && step != ".") folder.append("/").append(step);
+    start = end + 1;
+  }
+  return folder;
+}
+
+// The refusal text for a folder, or empty with `value` in its normalised form.
+std::string folderProblem(std::string& value) {
   if (std::string problem = textProblem(value); !problem.empty()) return problem;
   if (value.empty()) return {};
   if (value.front() != '/' && value.front() != '\\') return "an absolute folder (starting with /)";
-  if (value.find_first_not_of("/\\") == std::string_view::npos) return "not the root folder";
   if (hasParentStep(value)) return "no .. in the folder";
+  value = normalizedFolder(value);
+  if (value.empty()) return "not the root folder";
   return {};
 }
 
-std::string checkedText(const Field& field, std::string_view value, std::string& problem) {
+std::string checkedText(const Field& field, std::string_view value,
+                        const platform::ClearingRoots& clearable, std::string& problem) {
   switch (field.form) {
-    case Form::kFolder:
-      problem = folderProblem(value);
-      break;
+    case Form::kFolder: {
+      std::string folder(value);
+      problem = folderProblem(folder);
+      return folder;
+    }
+    case Form::kEmptiedFolder: {
+      std::string folder(value);
+      problem = folderProblem(folder);
+      if (problem.empty() && !folder.empty() && !clearable.allow(folder)) {
+        problem = "Kestavo empties this folder: one inside the installation's Olvar folder "
+                  "or one that Solvane's settings name";
+      }
+      return folder;
+    }
     case Form::kServerFolder:
       problem = textProblem(value);
       if (problem.empty() && hasParentStep(value)) problem = "no .. in the folder";
@@ -343,10 +382,12 @@ std::string shownText(const Field& field, const Configuration& settings) {
 // Applies one field's posted value; answers the refusal text or empty. A value posted
 // back as the page showed it changes nothing, so that a stored value the page would not
 // take (from an older file) does not stop every other change.
-std::string applyField(const Field& field, const std::string& value, Configuration& settings) {
+std::string applyField(const Field& field, const std::string& value,
+                       const platform::ClearingRoots& clearable, Configuration& settings) {
   if (value == shownText(field, settings)) return {};
   switch (field.form) {
     case Form::kFilledElsewhere:
+    case Form::kProgram:
       return {};
     case Form::kPassword: {
       if (value.empty()) return {};
@@ -380,7 +421,7 @@ std::string applyField(const Field& field, const std::string& value, Configurati
       return {};
     default: {
       std::string problem;
-      std::string checked = checkedText(field, value, problem);
+      std::string checked = checkedText(field, value, clearable, problem);
       if (problem.empty()) settings.*field.text = std::move(checked);
       return problem;
     }
@@ -436,6 +477,7 @@ std::string inputHtml(const Field& field, const Configuration& settings) {
       return selectHtml(field.key, names, settings.*field.text);
     }
     case Form::kFilledElsewhere:
+    case Form::kProgram:
       return textInputHtml(field.key, shownText(field, settings), true, false);
     default:
       return textInputHtml(field.key, settings.*field.text, false, false);
@@ -445,6 +487,32 @@ std::string inputHtml(const Field& field, const Configuration& settings) {
 std::string fieldHtml(std::string_view key, std::string_view label, std::string_view input) {
   return "<div class=\"field\"><label for=\"" + std::string(key) + "\">" + escapeHtml(label) +
          " <small>" + std::string(key) + "</small></label> " + std::string(input) + "</div>\n";
+}
+
+bool postedNewPassword(const FormFields& posted, std::string_view key) {
+  const auto value = posted.find(key);
+  return value != posted.end() && !value->second.empty();
+}
+
+// A stored password belongs to the server it was typed for: moved to another address, it
+// would be sent to whoever answers there.
+void refuseStoredPasswordsForNewServers(const Configuration& before, const Configuration& after,
+                                        const FormFields& posted,
+                                        std::vector<std::string>& refused) {
+  if (after.HOST_ADDRESS != before.HOST_ADDRESS) {
+    if (config::ftpPasswordFromEnvironment()) {
+      refused.push_back(std::string("HOST_ADDRESS: the FTP password comes from ") +
+                        config::kFtpPasswordVariable +
+                        "; change the server address where that is set, in Kestavo.cfg");
+    } else if (!before.HOST_USER_PASSWORD.empty() &&
+               !postedNewPassword(posted, "HOST_USER_PASSWORD")) {
+      refused.push_back("HOST_USER_PASSWORD: type the password again for the new server address");
+    }
+  }
+  if ((after.JOBDB_ADDRESS != before.JOBDB_ADDRESS || after.JOBDB_PORT != before.JOBDB_PORT) &&
+      !before.JOBDB_PASSWORD.empty() && !postedNewPassword(posted, "JOBDB_PASSWORD")) {
+    refused.push_back("JOBDB_PASSWORD: type the password again for the new job database address");
+  }
 }
 
 }  // namespace
@@ -463,15 +531,19 @@ std::vector<std::string> settingsKeysOf(std::string_view groupId) {
   return keys;
 }
 
-std::vector<std::string> applySettingsForm(const FormFields& posted, Configuration& settings) {
+std::vector<std::string> applySettingsForm(const FormFields& posted, Configuration& settings,
+                                           const platform::ClearingRoots& clearable) {
   std::vector<std::string> refused;
+  const Configuration before = settings;
   for (const Field& field : fields()) {
     const auto value = posted.find(field.key);
     if (value == posted.end()) continue;
-    if (std::string problem = applyField(field, value->second, settings); !problem.empty()) {
+    if (std::string problem = applyField(field, value->second, clearable, settings);
+        !problem.empty()) {
       refused.push_back(std::string(field.key) + ": " + problem);
     }
   }
+  refuseStoredPasswordsForNewServers(before, settings, posted, refused);
   const int lines = unitLines(settings.NO_UNITS);
   std::vector<int> mapping;
   for (int unit = 1; unit <= lines; ++unit) {

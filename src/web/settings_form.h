@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "platform/folder_clearing.h"
 
 namespace kestavo::web {
 
@@ -27,11 +28,16 @@ std::vector<SettingsGroup> settingsGroups();
 std::vector<std::string> settingsKeysOf(std::string_view groupId);
 
 // Takes the fields of `fields` that name a setting into `settings`. A key that is missing
-// keeps its value; a blank password keeps the stored one; the values of keys that other
-// files fill (config.cfg, pressconnection.xml) are not taken. Answers one line per refused value
+// keeps its value; a blank password keeps the stored one, unless the server it belongs to
+// changes (HOST_ADDRESS; JOBDB_ADDRESS or JOBDB_PORT), which needs a stored password typed
+// again (and a password from KESTAVO_FTP_PASSWORD keeps HOST_ADDRESS as it is); the
+// values of keys that other files fill (config.cfg, pressconnection.xml) and the program
+// that the cycle starts are not taken. Folders are stored normalised; a folder that
+// Kestavo empties must be one that `clearable` allows. Answers one line per refused value
 // ("SYNC_DELAY: a whole number from 0 to 86400"); when there is any, `settings` may hold
 // some of the other values and must not be stored.
-std::vector<std::string> applySettingsForm(const FormFields& fields, config::Configuration& settings);
+std::vector<std::string> applySettingsForm(const FormFields& fields, config::Configuration& settings,
+                                           const platform::ClearingRoots& clearable);
 
 // The <form id="settings-form"> with one input per key holding the current value (a
 // password field always empty), the page token and the Save button.

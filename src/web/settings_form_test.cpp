@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <string>
@@ -10,6 +11,9 @@ namespace kestavo::web {
 namespace {
 
 using config::Configuration;
+
+// The folders the run may empty: the installation's tree and one that Solvane names.
+const platform::ClearingRoots kClearable{"/docs/Olvar/press7", "/srv/solvane"};
 
 struct ValueCase {
   const char* key;
@@ -46,14 +50,32 @@ const ValueCase kValueCases[] = {
     {"PRESS_FORMAT", "No Such Press", false},
     {"DISKORA_FILE_TYPE", "COL", true},
     {"DISKORA_FILE_TYPE", "EXE", false},
-    {"PATH_INPUTPRESSDIR", "/srv/press7/console", true},
-    {"PATH_INPUTPRESSDIR", "\\press7\\console", true},
+    {"PATH_INPUTPRESSDIR", "/docs/Olvar/press7/console", true},
+    {"PATH_INPUTPRESSDIR", "\\docs\\Olvar\\press7\\console", true},
+    {"PATH_INPUTPRESSDIR", "/docs/olvar/PRESS7/./console//", true},
+    {"PATH_INPUTPRESSDIR", "/srv/solvane/in", true},
     {"PATH_INPUTPRESSDIR", "", true},
+    {"PATH_INPUTPRESSDIR", "/srv/press7/console", false},
+    {"PATH_INPUTPRESSDIR", "/docs", false},
+    {"PATH_INPUTPRESSDIR", "/docs/Olvar/press8", false},
+    {"PATH_INPUTPRESSDIR", "/home/operator", false},
+    {"PATH_INPUTPRESSDIR", "/etc", false},
+    {"PATH_INPUTPRESSDIR", "/etc/.", false},
+    {"PATH_INPUTPRESSPRESETDIR", "/home/operator", false},
+    {"PATH_INPUTPRESSPRESETDIR", "/docs/Olvar/press7/preset", true},
     {"PATH_INPUTPRESSDIR", "relative/console", false},
     {"PATH_INPUTPRESSDIR", "/", false},
+    {"PATH_INPUTPRESSDIR", "/.", false},
     {"PATH_INPUTPRESSDIR", "\\\\", false},
     {"PATH_INPUTPRESSDIR", "/srv/../etc", false},
+    {"PATH_INPUTPRESSDIR", "/docs/Olvar/press7/../../../etc", false},
     {"PATH_INPUTPRESSDIR", "/srv/press\nx", false},
+    {"PATH_SENDCOMMANDPATH", "/srv/commands", true},
+    {"PATH_SENDCOMMANDPATH", "/.", false},
+    {"PATH_SENDCOMMANDPATH", "//./", false},
+    {"FTP_TLS", "require", true},
+    {"FTP_TLS", "off", true},
+    {"FTP_TLS", "sometimes", false},
     {"PATH_SENDCOMMANDPATH", "/srv/<PATH_COMMANDSDIR>/x", false},
     {"PATH_TOFTP", "\\in", true},
     {"PATH_TOFTP", "\\..\\etc", false},
@@ -86,7 +108,7 @@ TEST(SettingsForm, EachValueIsTakenInItsFormOrRefusedByName) {
   for (const ValueCase& c : kValueCases) {
     Configuration settings;
     const std::string before = settings.fileText();
-    const std::vector<std::string> refused = applySettingsForm({{c.key, c.value}}, settings);
+    const std::vector<std::string> refused = applySettingsForm({{c.key, c.value}}, settings, kClearable);
     if (c.taken) {
       EXPECT_TRUE(refused.empty()) << c.key << "=" << c.value << ": " << refused.front();
     } else {
@@ -104,13 +126,18 @@ TEST(SettingsForm, TakenValuesAreStoredAsTheFileWritesThem) {
                                  {"PRESS_FORMAT", "hamada"},
                                  {"SWITCHBOX_CONTROL", "ON"},
                                  {"OPERATOR_PAGE_PORT", "0"}},
-                                settings)
+                                settings, kClearable)
                   .empty());
   EXPECT_EQ(shownValue(settings, "SYNC_DELAY"), "30");
   EXPECT_EQ(shownValue(settings, "DUCTOR_FACTORMM"), "1.25");
   EXPECT_EQ(shownValue(settings, "PRESS_FORMAT"), "Hamada");
   EXPECT_EQ(shownValue(settings, "SWITCHBOX_CONTROL"), "ON");
   EXPECT_EQ(shownValue(settings, "OPERATOR_PAGE_PORT"), "0");
+
+  ASSERT_TRUE(applySettingsForm({{"PATH_INPUTPRESSDIR", "\\docs\\Olvar\\press7\\.\\in\\"}},
+                                settings, kClearable)
+                  .empty());
+  EXPECT_EQ(settings.PATH_INPUTPRESSDIR, "/docs/Olvar/press7/in");
 }
 
 TEST(SettingsForm, MissingKeysBlankPasswordsAndConfigCfgFoldersKeepTheirValues) {
@@ -122,7 +149,7 @@ TEST(SettingsForm, MissingKeysBlankPasswordsAndConfigCfgFoldersKeepTheirValues) 
                                  {"JOBDB_PASSWORD", ""},
                                  {"PATH_PRESETDIR", "/elsewhere"},
                                  {"NO_KEYS", "40"}},
-                                settings)
+                                settings, kClearable)
                   .empty());
   EXPECT_EQ(settings.HOST_USER_PASSWORD, "secret");
   EXPECT_EQ(settings.JOBDB_PASSWORD, Configuration{}.JOBDB_PASSWORD);
@@ -130,8 +157,67 @@ TEST(SettingsForm, MissingKeysBlankPasswordsAndConfigCfgFoldersKeepTheirValues) 
   EXPECT_EQ(settings.NO_KEYS, 16);
   EXPECT_EQ(settings.SYNC_DELAY, 20);
 
-  EXPECT_TRUE(applySettingsForm({{"HOST_USER_PASSWORD", "new one"}}, settings).empty());
+  EXPECT_TRUE(applySettingsForm({{"HOST_USER_PASSWORD", "new one"}}, settings, kClearable).empty());
   EXPECT_EQ(settings.HOST_USER_PASSWORD, "new one");
+}
+
+// A stored password was typed for one server: a new address (or job database port) takes
+// it only when it is typed again, so it never goes to a server it was not meant for.
+TEST(SettingsForm, ANewServerAddressNeedsItsPasswordTypedAgain) {
+  ASSERT_EQ(::unsetenv(config::kFtpPasswordVariable), 0);
+  struct Case {
+    FormFields posted;
+    std::vector<std::string> refused;
+  };
+  const Case cases[] = {
+      {{{"HOST_ADDRESS", "ftp.elsewhere.example"}, {"HOST_USER_PASSWORD", ""}},
+       {"HOST_USER_PASSWORD: type the password again for the new server address"}},
+      {{{"HOST_ADDRESS", "ftp.press7.example:2121"}},
+       {"HOST_USER_PASSWORD: type the password again for the new server address"}},
+      {{{"HOST_ADDRESS", "ftp.elsewhere.example"}, {"HOST_USER_PASSWORD", "typed again"}}, {}},
+      {{{"HOST_ADDRESS", "ftp.press7.example"}, {"HOST_USER_NAME", "other"}}, {}},
+      {{{"JOBDB_ADDRESS", "db.elsewhere.example"}},
+       {"JOBDB_PASSWORD: type the password again for the new job database address"}},
+      {{{"JOBDB_PORT", "5985"}, {"JOBDB_PASSWORD", ""}},
+       {"JOBDB_PASSWORD: type the password again for the new job database address"}},
+      {{{"JOBDB_PORT", "5985"}, {"JOBDB_PASSWORD", "typed again"}}, {}},
+  };
+  for (const Case& c : cases) {
+    Configuration settings;
+    settings.HOST_ADDRESS = "ftp.press7.example";
+    settings.HOST_USER_PASSWORD = "for press7";
+    const std::vector<std::string> refused = applySettingsForm(c.posted, settings, kClearable);
+    EXPECT_EQ(refused, c.refused) << c.posted.begin()->first << "=" << c.posted.begin()->second;
+  }
+
+  // A password from the environment cannot be typed on the page: the address stays.
+  ASSERT_EQ(::setenv(config::kFtpPasswordVariable, "from the environment", 1), 0);
+  Configuration settings;
+  settings.HOST_ADDRESS = "ftp.press7.example";
+  const std::vector<std::string> refused = applySettingsForm(
+      {{"HOST_ADDRESS", "ftp.elsewhere.example"}, {"HOST_USER_PASSWORD", "typed"}}, settings,
+      kClearable);
+  ::unsetenv(config::kFtpPasswordVariable);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused.front().rfind("HOST_ADDRESS: the FTP password comes from KESTAVO_FTP_PASSWORD",
+                                  0),
+            0u);
+}
+
+// The receive program is started by the command cycle: the page shows it, read-only,
+// and no posted value, however plausible, replaces it.
+TEST(SettingsForm, TheReceiveProgramIsShownButNeverChangedFromThePage) {
+  Configuration settings;
+  settings.PATH_RECEIVECOMMANDPATH = "/opt/press7/Kestavo/receive";
+  const std::string form = settingsFormHtml(settings, "T");
+  EXPECT_NE(form.find("name=\"PATH_RECEIVECOMMANDPATH\" value=\"/opt/press7/Kestavo/receive\" "
+                      "readonly"),
+            std::string::npos);
+  for (const char* posted : {"/tmp/evil.sh", "/bin", "", "/opt/press7/Kestavo/other"}) {
+    EXPECT_TRUE(applySettingsForm({{"PATH_RECEIVECOMMANDPATH", posted}}, settings, kClearable).empty())
+        << posted;
+    EXPECT_EQ(settings.PATH_RECEIVECOMMANDPATH, "/opt/press7/Kestavo/receive") << posted;
+  }
 }
 
 TEST(SettingsForm, AStoredValueSentBackUnchangedIsKeptEvenWhereItWouldBeRefused) {
@@ -145,19 +231,19 @@ TEST(SettingsForm, AStoredValueSentBackUnchangedIsKeptEvenWhereItWouldBeRefused)
                                  {"SERIAL_BAUDRATE", "0"},
                                  {"PATH_INPUTPRESSDIR", "press\\console"},
                                  {"SYNC_DELAY", "20"}},
-                                settings)
+                                settings, kClearable)
                   .empty());
   EXPECT_EQ(settings.LOG_ENABLED, "on");
   EXPECT_EQ(settings.SYNC_DELAY, 20);
-  EXPECT_EQ(applySettingsForm({{"SERIAL_BAUDRATE", "1"}}, settings).size(), 1u);
+  EXPECT_EQ(applySettingsForm({{"SERIAL_BAUDRATE", "1"}}, settings, kClearable).size(), 1u);
 }
 
 TEST(SettingsForm, UnitMappingFollowsTheUnitCount) {
   Configuration settings;
   settings.NO_UNITS = 2;
-  EXPECT_TRUE(applySettingsForm({{"NO_UNITS", "3"}, {"SET_UNITS2_AS", "1"}}, settings).empty());
+  EXPECT_TRUE(applySettingsForm({{"NO_UNITS", "3"}, {"SET_UNITS2_AS", "1"}}, settings, kClearable).empty());
   EXPECT_EQ(settings.unitMapping, (std::vector<int>{1, 1, 3}));
-  EXPECT_EQ(applySettingsForm({{"SET_UNITS1_AS", "x"}}, settings),
+  EXPECT_EQ(applySettingsForm({{"SET_UNITS1_AS", "x"}}, settings, kClearable),
             std::vector<std::string>{"SET_UNITS1_AS: a whole number from 0 to 256"});
 }
 
@@ -172,6 +258,7 @@ TEST(SettingsForm, EveryKeyOfTheFileHasOneInputAndTheGroupsCoverThem) {
   settings.JOB_SETTLE_MS = 1;
   settings.DISKORA_FILE_TYPE = "COL";
   settings.DISKORA_WAIT_MINUTES = 1;
+  settings.FTP_TLS = "require";
   const std::string form = settingsFormHtml(settings, "T");
   const std::regex keyTag("<([A-Z0-9_]+)>");
   const std::string file = settings.fileText();

@@ -1,0 +1,24 @@
+#include "config/clearable_folders.h"
+
+#include "config/press_settings_paths.h"
+
+namespace kestavo::config {
+
+platform::ClearingRoots clearableFolders(std::string_view appDataPath,
+                                         const Configuration& settings,
+                                         const PressConnection& connection) {
+  platform::ClearingRoots roots;
+  // The data folder itself stays allowed should its parent not be the installation's.
+  roots.add(installationDataFolder(appDataPath));
+  roots.add(appDataPath);
+  for (const std::string* folder :
+       {&settings.PATH_PRESETDIR, &settings.PATH_TOPRESSDIR, &settings.PATH_FROMPRESSDIR,
+        &settings.PATH_SCANDIR, &settings.PATH_SCANTMPDIR, &settings.PATH_COMMANDSDIR,
+        &connection.pressConsoleTransferPath, &connection.pressConsolePresetPath,
+        &connection.pressConsoleReadBackPath}) {
+    roots.add(*folder);
+  }
+  return roots;
+}
+
+}  // namespace kestavo::config
