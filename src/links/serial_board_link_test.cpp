@@ -28,7 +28,7 @@ class ScriptedBoard : public platform::SerialLine {
   bool writeByte(std::uint8_t byte) override {
     if (goneAfterBytes >= 0 && written.size() >= static_cast<std::size_t>(goneAfterBytes)) {
       gone = true;
-      ++writesAfterGone;
+      if (writesAfterGone != nullptr) ++*writesAfterGone;
       return false;
     }
     written += static_cast<char>(byte);
@@ -57,7 +57,8 @@ class ScriptedBoard : public platform::SerialLine {
   int waits = 0;
   int goneAfterBytes = -1;
   bool gone = false;
-  int writesAfterGone = 0;
+  // Kept by the test: the link lets a gone line go, and with it the line's own fields.
+  int* writesAfterGone = nullptr;
 };
 
 const std::string kAck = bytes({0x05});
@@ -86,6 +87,7 @@ class SerialBoardLinkTest : public ::testing::Test {
       line = scripted.get();
       line->answers = script;
       line->goneAfterBytes = std::exchange(nextGoneAfterBytes, -1);
+      line->writesAfterGone = &writesAfterGone;
       ++opens;
       return scripted;
     };
@@ -117,6 +119,7 @@ class SerialBoardLinkTest : public ::testing::Test {
   // The next line opened goes away after this many bytes (-1: never).
   int nextGoneAfterBytes = -1;
   int opens = 0;
+  int writesAfterGone = 0;  // by every line this test opened
   ScriptedBoard* line = nullptr;
   std::vector<std::string> connectionTexts;
 };
@@ -334,9 +337,9 @@ TEST_F(SerialBoardLinkTest, ADeviceThatGoesAwayIsClosedAndItsNameOpenedAgainAtTh
     script = c.answers;
     nextGoneAfterBytes = c.goneAfterBytes;
     opens = 0;
+    writesAfterGone = 0;
     auto board = link();
     ASSERT_TRUE(board->open());
-    ScriptedBoard* gone = line;
 
     if (c.readback) {
       EXPECT_EQ(board->readFromBoard(2, 2).received, SerialBoardLink::Received::kNotConnected);
@@ -345,7 +348,7 @@ TEST_F(SerialBoardLinkTest, ADeviceThatGoesAwayIsClosedAndItsNameOpenedAgainAtTh
       EXPECT_EQ(status(), "not transfered");
     }
     // The exchange ends at the first failure, and the dead line is let go.
-    EXPECT_EQ(gone->writesAfterGone, 1);
+    EXPECT_EQ(writesAfterGone, 1);
     EXPECT_FALSE(board->isOpen());
     const std::string text = logText();
     EXPECT_NE(text.find("serial port COM3 gone: closed, opened again at the next transfer"),
