@@ -61,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   handlers.handle(request);
 
   config::Configuration settings;
-  web::applySettingsForm(request.form, settings);
+  // One allowed tree, so that posted folders meet both the accepting and the refusing side.
+  web::applySettingsForm(request.form, settings, platform::ClearingRoots{"/olvar/press1"});
   return 0;
 }
