@@ -31,8 +31,7 @@ TEST_F(ClosedLoop, JobReachesThePressAndTheConsoleFileComesBack) {
 
   const std::string consoleFile = press + "/sendtarnconnect.CSV";
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 3s)) << logText();
-  EXPECT_EQ(Installation::readText(consoleFile),
-            "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n");
+  EXPECT_EQ(Installation::readText(consoleFile), kDemoConsoleFile);
   // The job goes once its console file is whole, a moment after the file appears.
   EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s));
   EXPECT_TRUE(logHasCopyOf("_job.xml"));

@@ -24,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kConsoleFile =
-    "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n";
 
 
 // A folder made read-only for everyone, root included, by a read-only bind mount of
@@ -70,7 +68,7 @@ TEST_F(JobIntake, AJobStillBeingWrittenIsTakenWholeOnceItIsStable) {
 
   const std::string consoleFile = press + "/sendtarnconnect.CSV";
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << logText();
-  EXPECT_EQ(Installation::readText(consoleFile), kConsoleFile);
+  EXPECT_EQ(Installation::readText(consoleFile), kDemoConsoleFile);
   EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s));
   EXPECT_EQ(logText().find("cannot load xml"), std::string::npos) << logText();
 }
@@ -95,7 +93,7 @@ TEST_F(JobIntake, AJobWaitsForAMissingConsoleFolderAndGoesOutWhenSentAgain) {
   Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return fs::exists(missing + "/sendtarnconnect.CSV"); }, 4s))
       << logText();
-  EXPECT_EQ(Installation::readText(missing + "/sendtarnconnect.CSV"), kConsoleFile);
+  EXPECT_EQ(Installation::readText(missing + "/sendtarnconnect.CSV"), kDemoConsoleFile);
   EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s));
   EXPECT_TRUE(waitFor(
       [&] { return status().find("successful transfered") != std::string::npos; }, 2s));
@@ -133,7 +131,7 @@ TEST_F(JobIntake, WithoutAPressFolderTheDefaultConsoleFolderIsUsed) {
   const std::string consoleFile =
       installation.installData() + "/DATA_PRESS_CONSOLE/sendtarnconnect.CSV";
   ASSERT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 4s)) << logText();
-  EXPECT_EQ(Installation::readText(consoleFile), kConsoleFile);
+  EXPECT_EQ(Installation::readText(consoleFile), kDemoConsoleFile);
   EXPECT_FALSE(fs::exists("/sendtarnconnect.CSV"));
   const std::string log = logText();
   const std::size_t pressPath = log.find(") press path:");

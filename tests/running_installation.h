@@ -35,6 +35,10 @@ inline constexpr const char* kDemoJob =
     " </ResourcePool>\r\n"
     "</JDF>\r\n";
 
+// The Hamada console file that kDemoJob gives on a press of the default size.
+inline constexpr const char* kDemoConsoleFile =
+    "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n";
+
 // How often `part` stands in `text`.
 inline std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;

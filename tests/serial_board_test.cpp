@@ -28,6 +28,14 @@ std::string bytes(std::initializer_list<int> values) {
   return text;
 }
 
+// What kDemoJob sends to the board: the enquiry and machine 0007, Cyan 10 20 0 40 with
+// ductor 35, Black with ductor 20, each with the further value 30 and its check byte,
+// then the end of transmission.
+const std::string kDemoJobOnTheBoard =
+    bytes({0x05, '0', '0', '0', '7',                 //
+           0x01, 7, 0, 10, 20, 0, 40, 35, 30, 0x87,  //
+           0x01, 7, 1, 0, 0, 0, 0, 20, 30, 0x33, 0x04});
+
 class SerialBoard : public RunningInstallation {
  protected:
   void SetUp() override {
@@ -88,12 +96,7 @@ TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
   ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
                       20s))
       << logText() << board->errors();
-  // Enquiry and machine 0007, Cyan 10 20 0 40 with ductor 35, Black with ductor 20, each
-  // with the further value 30 and its check byte, then the end of transmission.
-  EXPECT_EQ(Installation::readText(recording),
-            bytes({0x05, '0', '0', '0', '7',                                //
-                   0x01, 7, 0, 10, 20, 0, 40, 35, 30, 0x87,                 //
-                   0x01, 7, 1, 0, 0, 0, 0, 20, 30, 0x33, 0x04}));
+  EXPECT_EQ(Installation::readText(recording), kDemoJobOnTheBoard);
   EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 5s));
 
   Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
@@ -190,10 +193,7 @@ TEST_F(SerialBoard, ABoardThatGoesAwayMidTransferGetsTheKeptJobOnceItIsBack) {
   ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
                       20s))
       << logText() << board->errors();
-  EXPECT_EQ(Installation::readText(recording),
-            bytes({0x05, '0', '0', '0', '7',                                //
-                   0x01, 7, 0, 10, 20, 0, 40, 35, 30, 0x87,                 //
-                   0x01, 7, 1, 0, 0, 0, 0, 20, 30, 0x33, 0x04}));
+  EXPECT_EQ(Installation::readText(recording), kDemoJobOnTheBoard);
   EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 5s));
   EXPECT_EQ(program->output().find("state: Stopped"), std::string::npos) << program->output();
 }

@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char* const kConsoleFile =
-    "0.0,1,2,3,4\r\nCYAN,10.0,20.0,0.0,40.0\r\nBLACK,0.0,0.0,0.0,0.0\r\n";
 
 class SpecialFiles : public RunningInstallation {
  protected:
@@ -33,7 +31,7 @@ class SpecialFiles : public RunningInstallation {
     fs::remove(consoleFile);
     Installation::writeText(preset + "/job.xml", kDemoJob);
     EXPECT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << logText();
-    EXPECT_EQ(Installation::readText(consoleFile), kConsoleFile);
+    EXPECT_EQ(Installation::readText(consoleFile), kDemoConsoleFile);
     program->signal(SIGTERM);
     EXPECT_EQ(program->waitForExit(5s), 0) << logText();
     program.reset();
