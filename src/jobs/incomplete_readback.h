@@ -1,0 +1,23 @@
+// What happens to a readback that did not bring every unit it must hold: nothing is
+// written for Solvane (an ink-key file with zeros where units are missing would tell it
+// that the printer closed those units), and the log and the status file say which units
+// did not come.
+#ifndef KESTAVO_JOBS_INCOMPLETE_READBACK_H_
+#define KESTAVO_JOBS_INCOMPLETE_READBACK_H_
+
+#include <string>
+#include <vector>
+
+#include "log/activity_log.h"
+
+namespace kestavo::jobs {
+
+// "readback incomplete: units 2, 3, 4 missing" ("unit 2" for one); units numbered from 1.
+std::string incompleteReadbackText(const std::vector<int>& missingUnits);
+
+// Logs the text and sets the status file to "not transfered" with the text as its error.
+void reportIncompleteReadback(log::ActivityLog& log, const std::vector<int>& missingUnits);
+
+}  // namespace kestavo::jobs
+
+#endif  // KESTAVO_JOBS_INCOMPLETE_READBACK_H_
