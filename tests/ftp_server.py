@@ -33,6 +33,8 @@ def main():
         def _stall_if_asked(self):
             if stall_marker and os.path.exists(stall_marker):
                 self.respond("150 File status okay. About to open data connection.")
+                # Tells a test that a transfer is under way and hanging now.
+                open(stall_marker + ".hit", "w").close()
                 # Hangs this session only: the threaded server gives each its own thread.
                 while os.path.exists(stall_marker):
                     time.sleep(0.1)

@@ -75,12 +75,16 @@ class FtpServerForTests {
 
   // While set, every upload and download hangs after the server has announced it.
   void stallTransfers(bool stall) {
+    std::filesystem::remove(stallMarker() + ".hit");
     if (stall) {
       std::ofstream(stallMarker()) << "stall";
     } else {
       std::filesystem::remove(stallMarker());
     }
   }
+
+  // Whether a transfer has hung since the stall was set.
+  bool transferHung() const { return std::filesystem::exists(stallMarker() + ".hit"); }
 
   int port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }

@@ -75,6 +75,29 @@ TEST_F(FtpTransfer, AServerThatWasDownAtStartIsUsedOnceItIsBack) {
       << logText();
 }
 
+// An unattended connector heals by itself: the server dies while it takes the job and
+// comes back; the job that stayed in the preset folder goes up without anyone pressing
+// Start, and the program never left the Running state.
+TEST_F(FtpTransfer, AServerKilledMidTransferGetsTheKeptJobOnceItIsBack) {
+  startOnServer();
+  ASSERT_TRUE(program->waitForOutput("connection: connected")) << program->output() << logText();
+  server.stallTransfers(true);
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  ASSERT_TRUE(waitFor([&] { return server.transferHung(); }, 20s)) << logText();
+
+  server.stop();
+  server.stallTransfers(false);
+  ASSERT_TRUE(server.start()) << server.errors();
+
+  ASSERT_TRUE(waitFor([&] { return onServer("in/job.xml"); }, 100s)) << logText();
+  EXPECT_EQ(Installation::readText(server.home() + "/in/job.xml"), kDemoJob);
+  EXPECT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
+                      10s))
+      << logText();
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 10s));
+  EXPECT_EQ(program->output().find("state: Stopped"), std::string::npos) << program->output();
+}
+
 TEST_F(FtpTransfer, AWrongPasswordKeepsTheJobAndIsShownNowhere) {
   startOnServer("Not-The-Password-77");
   ASSERT_TRUE(program->waitForOutput("connection: Not connected")) << program->output();

@@ -112,9 +112,10 @@ TEST_F(SerialBoard, JobReachesTheBoardAndSynchronizeBringsTheConsoleBack) {
             bytes({15, 25, 5, 45, 35, 30, 5, 5, 5, 5, 20, 30}));
 }
 
-// A unit whose answer stops short costs that unit only: the board is asked for the next
-// one, and the units that came whole go back to Solvane.
-TEST_F(SerialBoard, AUnitCutShortIsLeftOutAndTheUnitsAfterItStillComeBack) {
+// A unit whose answer stops short makes the readback incomplete: the board is still asked
+// for the next units, but nothing goes to Solvane, which would take the missing unit for a
+// closed one; the log and the status file say which unit did not come.
+TEST_F(SerialBoard, AUnitCutShortWritesNoInkKeysAndSaysWhichUnitIsMissing) {
   const std::string port = startBoard({"--short-unit", "0"});
   ASSERT_FALSE(port.empty()) << board->errors();
   startOnPort(port);
@@ -124,13 +125,17 @@ TEST_F(SerialBoard, AUnitCutShortIsLeftOutAndTheUnitsAfterItStillComeBack) {
       << logText() << board->errors();
 
   Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
-  ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 20s))
+  ASSERT_TRUE(waitFor(
+      [&] { return status().find("readback incomplete: unit 1 missing") != std::string::npos; },
+      20s))
       << logText() << board->errors();
-  const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
-  EXPECT_EQ(inkKeys.find("0.150 0.250 0.050 0.450"), std::string::npos) << inkKeys;
-  EXPECT_NE(inkKeys.find("0.050 0.050 0.050 0.050"), std::string::npos) << inkKeys;
+  EXPECT_NE(status().find("not transfered"), std::string::npos) << status();
   EXPECT_NE(logText().find("unit 0 readback incomplete"), std::string::npos) << logText();
-  // Unit 1 at its own place; unit 0's holds no values read, and the default further value.
+  EXPECT_NE(logText().find("readback incomplete: unit 1 missing"), std::string::npos);
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 5s));
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+  // The board's own record still keeps unit 1 at its place for the next job: unit 0's holds
+  // no values read, and the default further value.
   EXPECT_EQ(Installation::readText(installation.appData() + "/Temp/temp.BIN"),
             bytes({0, 0, 0, 0, 0, 30, 5, 5, 5, 5, 20, 30}));
 }

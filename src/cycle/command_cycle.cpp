@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "formats/format_registry.h"
+#include "jobs/incomplete_readback.h"
 #include "jobs/inkkey_writer.h"
 #include "jobs/preset_folder_snapshot.h"
 #include "platform/text.h"
@@ -211,7 +212,15 @@ void CommandCycle::runPass(int /*argument*/) {
   cardScan();
   if (harris() || imer()) return;
   if (epgRequest() || komoriPq0() || perrettaRequest()) return;
-  if (cardCommands() || serialBoard() || jobCommands() || ftpOrCardOnly()) return;
+  if (cardCommands() || serialBoard()) return;
+  // A synchronize command that waited behind a job goes before the next one, so that a
+  // stream of jobs cannot hold a readback back for as long as it lasts.
+  if (std::exchange(synchronizeWaited_, false) && synchronizeCommand()) return;
+  if (jobCommands()) {
+    synchronizeWaited_ = hasCommand(context_.folders.commandFolder, Command::kSynchronize);
+    return;
+  }
+  if (ftpOrCardOnly()) return;
   if (synchronizeCommand()) return;
   // Only where the press left no file at all is a synchronize command answered from
   // the sent job; a file that is there answers it when the console writes it.
@@ -234,20 +243,28 @@ bool CommandCycle::kbaPerforma() {
     switchBox(false);
     return outcome;
   };
-  if (handleJob(Command::kJob, folders.presetFolder, sendThroughTheSwitchBox)) return true;
-  if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
-  if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
-  switchBox(true);
-  context_.log.writeLine("save from press after synch");
-  wait(context_.configuration.SWITCHBOX_WAITTIME);
-  listings_.forget(folders.pressTransferFolder);
-  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
-    context_.log.writeLine("save from press");
-    save(file->path);
+  auto synchronize = [&] {
+    if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+    if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
+    switchBox(true);
+    context_.log.writeLine("save from press after synch");
+    wait(context_.configuration.SWITCHBOX_WAITTIME);
+    listings_.forget(folders.pressTransferFolder);
+    if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
+      context_.log.writeLine("save from press");
+      save(file->path);
+    }
+    switchBox(false);
+    removeHandled(Command::kSynchronize, folders.commandFolder);
+    return true;
+  };
+  // As in the other cycles: a synchronize command that waited behind a job goes first.
+  if (std::exchange(synchronizeWaited_, false) && synchronize()) return true;
+  if (handleJob(Command::kJob, folders.presetFolder, sendThroughTheSwitchBox)) {
+    synchronizeWaited_ = hasCommand(folders.commandFolder, Command::kSynchronize);
+    return true;
   }
-  switchBox(false);
-  removeHandled(Command::kSynchronize, folders.commandFolder);
-  return true;
+  return synchronize();
 }
 
 bool CommandCycle::gmi() {
@@ -466,6 +483,10 @@ bool CommandCycle::serialBoard() {
         unavailable("ink-key writer");
       }
       show("Connection OK");
+      break;
+    case SerialBoardReceiving::Result::kIncomplete:
+      // Zeros for the units that did not come would tell Solvane they were closed.
+      jobs::reportIncompleteReadback(context_.log, links_.serialBoard->missingUnits());
       break;
     case SerialBoardReceiving::Result::kNoData:
       context_.log.setStatus("not transfered");

@@ -141,6 +141,8 @@ class CommandCycle {
   // Whether "scan.xml" was in the scan folder on the previous pass, for the steps that
   // react only when it appears.
   bool scanWasPresent_ = false;
+  // A synchronize command was there while a job took the pass.
+  bool synchronizeWaited_ = false;
   bool scanAppeared_ = false;
 };
 

@@ -103,8 +103,9 @@ class Recorder : public JobSending,
   }
   Result receive(int units, int keys) override {
     record("receive " + std::to_string(units) + "x" + std::to_string(keys));
-    return Result::kData;
+    return boardMissingUnits.empty() ? Result::kData : Result::kIncomplete;
   }
+  std::vector<int> missingUnits() const override { return boardMissingUnits; }
   void convertIntoReadbackJob() override { record("convert"); }
   void switchOn() override { record("switch on"); }
   void switchOff() override { record("switch off"); }
@@ -124,6 +125,8 @@ class Recorder : public JobSending,
   std::vector<std::string> takeCalls() { return std::exchange(calls, {}); }
 
   std::vector<std::string> calls;
+  // The units the serial board's next answers leave out.
+  std::vector<int> boardMissingUnits;
   std::function<void()> onSave;
   // What the next sends answer, in order; a send beyond them delivers.
   std::vector<JobOutcome> nextOutcomes;
@@ -558,6 +561,37 @@ TEST_F(CommandCycleTest, SeveralCommandsAreHandledOnePerPassInOrderOfPrecedence)
   }
 }
 
+TEST_F(CommandCycleTest, ASynchronizeCommandIsServedWithinTwoPassesWhileJobsKeepComing) {
+  struct Case {
+    const char* format;
+    const char* pressFile;
+    std::vector<std::string> save;  // the calls of the pass that serves the command
+  };
+  const Case cases[] = {
+      {"Hamada", "console.csv", {"save console.csv"}},
+      {"KBA Performa(*.wrk)", "console.wrk", {"switch on", "save console.wrk", "switch off"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    configuration.PRESS_FORMAT = c.format;
+    drop(folders.pressTransferFolder, c.pressFile);
+    CommandCycle cycle = makeCycle();
+    int servedInPass = 0;
+    for (int pass = 1; pass <= 6 && servedInPass == 0; ++pass) {
+      // A new job in every pass, as Solvane sends them one a second.
+      drop(folders.presetFolder, "job.xml");
+      if (pass == 2) drop(folders.commandFolder, "synchronize.xml");
+      clock.advance(1s);
+      cycle.runPass(302);
+      if (recorder.takeCalls() == c.save) servedInPass = pass;
+    }
+    EXPECT_THAT(servedInPass, ::testing::AllOf(::testing::Ge(2), ::testing::Le(3)));
+    EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+    platform::deleteFile(folders.presetFolder + "/job.xml");
+    platform::deleteFile(folders.pressTransferFolder + "/" + c.pressFile);
+  }
+}
+
 TEST_F(CommandCycleTest, LogFolderRemovedWhileRunningIsMadeAgainForTheCommandCopy) {
   platform::removeDirectory(root / "data/Log");
   drop(folders.pressTransferFolder, "console.csv");
@@ -834,6 +868,23 @@ TEST_F(CommandCycleTest, SynchronizeIsRemovedOnlyOnceItsWorkIsDone) {
     EXPECT_EQ(recorder.takeCalls(), c.calls);
     EXPECT_FALSE(platform::fileExists(command));
   }
+}
+
+// Zeros in an ink-key file tell Solvane that the printer closed those units.
+TEST_F(CommandCycleTest, ABoardReadbackWithMissingUnitsWritesNoInkKeysAndSaysWhichAreMissing) {
+  configuration.PRESS_FORMAT = "SerBoard Strip";
+  log.setStatusFile(folders.commandFolder + "/statusKestavo.xml");
+  CycleCollaborators links = recorder.collaborators();
+  links.serialBoard = &recorder;
+  recorder.boardMissingUnits = {2, 3, 4};
+  drop(folders.commandFolder, "synchronize.xml");
+  CommandCycle(context(), links, files).runPass(302);
+  EXPECT_EQ(recorder.takeCalls(), std::vector<std::string>{"receive 4x16"});
+  EXPECT_THAT(logTexts(), ::testing::Contains("readback incomplete: units 2, 3, 4 missing"));
+  const std::string status =
+      platform::readFile(folders.commandFolder + "/statusKestavo.xml").value_or("");
+  EXPECT_THAT(status, HasSubstr("Transfer=\"not transfered\""));
+  EXPECT_THAT(status, HasSubstr("Error=\"readback incomplete: units 2, 3, 4 missing\""));
 }
 
 // A build without the piece that handles a command keeps the command's log copy and

@@ -6,6 +6,7 @@
 #define KESTAVO_CYCLE_CYCLE_COLLABORATORS_H_
 
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace kestavo::cycle {
@@ -90,9 +91,12 @@ class CardLinkControl {
 // readbackJob with the board's reader.
 class SerialBoardReceiving {
  public:
-  enum class Result { kData, kNoData, kNotConnected };
+  // kIncomplete: the board answered, but not every unit whole (see missingUnits).
+  enum class Result { kData, kIncomplete, kNoData, kNotConnected };
   virtual ~SerialBoardReceiving() = default;
   virtual Result receive(int units, int keys) = 0;
+  // The units, numbered from 1, that the last receive did not bring whole.
+  virtual std::vector<int> missingUnits() const = 0;
   // Converts what the last receive brought into readbackJob.
   virtual void convertIntoReadbackJob() = 0;
 };

@@ -6,6 +6,8 @@
 #include "formats/console_dispatch.h"
 #include "cycle/conversion_parts.h"
 #include "formats/conversion_context.h"
+#include "formats/format_registry.h"
+#include "jobs/incomplete_readback.h"
 #include "platform/files.h"
 
 namespace kestavo::cycle {
@@ -65,6 +67,18 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
   if (readbackJob.keys.empty()) {
     log.writeLine("could not save data from press because no data read properly from press");
     return false;
+  }
+  // The floppy emulator's image may hold a file cut short (a full medium, an emulator
+  // that broke off); its missing units would reach Solvane as closed ones.
+  if (formats::formatOrNone(context_.configuration.PRESS_FORMAT).readback ==
+          formats::Readback::kBySubFormat &&
+      context_.previewJob != nullptr) {
+    const std::vector<int> missing =
+        jobs::unitsMissingFrom(readbackJob, *context_.previewJob, context_.state.pressUnits);
+    if (!missing.empty()) {
+      jobs::reportIncompleteReadback(log, missing);
+      return false;
+    }
   }
   return context_.inkKeyWriter.writeInkKeys(readbackJob, jobs::kInkKeysFile);
 }

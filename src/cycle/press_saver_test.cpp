@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cycle/send_save_test_support.h"
+#include "formats/kba_col.h"
 #include "jobs/inkkey_writer.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
@@ -181,6 +182,43 @@ TEST_F(PressSaverTest, AFormatWhoseValuesComeOverALinkReadsNoFile) {
   EXPECT_FALSE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
                                                        kHamadaPressFile)));
   EXPECT_FALSE(platform::fileExists(inkKeysFile()));
+}
+
+// The floppy emulator's image can hold a console file cut short: its missing units would
+// reach Solvane as closed ones.
+TEST_F(PressSaverTest, AFloppyEmulatorFileCutShortWritesNoInkKeysAndNamesTheMissingUnits) {
+  configuration.PRESS_FORMAT = "Diskora v2";
+  state.pressUnits = 4;
+  jobs::InkKeyJob job;
+  for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
+    job.appendUnit("front", colour, "0.25 0.5", 30.0, "", "", 0.0, false);
+  }
+  const std::string whole = formats::kbaColText(job, formats::KbaColSettings{}, {});
+  // Everything before the third unit's row: units 3 and 4 never came.
+  const std::size_t third = whole.find("FW3");
+  ASSERT_NE(third, std::string::npos);
+  struct Case {
+    std::string text;
+    bool saved;
+  };
+  const Case cases[] = {{whole.substr(0, third), false}, {whole, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saved);
+    const std::string pressFile = folders.pressTransferFolder + "/rcv.COL";
+    ASSERT_TRUE(platform::writeFile(pressFile, c.text));
+    PressSaverContext context{log,        clock,   configuration,    pressPaths,
+                              state,      readbackJob, reader,       inkKeyWriter,
+                              cycleState, folders, currentJobPath(), "COL",
+                              dataLock,   &sendJob, &previewJob};
+    EXPECT_EQ(PressSaver(context).saveFromPress(pressFile), c.saved);
+    EXPECT_EQ(platform::fileExists(inkKeysFile()), c.saved);
+    if (!c.saved) {
+      EXPECT_TRUE(logHas("readback incomplete: units 3, 4 missing"));
+      EXPECT_NE(platform::readFile(statusFile()).value_or("").find(
+                    "Error=\"readback incomplete: units 3, 4 missing\""),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

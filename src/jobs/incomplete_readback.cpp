@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/text.h"
+
 namespace kestavo::jobs {
 
 std::string incompleteReadbackText(const std::vector<int>& missingUnits) {
@@ -12,6 +14,18 @@ std::string incompleteReadbackText(const std::vector<int>& missingUnits) {
     text += std::to_string(missingUnits[i]);
   }
   return text + " missing";
+}
+
+std::vector<int> unitsMissingFrom(const InkKeyJob& readback, const InkKeyJob& preview,
+                                  int pressUnits) {
+  std::vector<int> missing;
+  for (int unit = 0; unit < pressUnits; ++unit) {
+    const auto index = static_cast<std::size_t>(unit);
+    const std::string colour = platform::trim(valueAt(preview.separation, index));
+    if (colour.empty() || platform::equalsIgnoreCase(colour, "DummyColor")) continue;
+    if (platform::trim(valueAt(readback.keys, index)).empty()) missing.push_back(unit + 1);
+  }
+  return missing;
 }
 
 void reportIncompleteReadback(log::ActivityLog& log, const std::vector<int>& missingUnits) {

@@ -8,12 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "jobs/inkkey_job.h"
 #include "log/activity_log.h"
 
 namespace kestavo::jobs {
 
 // "readback incomplete: units 2, 3, 4 missing" ("unit 2" for one); units numbered from 1.
 std::string incompleteReadbackText(const std::vector<int>& missingUnits);
+
+// The press units, numbered from 1, that `preview` gives a colour (not empty, not
+// "DummyColor") and `readback` no key row, looking at the first `pressUnits` units: what a
+// console file cut short leaves out. Readers put a unit's values at its unit's index.
+std::vector<int> unitsMissingFrom(const InkKeyJob& readback, const InkKeyJob& preview,
+                                  int pressUnits);
 
 // Logs the text and sets the status file to "not transfered" with the text as its error.
 void reportIncompleteReadback(log::ActivityLog& log, const std::vector<int>& missingUnits);

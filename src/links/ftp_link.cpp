@@ -1,14 +1,27 @@
 #include "links/ftp_link.h"
 
 #include <charconv>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/read_limits.h"
 #include "platform/text.h"
+#include "xml/xml_node.h"
 
 namespace kestavo::links {
 
 namespace {
+
+// One element, closed, with nothing but blanks after it.
+bool wholeXmlDocument(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  xml::XmlNode document("", "", xml::kDocument);
+  xml::XmlParseOptions options;
+  const std::optional<std::size_t> end = document.load(text, options);
+  if (!end || options.errorOccurred || document.childCount() == 0) return false;
+  return text.find_first_not_of(" \t\r\n", *end) == std::string_view::npos;
+}
 
 constexpr std::string_view kInkKeysName = "inkkeys.xml";
 
@@ -219,6 +232,22 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
     }
     return Fetch::kFailed;
   }
+  // A file the console is still writing, or one that a broken transfer cut short, is no
+  // readback: Solvane would take the units it lacks for closed ones. It stays on the
+  // server for the next look.
+  if (!wholeXmlDocument(bytes)) {
+    const std::string incomplete = platform::cformat(
+        "ftp readback incomplete: %s is not a whole document (%zu bytes), left on the server",
+        found->c_str(), bytes.size());
+    if (incomplete != toldIncomplete_) {
+      std::lock_guard lock(context_.log.logLock());
+      context_.log.writeLine(incomplete);
+      context_.log.setStatus("not transfered", incomplete);
+      toldIncomplete_ = incomplete;
+    }
+    return Fetch::kFailed;
+  }
+  toldIncomplete_.clear();
   // The server's copy is the only one until ours is complete on the disk.
   if (!context_.files.writeFile(localPath, bytes)) {
     context_.log.writeLine(platform::cformat("ftp download not stored:%s (error %d)",

@@ -113,6 +113,8 @@ class FtpLink : public PressLink {
   std::vector<std::string> sendFolder_;
   std::vector<std::string> readbackFolder_;
   bool readbackFailing_ = false;
+  // The last incomplete readback told, so that each is told once.
+  std::string toldIncomplete_;
   std::chrono::steady_clock::time_point readbackRetryAt_{};
 };
 

@@ -155,8 +155,13 @@ TEST_F(FtpLinkTest, ATlsRequiringLinkSendsNothingToAServerWithoutTls) {
       << logText();
 }
 
+// What the console leaves for Solvane; its bytes arrive as they are.
+const std::string kInkKeys =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<JDF DescriptiveName=\"Job 7\">\r\n"
+    "<InkZoneProfile Separation=\"Cyan\" ZoneSettingsX=\"0.1 0.2\"/>\r\n</JDF>\r\n";
+
 TEST_F(FtpLinkTest, TheReadbackInCapitalsIsFetchedAndThenRemovedFromTheServer) {
-  writeText(server.home() + "/out/INKKEYS.XML", kBinary);
+  writeText(server.home() + "/out/INKKEYS.XML", kInkKeys);
   writeText(server.home() + "/out/other.xml", "stays");
   auto ftp = link();
   ASSERT_TRUE(ftp->open());
@@ -164,14 +169,14 @@ TEST_F(FtpLinkTest, TheReadbackInCapitalsIsFetchedAndThenRemovedFromTheServer) {
   EXPECT_EQ(ftp->fetchInkKeys(temp.path() + "\\inkkeys.xml"), FtpLink::Fetch::kFetched)
       << logText();
 
-  EXPECT_EQ(readText(temp / "inkkeys.xml"), kBinary);
+  EXPECT_EQ(readText(temp / "inkkeys.xml"), kInkKeys);
   EXPECT_FALSE(fs::exists(server.home() + "/out/INKKEYS.XML")) << logText();
   EXPECT_TRUE(fs::exists(server.home() + "/out/other.xml"));
   EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kNone);
 }
 
 TEST_F(FtpLinkTest, AReadbackThatCannotBeStoredStaysOnTheServer) {
-  writeText(server.home() + "/out/inkkeys.xml", "keys");
+  writeText(server.home() + "/out/inkkeys.xml", kInkKeys);
   platform::FaultInjectingFileSystem files;
   files.fillDisk(0);
   auto ftp = link(files);
@@ -179,9 +184,35 @@ TEST_F(FtpLinkTest, AReadbackThatCannotBeStoredStaysOnTheServer) {
 
   EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kFailed);
 
-  EXPECT_EQ(readText(server.home() + "/out/inkkeys.xml"), "keys");
+  EXPECT_EQ(readText(server.home() + "/out/inkkeys.xml"), kInkKeys);
   EXPECT_FALSE(fs::exists(temp / "inkkeys.xml"));
   EXPECT_NE(logText().find("ftp download not stored"), std::string::npos);
+}
+
+// The console may still be writing it, or a transfer broke off: the server's copy stays
+// until it is whole, and the cut one is told once.
+TEST_F(FtpLinkTest, AReadbackCutShortIsNeitherStoredNorRemovedUntilItIsWhole) {
+  activityLog.setStatusFile(temp / "statusKestavo.xml");
+  const std::string cut = kInkKeys.substr(0, kInkKeys.find("</JDF>"));
+  writeText(server.home() + "/out/inkkeys.xml", cut);
+  auto ftp = link();
+  ASSERT_TRUE(ftp->open());
+
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kFailed);
+  }
+  EXPECT_FALSE(fs::exists(temp / "inkkeys.xml"));
+  EXPECT_EQ(readText(server.home() + "/out/inkkeys.xml"), cut);
+  const std::string told = "ftp readback incomplete: inkkeys.xml is not a whole document (" +
+                           std::to_string(cut.size()) + " bytes), left on the server";
+  const std::string log = logText();
+  EXPECT_NE(log.find(told), std::string::npos) << log;
+  EXPECT_EQ(log.find(told), log.rfind(told)) << "told once";
+  EXPECT_NE(readText(temp / "statusKestavo.xml").find("not transfered"), std::string::npos);
+
+  writeText(server.home() + "/out/inkkeys.xml", kInkKeys);
+  EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kFetched) << logText();
+  EXPECT_EQ(readText(temp / "inkkeys.xml"), kInkKeys);
 }
 
 TEST_F(FtpLinkTest, AWrongPasswordIsRefusedWithoutTheWrongPasswordShownAnywhere) {

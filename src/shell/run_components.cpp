@@ -134,13 +134,18 @@ class RunComponents::Adapters : public cycle::JobSending,
     lastReadback_ = owner_.serialBoard_->readFromBoard(units, keys);
     switch (lastReadback_.received) {
       case links::SerialBoardLink::Received::kData:
-        return Result::kData;
+        return lastReadback_.missingUnits.empty() ? Result::kData : Result::kIncomplete;
       case links::SerialBoardLink::Received::kNoData:
         return Result::kNoData;
       case links::SerialBoardLink::Received::kNotConnected:
         break;
     }
     return Result::kNotConnected;
+  }
+  std::vector<int> missingUnits() const override {
+    std::vector<int> units;
+    for (const int unit : lastReadback_.missingUnits) units.push_back(unit + 1);
+    return units;
   }
   void convertIntoReadbackJob() override {
     std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
