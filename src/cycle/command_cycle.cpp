@@ -9,6 +9,7 @@
 #include "formats/format_registry.h"
 #include "jobs/inkkey_writer.h"
 #include "jobs/preset_folder_snapshot.h"
+#include "platform/event_loop.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -226,10 +227,14 @@ bool CommandCycle::kbaPerforma() {
     if (!links_.switchBox) return unavailable("switch box");
     on ? links_.switchBox->switchOn() : links_.switchBox->switchOff();
   };
+  auto settle = [this] {
+    const platform::LoopWork work("waiting for the switch box's line to settle");
+    wait(context_.configuration.SWITCHBOX_WAITTIME);
+  };
   auto sendThroughTheSwitchBox = [&](const std::string& job, JobAttempt attempt) {
     switchBox(true);
     context_.state.jobInProgress = true;
-    wait(context_.configuration.SWITCHBOX_WAITTIME);
+    settle();
     const JobOutcome outcome = sendJob(job, attempt);
     switchBox(false);
     return outcome;
@@ -239,7 +244,7 @@ bool CommandCycle::kbaPerforma() {
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   switchBox(true);
   context_.log.writeLine("save from press after synch");
-  wait(context_.configuration.SWITCHBOX_WAITTIME);
+  settle();
   listings_.forget(folders.pressTransferFolder);
   if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
     context_.log.writeLine("save from press");

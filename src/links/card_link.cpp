@@ -318,6 +318,7 @@ std::string CardLink::inkKeysFileName(Card card) {
 }
 
 void CardLink::readbackStep(Card card, std::string_view announcement) {
+  const platform::LoopWork work("reading the card's readback");
   stopPollPump();
   context_.log.writeTrafficText(announcement);
   context_.readbackJob.clear();
@@ -401,6 +402,7 @@ bool CardLink::parseCardPackages(Card card) {
 }
 
 bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side) {
+  const platform::LoopWork work("sending the job to the card");
   const CardPackageOptions options =
       context_.packageOptions ? context_.packageOptions() : CardPackageOptions{};
   int coater = 0;

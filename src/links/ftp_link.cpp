@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "platform/event_loop.h"
 #include "platform/read_limits.h"
 #include "platform/text.h"
 
@@ -99,6 +100,7 @@ std::string FtpLink::withoutPassword(std::string text) const {
 }
 
 bool FtpLink::open() {
+  const platform::LoopWork work("logging in to the FTP server");
   close();
   open_ = true;
   const FtpSettings settings = context_.settings();
@@ -146,6 +148,7 @@ platform::FtpClient* FtpLink::session() {
 }
 
 bool FtpLink::upload(const std::string& localPath, const std::string& remoteName) {
+  const platform::LoopWork work("sending " + remoteName + " to the FTP server");
   platform::FtpClient* client = session();
   if (client == nullptr) return false;
   const std::optional<std::string> bytes = context_.files.readWholeFile(localPath, platform::kJobDocumentLimit);
@@ -188,6 +191,7 @@ bool FtpLink::putFile(const std::string& localPath, const std::string& remoteNam
 }
 
 FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
+  const platform::LoopWork work("looking for the console's ink keys on the FTP server");
   platform::FtpClient* client = session();
   if (client == nullptr) return Fetch::kFailed;
   if (readbackFailing_ && context_.clock.monotonic() < readbackRetryAt_) return Fetch::kFailed;

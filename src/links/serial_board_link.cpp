@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "links/serial_board_data.h"
+#include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -185,6 +186,7 @@ bool SerialBoardLink::sendToBoard(int keys, int blockCount, std::string_view hea
 }
 
 bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
+  const platform::LoopWork work("sending the job to the serial board");
   log::ActivityLog& log = context_.log;
   bool sent = false;
   if (keys < 1 || keys > kBoardMaxKeys || units < 0 || units > kBoardMaxUnits) {
@@ -209,6 +211,7 @@ bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
 }
 
 SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
+  const platform::LoopWork work("reading the serial board's readback");
   log::ActivityLog& log = context_.log;
   Readback result;
   if (!ensureOpen()) {
