@@ -456,8 +456,8 @@ bool CommandCycle::serialBoard() {
     setAside(Command::kSynchronize, folders.commandFolder, "serial board");
     return true;
   }
-  auto show = [this](std::string_view text) {
-    if (links_.connectionDisplay) links_.connectionDisplay->showConnectionText(text);
+  auto show = [this](bool connected, std::string_view text) {
+    if (links_.connectionDisplay) links_.connectionDisplay->showLinkState(connected, text);
   };
   switch (links_.serialBoard->receive(context_.jobState.pressUnits,
                                       context_.jobState.pressKeys)) {
@@ -470,13 +470,13 @@ bool CommandCycle::serialBoard() {
       } else {
         unavailable("ink-key writer");
       }
-      show("Connection OK");
+      show(true, "Connection OK");
       break;
     case SerialBoardReceiving::Result::kNoData:
       context_.log.setStatus("not transfered");
       break;
     case SerialBoardReceiving::Result::kNotConnected:
-      show("Not connected");
+      show(false, "Not connected");
       break;
   }
   removeHandled(Command::kSynchronize, folders.commandFolder);

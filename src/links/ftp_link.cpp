@@ -124,6 +124,7 @@ bool FtpLink::open() {
     if (session_->login(&problem)) {
       context_.log.writeLine("ftp connected:" + address->host + ":" +
                              std::to_string(address->port));
+      reportServer(true);
       return true;
     }
   } else {
@@ -132,6 +133,7 @@ bool FtpLink::open() {
   problem = withoutPassword(problem);
   if (context_.consoleOutput) context_.consoleOutput("ERROR!  " + problem + "\n");
   context_.log.writeLine("ftp not connected:" + problem);
+  reportServer(false);
   return false;
 }
 
@@ -139,6 +141,15 @@ void FtpLink::close() {
   if (session_) session_->disconnect();
   session_.reset();
   open_ = false;
+}
+
+void FtpLink::reportServer(bool answers) {
+  if (context_.linkState == nullptr) return;
+  if (answers) {
+    context_.linkState->report(LinkCondition::kConnected, "connected");
+  } else {
+    context_.linkState->report(LinkCondition::kNotConnected, "Not connected");
+  }
 }
 
 platform::FtpClient* FtpLink::session() {
@@ -161,6 +172,7 @@ bool FtpLink::upload(const std::string& localPath, const std::string& remoteName
   remotePath.push_back(remoteName);
   std::string problem;
   if (!client->put(remotePath, *bytes, &problem)) {
+    if (client->lastCallUnreachable()) reportServer(false);
     if (client->lastCallStalled()) {
       context_.log.writeLine("ftp upload stalled: " + problem + " (" + remoteName + ")");
     } else {
@@ -168,6 +180,7 @@ bool FtpLink::upload(const std::string& localPath, const std::string& remoteName
     }
     return false;
   }
+  reportServer(true);
   context_.log.writeLine("ftp uploaded:" + remoteName);
   return true;
 }
@@ -197,7 +210,8 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   if (readbackFailing_ && context_.clock.monotonic() < readbackRetryAt_) return Fetch::kFailed;
 
   // Logged once per outage: the readback is tried on every tick.
-  auto failed = [this](const std::string& what) {
+  auto failed = [this, client](const std::string& what) {
+    if (client->lastCallUnreachable()) reportServer(false);
     if (!readbackFailing_) context_.log.writeLine("ftp readback failed:" + withoutPassword(what));
     readbackFailing_ = true;
     readbackRetryAt_ = context_.clock.monotonic() + kReadbackRetryPause;
@@ -206,6 +220,7 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   std::vector<std::string> names;
   std::string problem;
   if (!client->listNames(readbackFolder_, &names, &problem)) return failed(problem);
+  reportServer(true);
   if (readbackFailing_) context_.log.writeLine("ftp readback works again");
   readbackFailing_ = false;
 

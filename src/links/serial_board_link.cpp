@@ -53,8 +53,8 @@ std::string SerialBoardLink::dataFile(std::string_view name) const {
   return context_.appDataPath + std::string(name);
 }
 
-void SerialBoardLink::show(std::string_view text) const {
-  if (context_.showConnectionText) context_.showConnectionText(text);
+void SerialBoardLink::report(LinkCondition condition, std::string_view text) const {
+  if (context_.linkState != nullptr) context_.linkState->report(condition, text);
 }
 
 bool SerialBoardLink::open() {
@@ -70,14 +70,14 @@ bool SerialBoardLink::open() {
     std::lock_guard<std::recursive_mutex> lock(log.logLock());
     log.writeLine("serial port " + port + ": " + (problem.empty() ? "not opened" : problem));
     log.writeLine("Invalid handle " + port);
-    log.setStatus("not connected");
+    report(LinkCondition::kNotConnected, "Not connected");
     log.writeLine("DisConnect from port " + port);
     return false;
   }
   openPortName_ = port;
   context_.clock.sleep(kAfterOpen);
   std::lock_guard<std::recursive_mutex> lock(log.logLock());
-  log.setStatus("connected");
+  report(LinkCondition::kConnected, "Connection OK");
   log.writeLine("Connected to port " + port);
   return true;
 }
@@ -87,7 +87,7 @@ void SerialBoardLink::close() {
   const std::string port = openPortName_.empty() ? portName() : openPortName_;
   openPortName_.clear();
   std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
-  context_.log.setStatus("not connected");
+  report(LinkCondition::kNotConnected, "Not connected");
   context_.log.writeLine("DisConnect from port " + port);
 }
 
@@ -202,11 +202,16 @@ bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
     context_.clock.sleep(kBeforeExchange);
     sent = sendToBoard(keys, data.blockCount, data.header, data.blocks);
   }
+  // The link's news first: the transfer's result is what the status file keeps.
+  if (sent) {
+    report(LinkCondition::kConnected, "Connection OK");
+  } else {
+    report(LinkCondition::kNotConnected, "Not connected");
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(log.logLock());
     log.setStatus(sent ? "successful transfered" : "not transfered");
   }
-  show(sent ? "Connection OK" : "Not connected");
   return sent;
 }
 
