@@ -21,7 +21,7 @@ std::string openState(const links::PressLink* link) {
 
 constexpr char kNotUsed[] = "not used by the press format";
 
-// The log lines the links page shows under each link.
+// Which of the log's lines belong to the link of the links page named `id`.
 web::PageLink pageLinkOf(std::string_view id) {
   if (id == "serial") return web::PageLink::kSerialBoard;
   if (id == "ftp") return web::PageLink::kFtp;
@@ -91,8 +91,8 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
 
   const formats::StartLink startLink = formats::formatOrNone(settings.PRESS_FORMAT).startLink;
   const PressLinks& links = dialog.pressLinks();
-  // Their lines come from the log when the page asks.
-  auto linkView = [&](const char* id, const char* name, web::PageLink, std::string state) {
+  // Their lines come from the log when the page asks (pageLinkOf).
+  auto linkView = [](const char* id, const char* name, std::string state) {
     return web::LinkView{id, name, std::move(state), {}};
   };
   std::string cardState = kNotUsed;
@@ -100,13 +100,13 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
     cardState = "front card " + openState(links.frontCard);
     if (settings.twoCards()) cardState += ", back card " + openState(links.backCard);
   }
-  view.links.push_back(linkView("card", "Console card", web::PageLink::kCard, cardState));
+  view.links.push_back(linkView("card", "Console card", cardState));
   view.links.push_back(linkView(
-      "serial", "Serial board", web::PageLink::kSerialBoard,
+      "serial", "Serial board",
       startLink == formats::StartLink::kSerialBoard
           ? openState(links.serialBoard) + " (" + settings.SERIAL_PORT + ")"
           : std::string(kNotUsed)));
-  view.links.push_back(linkView("ftp", "FTP server", web::PageLink::kFtp,
+  view.links.push_back(linkView("ftp", "FTP server",
                                 startLink == formats::StartLink::kFtp ? openState(links.ftp)
                                                                       : std::string(kNotUsed)));
   std::string boxState = "off (SWITCHBOX_CONTROL)";
@@ -121,7 +121,7 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
                  settings.SWITCHBOX_IP + ")";
     }
   }
-  view.links.push_back(linkView("switchbox", "Switch box", web::PageLink::kSwitchBox, boxState));
+  view.links.push_back(linkView("switchbox", "Switch box", boxState));
   return view;
 }
 
