@@ -45,7 +45,7 @@ enum class Card { kFront = 0, kBack = 1 };
 
 // A full readback of the largest console (20 units, each package acknowledged before the
 // next) takes a few seconds; a card still sending after 30 s is not ending its readback,
-// and Stop, Quit and the operator page wait while a readback runs.
+// and Stop and Quit (and the operator page's buttons, for 2 s) wait while a readback runs.
 inline constexpr std::chrono::seconds kReadbackLimit{30};
 
 struct CardLinkContext {
