@@ -70,7 +70,7 @@ void BM_CardJob(benchmark::State& state) {
                                               .packageOptions = {},
                                               .settings = {},
                                               .loop = nullptr,
-                                              .showConnectionText = {},
+                                              .linkState = nullptr,
                                               .showStopped = {},
                                               .readCurrentJob = {},
                                               .writeInkKeys = {}});

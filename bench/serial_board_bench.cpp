@@ -60,7 +60,7 @@ void BM_SerialBoardJob(benchmark::State& state) {
   links::SerialBoardLink board(links::SerialBoardContext{activityLog,
                                                          platform::RealClock::instance(),
                                                          configuration, temp.path(),
-                                                         links::serialPortOpener(), {}});
+                                                         links::serialPortOpener(), nullptr});
   jobs::InkKeyJob job;
   std::string keys;
   for (int key = 0; key < kKeys; ++key) keys += "0.5 ";

@@ -10,6 +10,7 @@
 #include "jobs/incomplete_readback.h"
 #include "jobs/inkkey_writer.h"
 #include "jobs/preset_folder_snapshot.h"
+#include "platform/event_loop.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -235,10 +236,14 @@ bool CommandCycle::kbaPerforma() {
     if (!links_.switchBox) return unavailable("switch box");
     on ? links_.switchBox->switchOn() : links_.switchBox->switchOff();
   };
+  auto settle = [this] {
+    const platform::LoopWork work("waiting for the switch box's line to settle");
+    wait(context_.configuration.SWITCHBOX_WAITTIME);
+  };
   auto sendThroughTheSwitchBox = [&](const std::string& job, JobAttempt attempt) {
     switchBox(true);
     context_.state.jobInProgress = true;
-    wait(context_.configuration.SWITCHBOX_WAITTIME);
+    settle();
     const JobOutcome outcome = sendJob(job, attempt);
     switchBox(false);
     return outcome;
@@ -248,7 +253,7 @@ bool CommandCycle::kbaPerforma() {
     if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
     switchBox(true);
     context_.log.writeLine("save from press after synch");
-    wait(context_.configuration.SWITCHBOX_WAITTIME);
+    settle();
     listings_.forget(folders.pressTransferFolder);
     if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
       context_.log.writeLine("save from press");
@@ -468,8 +473,8 @@ bool CommandCycle::serialBoard() {
     setAside(Command::kSynchronize, folders.commandFolder, "serial board");
     return true;
   }
-  auto show = [this](std::string_view text) {
-    if (links_.connectionDisplay) links_.connectionDisplay->showConnectionText(text);
+  auto show = [this](bool connected, std::string_view text) {
+    if (links_.connectionDisplay) links_.connectionDisplay->showLinkState(connected, text);
   };
   switch (links_.serialBoard->receive(context_.jobState.pressUnits,
                                       context_.jobState.pressKeys)) {
@@ -482,9 +487,10 @@ bool CommandCycle::serialBoard() {
       } else {
         unavailable("ink-key writer");
       }
-      show("Connection OK");
+      show(true, "Connection OK");
       break;
     case SerialBoardReceiving::Result::kIncomplete:
+      show(true, "Connection OK");
       // Zeros for the units that did not come would tell Solvane they were closed.
       jobs::reportIncompleteReadback(context_.log, links_.serialBoard->missingUnits());
       break;
@@ -492,7 +498,7 @@ bool CommandCycle::serialBoard() {
       context_.log.setStatus("not transfered");
       break;
     case SerialBoardReceiving::Result::kNotConnected:
-      show("Not connected");
+      show(false, "Not connected");
       break;
   }
   removeHandled(Command::kSynchronize, folders.commandFolder);

@@ -141,11 +141,11 @@ class ProgramStarting {
   virtual void open(const std::string& program) = 0;
 };
 
-// Tells the operator about the state of a press connection.
+// Tells the run what the cycle learnt of the press connection, with the operator's text.
 class ConnectionDisplay {
  public:
   virtual ~ConnectionDisplay() = default;
-  virtual void showConnectionText(std::string_view text) = 0;
+  virtual void showLinkState(bool connected, std::string_view text) = 0;
 };
 
 // Every collaborator; null where this build or the installation has none. A command

@@ -52,6 +52,15 @@ int CardLink::port(Card card) const {
 
 bool CardLink::twoCards() const { return context_.configuration.twoCards(); }
 
+void CardLink::report(LinkCondition condition, std::string_view text) {
+  if (context_.linkState != nullptr) context_.linkState->report(condition, text);
+}
+
+void CardLink::answered() {
+  if (reconnectCount_ > 0) report(LinkCondition::kConnected, "Connection OK");
+  reconnectCount_ = 0;
+}
+
 bool CardLink::connected(Card card) const { return state(card).socket.valid(); }
 
 PackageDecoding CardLink::decoding() const {
@@ -76,16 +85,19 @@ bool CardLink::connectCard(Card card, bool startPumps) {
     context_.log.writeTrafficText(
         platform::cformat("Sock3=%d WSAGetLastError: %d", connection.socket.handle(), error));
     connection.socket.close();
-    context_.log.setStatus("not connected");
+    report(LinkCondition::kNotConnected, "Connection failed");
     context_.log.writeTrafficText("Couldn't connect to Card " + where +
                                   platform::cformat("WSAGetLastError: %d", error));
-    if (context_.showConnectionText) context_.showConnectionText("Connection failed");
     cardLinkUp_ = false;
     return false;
   }
-  context_.log.setStatus("connected");
+  // Opened again after a failure, it counts once the card has answered.
+  if (reconnectCount_ > 0) {
+    report(LinkCondition::kConnecting, "Not connected");
+  } else {
+    report(LinkCondition::kConnected, "Connection OK");
+  }
   context_.log.writeTrafficText("Connected to Card ");
-  if (context_.showConnectionText) context_.showConnectionText("Connection OK");
   if (startPumps) this->startPumps();
   return true;
 }
@@ -105,11 +117,12 @@ void CardLink::disconnectCard(Card card, bool reconnect) {
   if (!reconnect) return;
   {
     std::lock_guard lock(context_.log.logLock());
-    context_.log.setStatus("not connected");
+    report(LinkCondition::kConnecting, "Not connected");
     context_.log.writeTrafficText("DisConnect from Card " + address(card));
   }
   ++reconnectCount_;
   if (reconnectCount_ > kGiveUpAfter) {
+    report(LinkCondition::kNotConnected, "Connection failed");
     if (context_.showStopped) context_.showStopped();
     return;
   }
@@ -247,9 +260,9 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
 void CardLink::evaluateCardMessage() {
   const std::string message = platform::toLower(cardMessage_);
   if (message.find("cpc connection ok") != std::string::npos) {
-    if (context_.showConnectionText) context_.showConnectionText("Connection OK");
+    report(LinkCondition::kConnected, "Connection OK");
   } else if (message.find("cpc connection error") != std::string::npos) {
-    if (context_.showConnectionText) context_.showConnectionText("Connection failed");
+    report(LinkCondition::kNotConnected, "Connection failed");
   } else if (message.find("cpc send ok") != std::string::npos) {
     context_.log.setStatus("successful transfered");
   } else if (message.find("last send error") != std::string::npos) {
@@ -272,7 +285,7 @@ void CardLink::pollCards() {
       return;
     }
   }
-  reconnectCount_ = 0;
+  answered();
   if (!context_.configuration.TARNCONTROL_CP2K || cardMessage_.empty()) return;
   // The message frame was acknowledged when it was received; a second acknowledge
   // would be taken by the card for its next package's.
@@ -318,6 +331,7 @@ std::string CardLink::inkKeysFileName(Card card) {
 }
 
 void CardLink::readbackStep(Card card, std::string_view announcement) {
+  const platform::LoopWork work("reading the card's readback");
   stopPollPump();
   context_.log.writeTrafficText(announcement);
   context_.readbackJob.clear();
@@ -401,6 +415,7 @@ bool CardLink::parseCardPackages(Card card) {
 }
 
 bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side) {
+  const platform::LoopWork work("sending the job to the card");
   const CardPackageOptions options =
       context_.packageOptions ? context_.packageOptions() : CardPackageOptions{};
   int coater = 0;
@@ -428,13 +443,14 @@ bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide si
           "Sock2=%d WSAGetLastError: %d", this->state(card).socket.handle(),
           this->state(card).socket.lastError()));
     }
-    // A job that got as far as its end frame says it did not arrive.
-    if (i + 1 == frames.size() && side.presetMode) context_.log.setStatus("not transfered");
     disconnectCard(card, true);
+    // A job that got as far as its end frame says it did not arrive, after the link's
+    // own news, which would replace it.
+    if (i + 1 == frames.size() && side.presetMode) context_.log.setStatus("not transfered");
     return false;
   }
+  answered();
   if (side.presetMode) context_.log.setStatus("successful transfered");
-  reconnectCount_ = 0;
   startPumps();
   return true;
 }

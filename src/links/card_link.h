@@ -32,6 +32,7 @@
 #include "links/card_job_frames.h"
 #include "links/card_readback.h"
 #include "links/card_settings.h"
+#include "links/link_state.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -44,7 +45,7 @@ enum class Card { kFront = 0, kBack = 1 };
 
 // A full readback of the largest console (20 units, each package acknowledged before the
 // next) takes a few seconds; a card still sending after 30 s is not ending its readback,
-// and Stop, Quit and the operator page wait while a readback runs.
+// and Stop and Quit (and the operator page's buttons, for 2 s) wait while a readback runs.
 inline constexpr std::chrono::seconds kReadbackLimit{30};
 
 struct CardLinkContext {
@@ -62,8 +63,9 @@ struct CardLinkContext {
   CardSettings settings;
   // Paces the pumps; null runs without them (tests drive pollCards and receiveTick).
   platform::EventLoop* loop = nullptr;
-  // The connection text for the operator ("Connection OK", "Connection failed").
-  std::function<void(std::string_view)> showConnectionText;
+  // Where the link reports its state ("Connection OK", "Connection failed"); none in
+  // tests that do not look.
+  LinkState* linkState = nullptr;
   // Gives up after the fourth failure in a row: the program shows its stopped state.
   std::function<void()> showStopped;
   // Reads Solvane's current job (preview) and current keys; false when it could not.
@@ -162,6 +164,9 @@ class CardLink {
   // One piece of a readback; false when an acknowledge could not be sent.
   bool processPiece(Card card, const std::string& piece, CardReadback& readback);
   PackageDecoding decoding() const;
+  void report(LinkCondition condition, std::string_view text);
+  // A keep-alive or a job the card acknowledged: a link that was being opened again works.
+  void answered();
 
   CardLinkContext context_;
   std::array<Connection, 2> connections_;

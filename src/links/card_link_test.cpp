@@ -170,7 +170,7 @@ class CardLinkTest : public ::testing::Test {
         .packageOptions = [this] { return packageOptions; },
         .settings = {},
         .loop = nullptr,
-        .showConnectionText = [this](std::string_view text) { connectionTexts.emplace_back(text); },
+        .linkState = &linkState,
         .showStopped = [this] { ++stopped; },
         .readCurrentJob =
             [this] {
@@ -205,6 +205,8 @@ class CardLinkTest : public ::testing::Test {
   jobs::InkKeyJob readbackJob, previewJob, currentKeys, preview;
   LoopbackCard card;
   std::vector<std::string> connectionTexts;
+  LinkState linkState{activityLog,
+                      [this](std::string_view text) { connectionTexts.emplace_back(text); }};
   std::vector<std::string> written;
   int stopped = 0;
 };

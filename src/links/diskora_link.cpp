@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/event_loop.h"
 #include "platform/text.h"
 
 namespace kestavo::links {
@@ -37,6 +38,7 @@ std::string DiskoraLink::programPath() const {
 }
 
 std::optional<int> DiskoraLink::runDiskora(std::string_view parameters) {
+  const platform::LoopWork work("waiting for the floppy emulator");
   lastFailure_.clear();
   const std::string program = programPath();
   const platform::ProgramRun run = context_.runner.run(

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/event_loop.h"
 #include "platform/read_limits.h"
 #include "platform/text.h"
 #include "xml/xml_node.h"
@@ -112,6 +113,7 @@ std::string FtpLink::withoutPassword(std::string text) const {
 }
 
 bool FtpLink::open() {
+  const platform::LoopWork work("logging in to the FTP server");
   close();
   open_ = true;
   const FtpSettings settings = context_.settings();
@@ -135,6 +137,7 @@ bool FtpLink::open() {
     if (session_->login(&problem)) {
       context_.log.writeLine("ftp connected:" + address->host + ":" +
                              std::to_string(address->port));
+      reportServer(true);
       return true;
     }
   } else {
@@ -143,6 +146,7 @@ bool FtpLink::open() {
   problem = withoutPassword(problem);
   if (context_.consoleOutput) context_.consoleOutput("ERROR!  " + problem + "\n");
   context_.log.writeLine("ftp not connected:" + problem);
+  reportServer(false);
   return false;
 }
 
@@ -152,6 +156,15 @@ void FtpLink::close() {
   open_ = false;
 }
 
+void FtpLink::reportServer(bool answers) {
+  if (context_.linkState == nullptr) return;
+  if (answers) {
+    context_.linkState->report(LinkCondition::kConnected, "connected");
+  } else {
+    context_.linkState->report(LinkCondition::kNotConnected, "Not connected");
+  }
+}
+
 platform::FtpClient* FtpLink::session() {
   if (!open_) return nullptr;
   if (!session_) context_.log.writeLine("ftp: no usable server address");
@@ -159,6 +172,7 @@ platform::FtpClient* FtpLink::session() {
 }
 
 bool FtpLink::upload(const std::string& localPath, const std::string& remoteName) {
+  const platform::LoopWork work("sending " + remoteName + " to the FTP server");
   platform::FtpClient* client = session();
   if (client == nullptr) return false;
   const std::optional<std::string> bytes = context_.files.readWholeFile(localPath, platform::kJobDocumentLimit);
@@ -171,6 +185,7 @@ bool FtpLink::upload(const std::string& localPath, const std::string& remoteName
   remotePath.push_back(remoteName);
   std::string problem;
   if (!client->put(remotePath, *bytes, &problem)) {
+    if (client->lastCallUnreachable()) reportServer(false);
     if (client->lastCallStalled()) {
       context_.log.writeLine("ftp upload stalled: " + problem + " (" + remoteName + ")");
     } else {
@@ -178,6 +193,7 @@ bool FtpLink::upload(const std::string& localPath, const std::string& remoteName
     }
     return false;
   }
+  reportServer(true);
   context_.log.writeLine("ftp uploaded:" + remoteName);
   return true;
 }
@@ -201,12 +217,14 @@ bool FtpLink::putFile(const std::string& localPath, const std::string& remoteNam
 }
 
 FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
+  const platform::LoopWork work("looking for the console's ink keys on the FTP server");
   platform::FtpClient* client = session();
   if (client == nullptr) return Fetch::kFailed;
   if (readbackFailing_ && context_.clock.monotonic() < readbackRetryAt_) return Fetch::kFailed;
 
   // Logged once per outage: the readback is tried on every tick.
-  auto failed = [this](const std::string& what) {
+  auto failed = [this, client](const std::string& what) {
+    if (client->lastCallUnreachable()) reportServer(false);
     if (!readbackFailing_) context_.log.writeLine("ftp readback failed:" + withoutPassword(what));
     readbackFailing_ = true;
     readbackRetryAt_ = context_.clock.monotonic() + kReadbackRetryPause;
@@ -215,6 +233,7 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   std::vector<std::string> names;
   std::string problem;
   if (!client->listNames(readbackFolder_, &names, &problem)) return failed(problem);
+  reportServer(true);
   if (readbackFailing_) context_.log.writeLine("ftp readback works again");
   readbackFailing_ = false;
 

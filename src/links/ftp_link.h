@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "links/link_state.h"
 #include "links/press_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
@@ -67,6 +68,9 @@ struct FtpLinkContext {
   // A transfer that moves nothing for this long is given up and logged as "ftp upload
   // stalled: no data for N s" (or download); the pass of the cycle goes on.
   std::chrono::milliseconds stallTimeout{5000};
+  // Where the link reports whether the server takes the login and answers ("connected",
+  // "Not connected"); none in tests that do not look.
+  LinkState* linkState = nullptr;
 };
 
 class FtpLink : public PressLink {
@@ -105,6 +109,8 @@ class FtpLink : public PressLink {
   bool upload(const std::string& localPath, const std::string& remoteName);
   // `text` with the password blotted out, should a server have echoed it.
   std::string withoutPassword(std::string text) const;
+  // The server answered, or could not be reached at all.
+  void reportServer(bool answers);
 
   FtpLinkContext context_;
   bool open_ = false;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "links/serial_board_data.h"
+#include "platform/event_loop.h"
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -52,8 +53,8 @@ std::string SerialBoardLink::dataFile(std::string_view name) const {
   return context_.appDataPath + std::string(name);
 }
 
-void SerialBoardLink::show(std::string_view text) const {
-  if (context_.showConnectionText) context_.showConnectionText(text);
+void SerialBoardLink::report(LinkCondition condition, std::string_view text) const {
+  if (context_.linkState != nullptr) context_.linkState->report(condition, text);
 }
 
 bool SerialBoardLink::open() {
@@ -69,14 +70,14 @@ bool SerialBoardLink::open() {
     std::lock_guard<std::recursive_mutex> lock(log.logLock());
     log.writeLine("serial port " + port + ": " + (problem.empty() ? "not opened" : problem));
     log.writeLine("Invalid handle " + port);
-    log.setStatus("not connected");
+    report(LinkCondition::kNotConnected, "Not connected");
     log.writeLine("DisConnect from port " + port);
     return false;
   }
   openPortName_ = port;
   context_.clock.sleep(kAfterOpen);
   std::lock_guard<std::recursive_mutex> lock(log.logLock());
-  log.setStatus("connected");
+  report(LinkCondition::kConnected, "Connection OK");
   log.writeLine("Connected to port " + port);
   return true;
 }
@@ -86,7 +87,7 @@ void SerialBoardLink::close() {
   const std::string port = openPortName_.empty() ? portName() : openPortName_;
   openPortName_.clear();
   std::lock_guard<std::recursive_mutex> lock(context_.log.logLock());
-  context_.log.setStatus("not connected");
+  report(LinkCondition::kNotConnected, "Not connected");
   context_.log.writeLine("DisConnect from port " + port);
 }
 
@@ -185,6 +186,7 @@ bool SerialBoardLink::sendToBoard(int keys, int blockCount, std::string_view hea
 }
 
 bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
+  const platform::LoopWork work("sending the job to the serial board");
   log::ActivityLog& log = context_.log;
   bool sent = false;
   if (keys < 1 || keys > kBoardMaxKeys || units < 0 || units > kBoardMaxUnits) {
@@ -200,15 +202,21 @@ bool SerialBoardLink::sendJob(const jobs::InkKeyJob& job, int units, int keys) {
     context_.clock.sleep(kBeforeExchange);
     sent = sendToBoard(keys, data.blockCount, data.header, data.blocks);
   }
+  // The link's news first: the transfer's result is what the status file keeps.
+  if (sent) {
+    report(LinkCondition::kConnected, "Connection OK");
+  } else {
+    report(LinkCondition::kNotConnected, "Not connected");
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(log.logLock());
     log.setStatus(sent ? "successful transfered" : "not transfered");
   }
-  show(sent ? "Connection OK" : "Not connected");
   return sent;
 }
 
 SerialBoardLink::Readback SerialBoardLink::readFromBoard(int units, int keys) {
+  const platform::LoopWork work("reading the serial board's readback");
   log::ActivityLog& log = context_.log;
   Readback result;
   if (!ensureOpen()) {

@@ -26,6 +26,7 @@
 
 #include "config/configuration.h"
 #include "jobs/inkkey_job.h"
+#include "links/link_state.h"
 #include "links/press_link.h"
 #include "links/serial_board_data.h"
 #include "log/activity_log.h"
@@ -50,8 +51,8 @@ struct SerialBoardContext {
   const config::Configuration& configuration;
   std::string appDataPath;
   SerialLineOpener openLine;
-  // The connection text for the operator; may be empty.
-  std::function<void(std::string_view)> showConnectionText;
+  // Where the link reports its state; none in tests that do not look.
+  LinkState* linkState = nullptr;
 };
 
 class SerialBoardLink : public PressLink {
@@ -125,7 +126,7 @@ class SerialBoardLink : public PressLink {
   void writeBytes(std::string_view bytes, std::string& trace, bool paced);
   Reply replyCycle(std::size_t maxBytes, std::string& trace);
   bool waitForAcknowledge(std::string& trace);
-  void show(std::string_view text) const;
+  void report(LinkCondition condition, std::string_view text) const;
 
   SerialBoardContext context_;
   std::unique_ptr<platform::SerialLine> line_;

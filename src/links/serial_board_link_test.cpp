@@ -92,8 +92,7 @@ class SerialBoardLinkTest : public ::testing::Test {
       return scripted;
     };
     return std::make_unique<SerialBoardLink>(SerialBoardContext{
-        activityLog, clock, configuration, temp.path(), opener,
-        [this](std::string_view text) { connectionTexts.emplace_back(text); }});
+        activityLog, clock, configuration, temp.path(), opener, &linkState});
   }
 
   std::string logText() { return platform::readFile(temp / "kestavo.log").value_or(""); }
@@ -122,6 +121,8 @@ class SerialBoardLinkTest : public ::testing::Test {
   int writesAfterGone = 0;  // by every line this test opened
   ScriptedBoard* line = nullptr;
   std::vector<std::string> connectionTexts;
+  LinkState linkState{activityLog,
+                      [this](std::string_view text) { connectionTexts.emplace_back(text); }};
 };
 
 TEST_F(SerialBoardLinkTest, AcknowledgedJobGoesOutByteForByteAndIsTraced) {

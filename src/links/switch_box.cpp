@@ -111,10 +111,12 @@ void SwitchBoxLink::initialise() {
     }
     const bool answered = library_->init(settings.address) == 0;
     ready_ = answered;
-    if (!answered) {
-      context_.log.setStatus("not connected");
-      continue;
+    if (context_.linkState != nullptr) {
+      context_.linkState->reportRoutine(
+          answered ? LinkCondition::kConnected : LinkCondition::kNotConnected,
+          answered ? "Connection OK" : "Not connected");
     }
+    if (!answered) continue;
     setRelayModeOf(settings.relay, true);
     return;
   }

@@ -8,7 +8,7 @@
 // where r = 4 - SWITCHBOX_PORT.
 //
 // An initialisation thread retries the box once a second until it answers; meanwhile the
-// status file says "not connected" and every relay operation gives 1 (not ready), so a
+// link state is "not connected" and every relay operation gives 1 (not ready), so a
 // transfer goes ahead without switching. The thread and the main loop's thread may call
 // the library at the same time, which the library contract allows.
 //
@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "config/configuration.h"
+#include "links/link_state.h"
 #include "log/activity_log.h"
 
 namespace kestavo::links {
@@ -56,6 +57,9 @@ struct SwitchBoxContext {
   // SWITCHBOX_IP, SWITCHBOX_PORT and SWITCHBOX_CONTROL, read at each use.
   const config::Configuration& configuration;
   std::chrono::milliseconds initRetryPause{1000};
+  // Where the box reports whether it answers (from the initialisation thread); none in
+  // tests that do not look. A transfer result in the status file stays.
+  LinkState* linkState = nullptr;
 };
 
 class SwitchBoxLink {

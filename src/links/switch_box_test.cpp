@@ -93,7 +93,7 @@ class SwitchBoxTest : public ::testing::Test {
     auto owned = std::make_unique<RecordingLibrary>();
     library = owned.get();
     return std::make_unique<SwitchBoxLink>(
-        SwitchBoxContext{activityLog, configuration, std::chrono::milliseconds(1)},
+        SwitchBoxContext{activityLog, configuration, std::chrono::milliseconds(1), &linkState},
         withLibrary ? std::move(owned) : nullptr);
   }
   static void waitUntilReady(SwitchBoxLink& box) {
@@ -112,6 +112,12 @@ class SwitchBoxTest : public ::testing::Test {
   platform::RealClock clock;
   log::ActivityLog activityLog{clock};
   config::Configuration configuration;
+  std::mutex textsMutex;
+  std::vector<std::string> texts;  // the connection texts, told on the thread
+  LinkState linkState{activityLog, [this](std::string_view text) {
+                        std::lock_guard<std::mutex> lock(textsMutex);
+                        texts.emplace_back(text);
+                      }};
   RecordingLibrary* library = nullptr;
 };
 
@@ -225,10 +231,12 @@ TEST_F(SwitchBoxTest, InitialisationRetriesUntilTheBoxAnswersAndSaysNotConnected
 
   EXPECT_EQ(library->addresses, (std::vector<std::string>(3, "10.1.2.3:7150")));
   EXPECT_EQ(library->relayCommands(), (std::vector<std::string>{"setrelaymode,3,e"}));
+  // Not connected while it was retried, connected once it answered.
+  EXPECT_EQ(texts, (std::vector<std::string>{"Not connected", "Connection OK"}));
   std::ifstream status(temp / "statusKestavo.xml");
   std::stringstream text;
   text << status.rdbuf();
-  EXPECT_NE(text.str().find("not connected"), std::string::npos);
+  EXPECT_NE(text.str().find("Transfer=\"connected\""), std::string::npos) << text.str();
 }
 
 TEST_F(SwitchBoxTest, WithoutSwitchBoxControlNothingIsSwitched) {

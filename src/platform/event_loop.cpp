@@ -8,6 +8,11 @@ namespace kestavo::platform {
 
 using std::chrono::steady_clock;
 
+namespace {
+// The loop that runs on this thread, for LoopWork.
+thread_local EventLoop* runningLoop = nullptr;
+}  // namespace
+
 void EventLoop::setFailureReport(FailureReport report) {
   std::lock_guard<std::mutex> lock(mutex_);
   failureReport_ = std::move(report);
@@ -57,19 +62,36 @@ bool EventLoop::onLoopThread() const {
 }
 
 bool EventLoop::send(Handler handler, const std::atomic<bool>* cancel, std::string name) {
-  if (onLoopThread()) return runGuarded(handler, name);
+  return sendUntil(std::move(handler), cancel, std::move(name), std::nullopt) == SendResult::kRan;
+}
+
+EventLoop::SendResult EventLoop::sendWithin(Handler handler, std::chrono::milliseconds wait,
+                                            const std::atomic<bool>* cancel, std::string name) {
+  return sendUntil(std::move(handler), cancel, std::move(name), steady_clock::now() + wait);
+}
+
+EventLoop::SendResult EventLoop::sendUntil(Handler handler, const std::atomic<bool>* cancel,
+                                           std::string name,
+                                           std::optional<steady_clock::time_point> takenBy) {
+  if (onLoopThread()) return runGuarded(handler, name) ? SendResult::kRan : SendResult::kNotRun;
   auto done = std::make_shared<SendOutcome>();
   std::unique_lock<std::mutex> lock(mutex_);
-  if (ended_) return false;
+  if (ended_) return SendResult::kNotRun;
   queue_.push_back(Message{std::move(handler), cancel, done, std::move(name)});
   wake_.notify_all();
-  sendDone_.wait(lock, [&] { return done->settled || ended_ || (cancel != nullptr && *cancel); });
-  if (!done->settled) {
-    // Cancelled before the loop took it: the message must not outlive the flag it points
-    // to, which its owner may destroy as soon as this returns.
+  auto over = [&] { return done->settled || ended_ || (cancel != nullptr && *cancel); };
+  // The message must not outlive the flag and the caller's data it points to, which
+  // their owner may destroy as soon as this returns.
+  auto withdraw = [&] {
     std::erase_if(queue_, [&](const Message& message) { return message.done == done; });
+  };
+  if (takenBy && !sendDone_.wait_until(lock, *takenBy, over) && !done->taken) {
+    withdraw();
+    return SendResult::kBusy;
   }
-  return done->ran;
+  sendDone_.wait(lock, over);
+  if (!done->settled) withdraw();  // cancelled before the loop took it
+  return done->ran ? SendResult::kRan : SendResult::kNotRun;
 }
 
 void EventLoop::post(Handler handler, std::string name) {
@@ -82,6 +104,37 @@ void EventLoop::post(Handler handler, std::string name) {
 void EventLoop::wakeSenders() {
   std::lock_guard<std::mutex> lock(mutex_);
   sendDone_.notify_all();
+}
+
+bool EventLoop::ended() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ended_;
+}
+
+std::optional<EventLoop::Activity> EventLoop::activity() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return activity_;
+}
+
+void EventLoop::setAfterEachHandler(Handler hook) {
+  std::lock_guard<std::mutex> lock(hookMutex_);
+  afterEachHandler_ = std::move(hook);
+}
+
+bool EventLoop::runAsActivity(const Handler& handler, const std::string& name) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = steady_clock::now();
+    activity_ = Activity{name, now, {}, now};
+  }
+  const bool ran = runGuarded(handler, name);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    activity_.reset();
+  }
+  std::lock_guard<std::mutex> hookLock(hookMutex_);
+  if (afterEachHandler_) runGuarded(afterEachHandler_, "after each handler");
+  return ran;
 }
 
 void EventLoop::quit() {
@@ -97,21 +150,23 @@ void EventLoop::run() {
     quitRequested_ = false;
     ended_ = false;
   }
+  runningLoop = this;
   running_ = true;
   std::unique_lock<std::mutex> lock(mutex_);
   while (!quitRequested_) {
     if (!queue_.empty()) {
       Message message = std::move(queue_.front());
       queue_.pop_front();
+      if (message.done) message.done->taken = true;
       const bool cancelled = message.cancel != nullptr && *message.cancel;
       bool ran = false;
       if (!cancelled) {
         lock.unlock();
-        ran = runGuarded(message.handler, message.name);
+        ran = runAsActivity(message.handler, message.name);
         lock.lock();
       }
       if (message.done) {
-        *message.done = SendOutcome{true, ran};
+        *message.done = SendOutcome{true, ran, true};
         sendDone_.notify_all();
       }
       continue;
@@ -133,7 +188,7 @@ void EventLoop::run() {
       std::shared_ptr<Handler> handler = timer.handler;
       const std::string name = timer.name;
       lock.unlock();
-      runGuarded(*handler, name);
+      runAsActivity(*handler, name);
       lock.lock();
       auto it = timers_.find(dueId);
       // A handler that replaced or killed its own timer has already decided its future.
@@ -157,11 +212,33 @@ void EventLoop::run() {
   ended_ = true;
   // Nobody will run what is still queued: release the threads waiting in send().
   for (Message& message : queue_) {
-    if (message.done) *message.done = SendOutcome{true, false};
+    if (message.done) *message.done = SendOutcome{true, false, true};
   }
   queue_.clear();
   sendDone_.notify_all();
   running_ = false;
+  runningLoop = nullptr;
+}
+
+LoopWork::LoopWork(std::string work) : loop_(runningLoop) {
+  if (loop_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(loop_->mutex_);
+  if (!loop_->activity_) {
+    loop_ = nullptr;  // not inside a handler of the loop
+    return;
+  }
+  previous_ = std::move(loop_->activity_->work);
+  previousSince_ = loop_->activity_->workSince;
+  loop_->activity_->work = std::move(work);
+  loop_->activity_->workSince = steady_clock::now();
+}
+
+LoopWork::~LoopWork() {
+  if (loop_ == nullptr) return;
+  std::lock_guard<std::mutex> lock(loop_->mutex_);
+  if (!loop_->activity_) return;
+  loop_->activity_->work = std::move(previous_);
+  loop_->activity_->workSince = previousSince_;
 }
 
 PumpThread::PumpThread(EventLoop& loop, std::chrono::milliseconds interval,

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -45,21 +46,46 @@ class EventLoop {
   // `cancel` becomes true before the loop got to it; false too when it threw.
   bool send(Handler handler, const std::atomic<bool>* cancel = nullptr,
             std::string name = "sent task");
+  // As send, but waits at most `wait` for the loop to take `handler`. A handler still
+  // queued then is withdrawn and never runs (kBusy); one the loop has taken is waited
+  // for to its end. For a person's request, who should hear "busy" rather than wait.
+  enum class SendResult { kRan, kBusy, kNotRun };
+  SendResult sendWithin(Handler handler, std::chrono::milliseconds wait,
+                        const std::atomic<bool>* cancel = nullptr, std::string name = "sent task");
   // Queues `handler` and returns at once.
   void post(Handler handler, std::string name = "posted task");
   // Wakes threads waiting in send() so they can look at their cancel flag.
   void wakeSenders();
 
+  // What the loop is doing: the handler it runs and since when, and what that handler said
+  // it is doing (see LoopWork) and since when. None while the loop waits for work.
+  struct Activity {
+    std::string handler;
+    std::chrono::steady_clock::time_point since;
+    std::string work;  // empty when the handler said nothing
+    std::chrono::steady_clock::time_point workSince;
+  };
+  std::optional<Activity> activity() const;
+
+  // Called on the loop thread after every handler it ran (not after a withdrawn one), so
+  // that a copy of the run state others read without waiting can be brought up to date.
+  // Empty removes it. Not to be changed from inside the hook itself; once this returns,
+  // an earlier hook is not running and will not run again.
+  void setAfterEachHandler(Handler hook);
+
   // Runs handlers and timers until quit().
   void run();
   void quit();
   bool running() const { return running_; }
+  // run() has returned; nothing sent from now on runs.
+  bool ended() const;
 
  private:
   // What became of a send()'s handler.
   struct SendOutcome {
     bool settled = false;  // it has run, thrown or been dropped
     bool ran = false;      // it ran to its end
+    bool taken = false;    // the loop has taken it from the queue
   };
   struct Message {
     Handler handler;
@@ -77,6 +103,13 @@ class EventLoop {
   bool onLoopThread() const;
   // Runs `handler`; answers false when it threw, after telling the failure report.
   bool runGuarded(const Handler& handler, const std::string& name);
+  // Runs a handler of the queue or of a timer as the loop's current activity, then the
+  // after-each hook. Called without mutex_ held.
+  bool runAsActivity(const Handler& handler, const std::string& name);
+  SendResult sendUntil(Handler handler, const std::atomic<bool>* cancel, std::string name,
+                       std::optional<std::chrono::steady_clock::time_point> takenBy);
+
+  friend class LoopWork;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -88,6 +121,26 @@ class EventLoop {
   bool ended_ = false;
   std::thread::id loopThread_;
   FailureReport failureReport_;  // set before run(), read on the loop thread
+  std::optional<Activity> activity_;  // under mutex_
+  std::mutex hookMutex_;  // held while the hook runs and while it is replaced
+  Handler afterEachHandler_;
+};
+
+// Says, for as long as it lives, what the handler that the calling thread's loop runs is
+// doing, in words a person understands ("reading the card's readback"); the operator page
+// shows it with the time since. Off a loop thread it does nothing. Ending, it gives back
+// the description that was there before.
+class LoopWork {
+ public:
+  explicit LoopWork(std::string work);
+  ~LoopWork();
+  LoopWork(const LoopWork&) = delete;
+  LoopWork& operator=(const LoopWork&) = delete;
+
+ private:
+  EventLoop* loop_;
+  std::string previous_;
+  std::chrono::steady_clock::time_point previousSince_;
 };
 
 // A worker thread that hands `handler` to the loop every `interval` (synchronously,

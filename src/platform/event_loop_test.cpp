@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -100,6 +101,73 @@ TEST(EventLoop, AHandlerThatThrowsIsReportedAndTheLoopGoesOn) {
         << report.first << ": " << report.second;
   }
   EXPECT_EQ(reports.size(), expected.size());
+}
+
+// A loop held by one long handler: others learn what it does without waiting, and a
+// hand-over with a limit is withdrawn, never run later, when the loop does not take it.
+TEST(EventLoop, ABusyLoopSaysWhatItDoesAndWithdrawsWhatItDidNotTakeInTime) {
+  EventLoop loop;
+  std::thread runner([&] { loop.run(); });
+  while (!loop.running()) std::this_thread::yield();
+  EXPECT_FALSE(loop.activity());
+
+  std::promise<void> holding;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  loop.post([&] {
+    {
+      LoopWork outer("reading the card's readback");
+      {
+        LoopWork inner("waiting for the card's acknowledge");
+      }
+      holding.set_value();
+      // Bounded, so that a failing test ends.
+      released.wait_for(10s);
+    }
+  }, "card poll");
+  holding.get_future().wait();
+
+  const std::optional<EventLoop::Activity> busy = loop.activity();
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->handler, "card poll");
+  EXPECT_EQ(busy->work, "reading the card's readback");
+  EXPECT_LE(busy->since, busy->workSince);
+
+  bool late = false;
+  EXPECT_EQ(loop.sendWithin([&] { late = true; }, 20ms), EventLoop::SendResult::kBusy);
+  release.set_value();
+  EXPECT_TRUE(loop.send([] {}));
+  EXPECT_FALSE(late);
+  EXPECT_EQ(loop.sendWithin([&] { late = true; }, 5s), EventLoop::SendResult::kRan);
+  EXPECT_TRUE(late);
+  EXPECT_FALSE(loop.activity());
+  loop.quit();
+  runner.join();
+  EXPECT_EQ(loop.sendWithin([] {}, 5s), EventLoop::SendResult::kNotRun);
+}
+
+// The hook after each handler runs on the loop before a sender hears that its handler ran,
+// so a copy it refreshes already holds what the handler did.
+TEST(EventLoop, TheHookAfterEachHandlerRunsBeforeTheSenderGoesOn) {
+  EventLoop loop;
+  int value = 0;
+  std::atomic<int> copied{-1};
+  std::atomic<int> hooks{0};
+  loop.setAfterEachHandler([&] {
+    copied = value;
+    ++hooks;
+  });
+  std::thread runner([&] { loop.run(); });
+  while (!loop.running()) std::this_thread::yield();
+  ASSERT_TRUE(loop.send([&] { value = 7; }));
+  EXPECT_EQ(copied, 7);
+  loop.setAfterEachHandler({});
+  const int before = hooks;
+  ASSERT_TRUE(loop.send([&] { value = 8; }));
+  EXPECT_EQ(hooks, before);
+  EXPECT_EQ(copied, 7);
+  loop.quit();
+  runner.join();
 }
 
 TEST(PumpThread, StopsWhileItsHandOverWaitsForABusyLoop) {

@@ -186,6 +186,7 @@ bool FtpClient::remove(const std::vector<std::string>& remotePath, std::string* 
 
 bool FtpClient::perform(Request& request, std::string* error) {
   stalled_ = false;
+  unreachable_ = false;
   bool reused = false;
   auto code = static_cast<CURLcode>(performOnce(request, false, &reused, error));
   // A cached connection that the server closed meanwhile fails once; a new one decides.
@@ -263,6 +264,9 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &beforeTransfer);
   stalled_ = code == CURLE_FTP_ACCEPT_TIMEOUT ||
              (code == CURLE_OPERATION_TIMEDOUT && beforeTransfer > 0);
+  unreachable_ = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+                 code == CURLE_LOGIN_DENIED ||
+                 (code == CURLE_OPERATION_TIMEDOUT && beforeTransfer == 0);
   curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_slist_free_all(commands);

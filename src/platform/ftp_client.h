@@ -74,6 +74,9 @@ class FtpClient {
   // and then moved no byte for the stall time-out (the error then reads "no data for
   // N s").
   bool lastCallStalled() const { return stalled_; }
+  // Whether the last call failed because the server could not be reached or refused the
+  // login: no connection to it to speak of, as opposed to a transfer that went wrong.
+  bool lastCallUnreachable() const { return unreachable_; }
 
  private:
   struct Request;
@@ -86,6 +89,7 @@ class FtpClient {
   FtpServer server_;
   void* curl_ = nullptr;
   bool stalled_ = false;
+  bool unreachable_ = false;
 };
 
 }  // namespace kestavo::platform

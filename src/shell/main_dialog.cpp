@@ -45,7 +45,8 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
       configuration_(configuration),
       clock_(clock),
       observer_(observer),
-      log_(clock) {
+      log_(clock),
+      linkState_(log_, [this](std::string_view text) { observer_.connectionText(text); }) {
   // What a handler threw is told where the operator looks, with the lines it had held
   // back, and the run goes on.
   loop_.setFailureReport([this](const std::string& handler, const std::string& what) {
@@ -151,7 +152,7 @@ void MainDialog::start() {
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, mainWindow_, pressPaths_, pressConnection_, jobState_, sendJob,
       readbackJob, previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_,
-      clearingRoots(), observer_, &loop_, [this] { loop_.post([this] { showStoppedState(); }, "stopped state"); }});
+      clearingRoots(), observer_, linkState_, &loop_, [this] { loop_.post([this] { showStoppedState(); }, "stopped state"); }});
   if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
   if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
   if (links_.backCard == nullptr) links_.backCard = &components_->backCard();
@@ -261,11 +262,16 @@ bool MainDialog::openLink(links::PressLink* link) {
 }
 
 void MainDialog::connectSerialBoard() {
-  observer_.connectionText(openLink(links_.serialBoard) ? "Connection OK" : "Not connected");
+  if (openLink(links_.serialBoard)) {
+    linkState_.report(links::LinkCondition::kConnected, "Connection OK");
+  } else {
+    linkState_.report(links::LinkCondition::kNotConnected, "Not connected");
+  }
 }
 
 void MainDialog::connectCards() {
-  observer_.connectionText("Not connected");
+  // The cards report how their connects went.
+  linkState_.report(links::LinkCondition::kConnecting, "Not connected");
   openLink(links_.frontCard);
   if (configuration_.twoCards()) openLink(links_.backCard);
 }
@@ -284,11 +290,9 @@ void MainDialog::showStoppedState() {
 
 void MainDialog::connectFtp() {
   if (openLink(links_.ftp)) {
-    log_.setStatus("connected");
-    observer_.connectionText("connected");
+    linkState_.report(links::LinkCondition::kConnected, "connected");
   } else {
-    log_.setStatus("not connected");
-    observer_.connectionText("Not connected");
+    linkState_.report(links::LinkCondition::kNotConnected, "Not connected");
   }
 }
 
@@ -324,7 +328,7 @@ void MainDialog::onStart() {
   observer_.statusText("Running");
 }
 
-void MainDialog::closeLinks(bool setConnectionText) {
+void MainDialog::closeLinks() {
   switch (startLink()) {
     case formats::StartLink::kCardLink:
       closeLink(links_.frontCard);
@@ -340,14 +344,13 @@ void MainDialog::closeLinks(bool setConnectionText) {
     case formats::StartLink::kNone:
       return;
   }
-  log_.setStatus("not connected");
-  if (setConnectionText) observer_.connectionText("Not connected");
+  linkState_.closed();
 }
 
 void MainDialog::onStop() {
   loop_.killTimer(kCycleTimer);
   if (startLink() == formats::StartLink::kFloppyEmulatorTicker) stopTicker();
-  closeLinks(true);
+  closeLinks();
   showStoppedState();
 }
 
@@ -360,7 +363,7 @@ void MainDialog::onQuit() {
   if (quitting_) return;
   quitting_ = true;
   log_.writeLine("quiting");
-  closeLinks(startLink() == formats::StartLink::kSerialBoard);
+  closeLinks();
   if (configuration_.PELLAM_CONTROL) {
     const std::string program = folders_.appPath + "\\..\\PellamControlUDP\\PellamControlUDP.exe";
     log_.writeLine("closing PellamControlUDP" + program);

@@ -18,6 +18,7 @@
 #include "formats/format_registry.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
+#include "links/link_state.h"
 #include "links/press_link.h"
 #include "log/activity_log.h"
 #include "platform/clock.h"
@@ -93,6 +94,8 @@ class MainDialog {
   config::PressPaths& pressPaths() { return pressPaths_; }
   config::PressConnection& pressConnection() { return pressConnection_; }
   log::ActivityLog& activityLog() { return log_; }
+  // The press link's state: the status file's link entry and the connection text.
+  links::LinkState& linkState() { return linkState_; }
   platform::EventLoop& loop() { return loop_; }
   std::mutex& dataLock() { return dataLock_; }
   jobs::JobState& jobState() { return jobState_; }
@@ -110,7 +113,7 @@ class MainDialog {
   void setCycleTimer();
   void startTicker();
   void stopTicker();
-  void closeLinks(bool setConnectionText);
+  void closeLinks();
   bool openLink(links::PressLink* link);
   // Opens the serial board and shows whether it answered.
   void connectSerialBoard();
@@ -128,6 +131,7 @@ class MainDialog {
   platform::Clock& clock_;
   StateObserver& observer_;
   log::ActivityLog log_;
+  links::LinkState linkState_;
   platform::EventLoop loop_;
   std::mutex dataLock_;
 

@@ -169,7 +169,11 @@ TEST_F(MainDialogTest, ConnectMessageConnectsTheCards) {
   EXPECT_EQ(observer.connections.back(), "Connection OK");
   dialog->onConnectCards();
   EXPECT_EQ(observer.connections.size(), 2u);
+  // Quit closes the card: the connection text says what the status file says.
   dialog->onQuit();
+  EXPECT_NE(statusFile().find("Transfer=\"not connected\""), std::string::npos);
+  EXPECT_EQ(observer.connections.back(), "Not connected");
+  EXPECT_EQ(dialog->linkState().condition(), links::LinkCondition::kNotConnected);
 }
 
 TEST_F(MainDialogTest, SerialBoardConnectionText) {

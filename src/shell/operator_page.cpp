@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +20,34 @@ std::string openState(const links::PressLink* link) {
 }
 
 constexpr char kNotUsed[] = "not used by the press format";
+
+// Which of the log's lines belong to the link of the links page named `id`.
+web::PageLink pageLinkOf(std::string_view id) {
+  if (id == "serial") return web::PageLink::kSerialBoard;
+  if (id == "ftp") return web::PageLink::kFtp;
+  if (id == "switchbox") return web::PageLink::kSwitchBox;
+  return web::PageLink::kCard;
+}
+
+web::PageLink trafficLinkOf(const std::string& format) {
+  return formats::formatOrNone(format).startLink == formats::StartLink::kSerialBoard
+             ? web::PageLink::kSerialBoard
+             : web::PageLink::kCard;
+}
+
+// The parts of the view that are kept under locks of their own and may be read from any
+// thread at any time: read when the page asks, they go on while the loop is busy.
+void takeLiveParts(web::RunView& view, MainDialog& dialog, const RememberingObserver& shown) {
+  const log::ActivityLog& log = dialog.activityLog();
+  view.connection = shown.connection();
+  view.statusEntries = log.statusEntries();
+  view.logFile = platform::resolvePath(log.logFile());
+  view.logTail = log.recentLines();
+  const web::PageLink trafficLink = trafficLinkOf(view.settings.PRESS_FORMAT);
+  for (web::LinkView& link : view.links) {
+    link.lines = web::lastLinesOf(pageLinkOf(link.id), view.logTail, trafficLink, kLinkLinesShown);
+  }
+}
 
 std::string fileNameOf(const std::string& path) {
   const std::string normal = platform::normalizePath(path);
@@ -48,8 +77,6 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
   view.running = dialog.running();
   view.timerOn = dialog.loop().hasTimer(MainDialog::kCycleTimer);
   view.format = settings.PRESS_FORMAT;
-  view.connection = shown_.connection();
-  view.statusEntries = dialog.activityLog().statusEntries();
   view.statusFile = platform::resolvePath(settings.PATH_COMMANDSDIR + "\\statusKestavo.xml");
   view.lastJob = dialog.cycleState.lastJobSent;
   view.lastJobAt = dialog.cycleState.lastJobSentAt;
@@ -60,31 +87,26 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
     view.lastReadback = fileNameOf(saved.path) + (saved.jobName.empty() ? "" : " of " + saved.jobName);
     view.lastReadbackAt = saved.savedAt;
   }
-  view.logFile = platform::resolvePath(dialog.activityLog().logFile());
-  view.logTail = dialog.activityLog().recentLines();
   view.settings = settings;
 
   const formats::StartLink startLink = formats::formatOrNone(settings.PRESS_FORMAT).startLink;
-  const web::PageLink trafficLink = startLink == formats::StartLink::kSerialBoard
-                                        ? web::PageLink::kSerialBoard
-                                        : web::PageLink::kCard;
   const PressLinks& links = dialog.pressLinks();
-  auto linkView = [&](const char* id, const char* name, web::PageLink link, std::string state) {
-    return web::LinkView{id, name, std::move(state),
-                         web::lastLinesOf(link, view.logTail, trafficLink, kLinkLinesShown)};
+  // Their lines come from the log when the page asks (pageLinkOf).
+  auto linkView = [](const char* id, const char* name, std::string state) {
+    return web::LinkView{id, name, std::move(state), {}};
   };
   std::string cardState = kNotUsed;
   if (startLink == formats::StartLink::kCardLink) {
     cardState = "front card " + openState(links.frontCard);
     if (settings.twoCards()) cardState += ", back card " + openState(links.backCard);
   }
-  view.links.push_back(linkView("card", "Console card", web::PageLink::kCard, cardState));
+  view.links.push_back(linkView("card", "Console card", cardState));
   view.links.push_back(linkView(
-      "serial", "Serial board", web::PageLink::kSerialBoard,
+      "serial", "Serial board",
       startLink == formats::StartLink::kSerialBoard
           ? openState(links.serialBoard) + " (" + settings.SERIAL_PORT + ")"
           : std::string(kNotUsed)));
-  view.links.push_back(linkView("ftp", "FTP server", web::PageLink::kFtp,
+  view.links.push_back(linkView("ftp", "FTP server",
                                 startLink == formats::StartLink::kFtp ? openState(links.ftp)
                                                                       : std::string(kNotUsed)));
   std::string boxState = "off (SWITCHBOX_CONTROL)";
@@ -99,20 +121,54 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
                  settings.SWITCHBOX_IP + ")";
     }
   }
-  view.links.push_back(linkView("switchbox", "Switch box", web::PageLink::kSwitchBox, boxState));
+  view.links.push_back(linkView("switchbox", "Switch box", boxState));
   return view;
+}
+
+std::string loopActivityText(const std::optional<platform::EventLoop::Activity>& activity,
+                             std::chrono::steady_clock::time_point now) {
+  if (!activity) return {};
+  const bool described = !activity->work.empty();
+  const auto since = described ? activity->workSince : activity->since;
+  const long long seconds =
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::seconds>(now - since).count());
+  return platform::cformat("%s for %lld s", (described ? activity->work : activity->handler).c_str(),
+                           seconds);
+}
+
+OperatorRunOfDialog::OperatorRunOfDialog(MainDialog& dialog, const RememberingObserver& shown,
+                                         std::chrono::milliseconds actionWait)
+    : dialog_(dialog), shown_(shown), actionWait_(actionWait) {
+  platform::EventLoop& loop = dialog_.loop();
+  // Before the loop runs, the thread that will run it is the one here.
+  if (!loop.running() || !loop.send([this] { refresh(); }, nullptr, "operator page view")) {
+    refresh();
+  }
+  loop.setAfterEachHandler([this] { refresh(); });
+}
+
+OperatorRunOfDialog::~OperatorRunOfDialog() { dialog_.loop().setAfterEachHandler({}); }
+
+void OperatorRunOfDialog::refresh() {
+  web::RunView view = viewOnLoop();
+  std::lock_guard<std::mutex> lock(copyMutex_);
+  copy_ = std::move(view);
 }
 
 std::optional<web::RunView> OperatorRunOfDialog::view() {
-  std::optional<web::RunView> view;
-  if (!dialog_.loop().send([&] { view = viewOnLoop(); }, &ended_, "operator page view")) {
-    return std::nullopt;
+  if (ended_ || dialog_.loop().ended()) return std::nullopt;
+  web::RunView view;
+  {
+    std::lock_guard<std::mutex> lock(copyMutex_);
+    view = copy_;
   }
+  takeLiveParts(view, dialog_, shown_);
+  view.loopActivity = loopActivityText(dialog_.loop().activity(), std::chrono::steady_clock::now());
   return view;
 }
 
-bool OperatorRunOfDialog::act(web::Action action) {
-  return dialog_.loop().send([&] {
+web::ActionAnswer OperatorRunOfDialog::act(web::Action action) {
+  switch (dialog_.loop().sendWithin([&] {
     switch (action) {
       case web::Action::kStart:
         dialog_.onStart();
@@ -124,21 +180,34 @@ bool OperatorRunOfDialog::act(web::Action action) {
         dialog_.onQuit();
         break;
     }
-  }, &ended_, "operator page action");
+  }, actionWait_, &ended_, "operator page action")) {
+    case platform::EventLoop::SendResult::kRan:
+      return web::ActionAnswer::kDone;
+    case platform::EventLoop::SendResult::kBusy:
+      return web::ActionAnswer::kBusy;
+    case platform::EventLoop::SendResult::kNotRun:
+      break;
+  }
+  return web::ActionAnswer::kEnding;
 }
 
 std::optional<web::SaveOutcome> OperatorRunOfDialog::saveSettings(
     const web::SettingsChange& change) {
   std::optional<web::SaveOutcome> outcome;
-  const bool ran = dialog_.loop().send([&] {
-    web::SaveOutcome result;
+  const platform::EventLoop::SendResult result = dialog_.loop().sendWithin([&] {
+    web::SaveOutcome done;
     config::Configuration values = dialog_.configuration();
-    result.refused = change(values, dialog_.clearingRoots());
-    if (result.refused.empty()) result.message = dialog_.saveSettings(values);
-    result.settings = result.refused.empty() ? dialog_.configuration() : values;
-    outcome = std::move(result);
-  }, &ended_, "operator page settings");
-  if (!ran) return std::nullopt;
+    done.refused = change(values, dialog_.clearingRoots());
+    if (done.refused.empty()) done.message = dialog_.saveSettings(values);
+    done.settings = done.refused.empty() ? dialog_.configuration() : values;
+    outcome = std::move(done);
+  }, actionWait_, &ended_, "operator page settings");
+  if (result == platform::EventLoop::SendResult::kBusy) {
+    web::SaveOutcome busy;
+    busy.busy = true;
+    return busy;
+  }
+  if (result != platform::EventLoop::SendResult::kRan) return std::nullopt;
   return outcome;
 }
 

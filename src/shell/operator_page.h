@@ -1,12 +1,18 @@
-// The operator page of a run: the program's side of it. Every look at the run state and
-// every action the page asks for runs on the main loop through its blocking send, as a
-// button press would, so the page never races the cycle or the links.
+// The operator page of a run: the program's side of it. A look at the run state reads a
+// copy that the main loop refreshes after every handler it runs, so the pages answer at
+// once even while the loop is held for many seconds (a card readback, the switch box's
+// settling wait, a stalled FTP server), and say what holds it. Every action runs on the
+// main loop, as a button press would, so the page never races the cycle or the links;
+// when the loop does not take it within a short while it is withdrawn and the page
+// says "busy, try again".
 #ifndef KESTAVO_SHELL_OPERATOR_PAGE_H_
 #define KESTAVO_SHELL_OPERATOR_PAGE_H_
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -20,18 +26,25 @@ namespace kestavo::shell {
 
 // How many lines of each link the links page shows.
 inline constexpr std::size_t kLinkLinesShown = 20;
+// The longest an action of the page waits for a busy main loop.
+inline constexpr std::chrono::milliseconds kActionWait{2000};
+
+// "reading the card's readback for 12 s": what the loop does (in the handler's own words
+// when it gave some, else the handler's name) and for how long; empty while it waits.
+std::string loopActivityText(const std::optional<platform::EventLoop::Activity>& activity,
+                             std::chrono::steady_clock::time_point now);
 
 class OperatorRunOfDialog : public web::OperatorRun {
  public:
-  OperatorRunOfDialog(MainDialog& dialog, const RememberingObserver& shown)
-      : dialog_(dialog), shown_(shown) {}
+  // Takes the first copy of the run state (on the loop, when it runs) and from then on
+  // refreshes it after every handler of the loop.
+  OperatorRunOfDialog(MainDialog& dialog, const RememberingObserver& shown,
+                      std::chrono::milliseconds actionWait = kActionWait);
+  ~OperatorRunOfDialog() override;
 
   std::optional<web::RunView> view() override;
-  bool act(web::Action action) override;
+  web::ActionAnswer act(web::Action action) override;
   std::optional<web::SaveOutcome> saveSettings(const web::SettingsChange& change) override;
-
-  // The copy of the run state; only on the loop thread.
-  web::RunView viewOnLoop() const;
 
   // From now on every call answers nothing at once, and one that waits for the loop
   // gives up: the page's end, called on the loop thread, then cannot wait for a request
@@ -39,9 +52,17 @@ class OperatorRunOfDialog : public web::OperatorRun {
   void end();
 
  private:
+  // The parts of the run state that only the loop thread may read.
+  web::RunView viewOnLoop() const;
+  // Takes a new copy of them; on the loop thread.
+  void refresh();
+
   MainDialog& dialog_;
   const RememberingObserver& shown_;
+  std::chrono::milliseconds actionWait_;
   std::atomic<bool> ended_{false};
+  mutable std::mutex copyMutex_;
+  web::RunView copy_;
 };
 
 // The page while it serves: made by start(), ended when destroyed.

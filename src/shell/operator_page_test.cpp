@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/files.h"
@@ -92,7 +93,7 @@ TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
   ASSERT_EQ(view->links.size(), 4u);
   EXPECT_EQ(view->links[0].state, "not used by the press format");
 
-  ASSERT_TRUE(run.act(web::Action::kStart));
+  ASSERT_EQ(run.act(web::Action::kStart), web::ActionAnswer::kDone);
   view = run.view();
   EXPECT_TRUE(view->running);
   EXPECT_TRUE(view->timerOn);
@@ -119,10 +120,82 @@ TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
                 "\t<SYNC_DELAY>42</SYNC_DELAY>\r\n"),
             std::string::npos);
 
-  ASSERT_TRUE(run.act(web::Action::kQuit));
+  ASSERT_EQ(run.act(web::Action::kQuit), web::ActionAnswer::kDone);
   loopThread.join();
   EXPECT_FALSE(run.view());
-  EXPECT_FALSE(run.act(web::Action::kStart));
+  EXPECT_EQ(run.act(web::Action::kStart), web::ActionAnswer::kEnding);
+}
+
+// A loop held by one long handler (a card readback, the switch box's wait, a stalled FTP
+// server): the page answers at once from its copy and says what holds the loop; an
+// action and a save are withdrawn with "busy" and do not run when the loop is free again.
+TEST_F(OperatorPageTest, ABusyLoopDoesNotHoldThePageAndWithdrawsActions) {
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  runLoop(dialog);
+  OperatorRunOfDialog run(dialog, shown, std::chrono::milliseconds(50));
+  ASSERT_EQ(run.act(web::Action::kStart), web::ActionAnswer::kDone);
+
+  std::promise<void> holding;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  dialog.loop().post([&] {
+    platform::LoopWork work("reading the card's readback");
+    holding.set_value();
+    released.wait_for(std::chrono::seconds(20));  // bounded, so that a failing test ends
+  }, "card poll");
+  holding.get_future().wait();
+
+  // Asked on a thread of its own: a page that waits for the loop fails here, not hangs.
+  std::future<std::optional<web::RunView>> asked =
+      std::async(std::launch::async, [&run] { return run.view(); });
+  const bool answered = asked.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(answered) << "the page waits for the busy loop";
+  if (answered) {
+    const std::optional<web::RunView> view = asked.get();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->running);
+    EXPECT_EQ(view->format, "Hamada");
+    EXPECT_TRUE(view->loopActivity.starts_with("reading the card's readback for "))
+        << view->loopActivity;
+  }
+  EXPECT_EQ(run.act(web::Action::kStop), web::ActionAnswer::kBusy);
+  const std::optional<web::SaveOutcome> save = run.saveSettings(
+      [](config::Configuration& values, const platform::ClearingRoots&) {
+        values.SYNC_DELAY = 42;
+        return std::vector<std::string>{};
+      });
+  ASSERT_TRUE(save);
+  EXPECT_TRUE(save->busy);
+
+  release.set_value();
+  if (!answered) asked.wait();
+  ASSERT_TRUE(dialog.loop().send([] {}));
+  const std::optional<web::RunView> after = run.view();
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(after->running) << "the withdrawn Stop ran later";
+  EXPECT_EQ(after->settings.SYNC_DELAY, 15);
+  EXPECT_FALSE(platform::fileExists(configuration.configPath));
+  quitAndWait(dialog);
+}
+
+TEST(LoopActivityText, SaysWhatHoldsTheLoopAndForHowLong) {
+  using std::chrono::seconds;
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  struct Case {
+    std::optional<platform::EventLoop::Activity> activity;
+    std::string text;
+  };
+  const Case cases[] = {
+      {std::nullopt, ""},
+      {platform::EventLoop::Activity{"command cycle", start, "", start}, "command cycle for 12 s"},
+      {platform::EventLoop::Activity{"card poll", start, "reading the card's readback",
+                                     start + seconds(2)},
+       "reading the card's readback for 10 s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(loopActivityText(c.activity, start + std::chrono::milliseconds(12400)), c.text);
+  }
 }
 
 TEST_F(OperatorPageTest, PortZeroSwitchesThePageOffAndRemovesAnOldToken) {

@@ -121,8 +121,9 @@ class RunComponents::Adapters : public cycle::JobSending,
     };
     jobs::notifyScreenControlPerretta(folder, writePressFile, state.clock);
   }
-  void showConnectionText(std::string_view text) override {
-    owner_.state_.observer.connectionText(text);
+  void showLinkState(bool connected, std::string_view text) override {
+    owner_.state_.linkState.report(
+        connected ? links::LinkCondition::kConnected : links::LinkCondition::kNotConnected, text);
   }
 
   bool sendJob(const jobs::InkKeyJob& sendJob, int pressUnits, int pressKeys) override {
@@ -250,8 +251,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       state_.folders.appDataPath + "//Log"});
   serialBoard_ = std::make_unique<links::SerialBoardLink>(links::SerialBoardContext{
       state_.log, state_.clock, configuration, state_.folders.appDataPath,
-      links::serialPortOpener(),
-      [this](std::string_view text) { state_.observer.connectionText(text); }});
+      links::serialPortOpener(), &state_.linkState});
   const links::CardSettings cardSettings = links::cardSettingsFrom(
       links::readCardSideSettings(platform::realFileSystem(), state_.folders.appDataPath));
   cardLink_ = std::make_unique<links::CardLink>(links::CardLinkContext{
@@ -274,7 +274,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
           },
       .settings = cardSettings,
       .loop = state_.loop,
-      .showConnectionText = [this](std::string_view text) { state_.observer.connectionText(text); },
+      .linkState = &state_.linkState,
       .showStopped = state_.showStopped,
       .readCurrentJob =
           [this] {
@@ -286,7 +286,7 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   });
   frontCard_ = std::make_unique<CardConnection>(*cardLink_, links::Card::kFront);
   backCard_ = std::make_unique<CardConnection>(*cardLink_, links::Card::kBack);
-  ftp_ = std::make_unique<links::FtpLink>(links::FtpLinkContext{
+  links::FtpLinkContext ftpContext{
       state_.log, state_.clock, platform::realFileSystem(),
       [this] {
         // HOST_PORT is not used: a server on another port is written "host:port".
@@ -298,11 +298,16 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       [](std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fflush(stdout);
-      }});
+      }};
+  ftpContext.linkState = &state_.linkState;
+  ftp_ = std::make_unique<links::FtpLink>(std::move(ftpContext));
   // Without the library every relay operation answers "not ready" and transfers go
   // ahead unswitched; startSwitchBox() loads it where it is wanted.
   switchBox_ = std::make_unique<links::SwitchBoxLink>(
-      links::SwitchBoxContext{state_.log, configuration}, nullptr);
+      links::SwitchBoxContext{.log = state_.log,
+                              .configuration = configuration,
+                              .linkState = &state_.linkState},
+      nullptr);
   adapters_ = std::make_unique<Adapters>(*this, places);
   cycle::PressDeliveries deliveries;
   deliveries.serialBoard = adapters_.get();
@@ -412,7 +417,10 @@ void RunComponents::startSwitchBox() {
   }
   state_.log.writeLine("sb_if t");
   switchBox_ = std::make_unique<links::SwitchBoxLink>(
-      links::SwitchBoxContext{state_.log, configuration}, std::move(library));
+      links::SwitchBoxContext{.log = state_.log,
+                              .configuration = configuration,
+                              .linkState = &state_.linkState},
+      std::move(library));
   switchBox_->startInit(true);
   state_.clock.sleep(std::chrono::milliseconds(2000));
   switchBox_->switchRelayF(false);

@@ -30,6 +30,7 @@
 #include "links/card_link.h"
 #include "links/diskora_link.h"
 #include "links/ftp_link.h"
+#include "links/link_state.h"
 #include "links/serial_board_link.h"
 #include "links/switch_box.h"
 #include "log/activity_log.h"
@@ -61,6 +62,8 @@ struct RunState {
   // Where a send may empty folders (the preset folder, Temp).
   platform::ClearingRoots clearingRoots;
   StateObserver& observer;
+  // The press link's state, which the links report to.
+  links::LinkState& linkState;
   // Paces the card link's pumps; null runs the card link without them.
   platform::EventLoop* loop = nullptr;
   // The card link gave up: the program shows its stopped state.

@@ -15,7 +15,8 @@ class StateObserver {
   virtual ~StateObserver() = default;
   // "Running" or "Stopped".
   virtual void statusText(std::string_view text) = 0;
-  // "Connection OK", "Not connected", "connected".
+  // "Connection OK", "Not connected", "Connection failed", "connected": told by the run's
+  // links::LinkState when the link's state changes.
   virtual void connectionText(std::string_view text) = 0;
 };
 

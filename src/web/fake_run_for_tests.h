@@ -18,16 +18,21 @@ class FakeRun : public OperatorRun {
     if (ending) return std::nullopt;
     return shown;
   }
-  bool act(Action action) override {
+  ActionAnswer act(Action action) override {
     std::lock_guard lock(mutex);
-    if (ending) return false;
+    if (ending) return ActionAnswer::kEnding;
+    if (busy) return ActionAnswer::kBusy;
     actions.push_back(action);
-    return true;
+    return ActionAnswer::kDone;
   }
   std::optional<SaveOutcome> saveSettings(const SettingsChange& change) override {
     std::lock_guard lock(mutex);
     if (ending) return std::nullopt;
     SaveOutcome outcome;
+    if (busy) {
+      outcome.busy = true;
+      return outcome;
+    }
     config::Configuration values = shown.settings;
     outcome.refused = change(values, clearable);
     if (outcome.refused.empty()) {
@@ -44,6 +49,8 @@ class FakeRun : public OperatorRun {
   // The folders the run may empty, as the page's save check gets them.
   platform::ClearingRoots clearable{"/docs/Olvar/press7"};
   bool ending = false;
+  // The main loop does not take actions in time.
+  bool busy = false;
   std::vector<Action> actions;
   int saves = 0;
 };

@@ -31,6 +31,9 @@ Response seeOther(std::string location) {
 
 Response programEnding() { return plain(503, "the program is ending"); }
 
+// The action was withdrawn: nothing happened, and asking again later is safe.
+Response busy() { return plain(503, kBusyText); }
+
 }  // namespace
 
 OperatorHandlers::OperatorHandlers(std::string accessToken, int port, OperatorRun& run)
@@ -78,7 +81,15 @@ Response OperatorHandlers::route(const Request& request) {
       const Action action = path == "/start" ? Action::kStart
                             : path == "/stop" ? Action::kStop
                                               : Action::kQuit;
-      return run_.act(action) ? seeOther("/") : programEnding();
+      switch (run_.act(action)) {
+        case ActionAnswer::kDone:
+          return seeOther("/");
+        case ActionAnswer::kBusy:
+          return busy();
+        case ActionAnswer::kEnding:
+          break;
+      }
+      return programEnding();
     }
     if (path == "/settings") {
       const FormFields form = request.form;
@@ -87,6 +98,7 @@ Response OperatorHandlers::route(const Request& request) {
             return applySettingsForm(form, settings, clearable);
           });
       if (!outcome) return programEnding();
+      if (outcome->busy) return busy();
       return html(settingsPage(outcome->settings, pageTokens_.issue(), outcome->message,
                                outcome->refused));
     }

@@ -218,6 +218,35 @@ TEST_F(HandlersTest, LogAndLinkPagesShowTheirLinesEscaped) {
   EXPECT_NE(links.body.find("S =&gt; C (001 B) &gt; FE"), std::string::npos);
 }
 
+// While the main loop is busy the pages still show the run, with what the loop does, and
+// every action answers that it did not happen.
+TEST_F(HandlersTest, ABusyLoopStillShowsThePagesAndWithdrawsActions) {
+  const std::string token = pageTokenFrom("/");
+  const std::string settingsToken = pageTokenFrom("/settings");
+  run.busy = true;
+  run.shown.loopActivity = "reading the card's readback for 12 s";
+  const Response status = handlers.handle(get("/"));
+  EXPECT_EQ(status.status, 200);
+  EXPECT_NE(status.body.find("<td id=\"activity\">reading the card&#39;s readback for 12 s</td>"),
+            std::string::npos)
+      << status.body;
+  for (const char* path : {"/start", "/stop", "/quit"}) {
+    const Response response = handlers.handle(post(path, {{"csrf", token}}));
+    EXPECT_EQ(response.status, 503) << path;
+    EXPECT_EQ(response.body, "busy, try again") << path;
+  }
+  const Response save =
+      handlers.handle(post("/settings", {{"csrf", settingsToken}, {"SYNC_DELAY", "30"}}));
+  EXPECT_EQ(save.status, 503);
+  EXPECT_EQ(save.body, "busy, try again");
+  EXPECT_TRUE(run.actions.empty());
+  EXPECT_EQ(run.saves, 0);
+
+  run.shown.loopActivity.clear();
+  EXPECT_NE(handlers.handle(get("/")).body.find("<td id=\"activity\">nothing, waiting for work</td>"),
+            std::string::npos);
+}
+
 TEST_F(HandlersTest, AProgramThatIsEndingAnswersUnavailable) {
   const std::string token = pageTokenFrom("/");
   run.ending = true;

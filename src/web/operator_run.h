@@ -1,6 +1,8 @@
 // What the operator page sees of the running program and what it may ask of it. The
-// program implements it so that every call runs on its main loop, between other work,
-// exactly as a button press would; the page itself changes nothing.
+// program implements it so that a look never waits for the main loop (it is a copy the
+// loop keeps up to date) and an action runs on the main loop, between other work, exactly
+// as a button press would, or not at all when the loop stays busy; the page itself
+// changes nothing.
 #ifndef KESTAVO_WEB_OPERATOR_RUN_H_
 #define KESTAVO_WEB_OPERATOR_RUN_H_
 
@@ -24,6 +26,9 @@ struct LinkView {
 
 // A copy of the run state taken on the main loop.
 struct RunView {
+  // What the main loop is doing right now and for how long ("reading the card's readback
+  // for 12 s"); empty while it waits for work.
+  std::string loopActivity;
   bool running = false;
   bool timerOn = false;
   std::string format;
@@ -43,7 +48,17 @@ struct RunView {
 
 enum class Action { kStart, kStop, kQuit };
 
+// What became of an action.
+enum class ActionAnswer {
+  kDone,
+  kBusy,    // the main loop stayed busy; the action was withdrawn and will not run
+  kEnding,  // the program is ending and did not take it
+};
+
+inline constexpr char kBusyText[] = "busy, try again";
+
 struct SaveOutcome {
+  bool busy = false;  // the main loop stayed busy: nothing was looked at or saved
   std::vector<std::string> refused;  // empty when the values were taken
   std::string message;               // "Configuration saved", or why not
   config::Configuration settings;    // the settings after the attempt
@@ -57,11 +72,12 @@ using SettingsChange = std::function<std::vector<std::string>(
 class OperatorRun {
  public:
   virtual ~OperatorRun() = default;
-  // Each answers nothing (false) when the program is ending and did not take the call.
+  // Each answers nothing when the program is ending and did not take the call. A view
+  // never waits for the main loop; an action and a save wait a short while at most.
   virtual std::optional<RunView> view() = 0;
-  virtual bool act(Action action) = 0;
+  virtual ActionAnswer act(Action action) = 0;
   // Applies `change` to a copy of the settings and, when nothing was refused, saves the
-  // copy as the settings page's Save does.
+  // copy as the settings page's Save does; `busy` when the main loop did not take it.
   virtual std::optional<SaveOutcome> saveSettings(const SettingsChange& change) = 0;
 };
 

@@ -33,6 +33,7 @@ std::string linesBlock(const std::vector<std::string>& lines) {
 std::string statusPage(const RunView& run, std::string_view pageToken) {
   std::string body = "<table>\n";
   body += row("State", "state", run.running ? "Running" : "Stopped");
+  body += row("Working on", "activity", run.loopActivity.empty() ? "nothing, waiting for work" : run.loopActivity);
   body += row("Cycle timer", "timer", run.timerOn ? "on" : "off");
   body += row("Press format", "format", run.format);
   body += row("Connection", "connection", run.connection.empty() ? "-" : run.connection);
