@@ -135,6 +135,8 @@ class CommandCycle {
   NewestPressFile* pressFiles_;
   // The log copy of the command being handled.
   std::string commandCopy_;
+  // The synchronize command on hand was kept once after an incomplete card readback.
+  bool synchronizeRetried_ = false;
   // The copy failure last told, so that it is told once.
   std::string toldCopyFailure_;
   std::set<std::string, std::less<>> toldUnavailable_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/tag_value.h"
+#include "jobs/incomplete_readback.h"
 #include "jobs/inkkey_writer.h"
 #include "links/card_colour_codes.h"
 #include "links/card_frame.h"
@@ -142,13 +143,43 @@ void CardLink::stopPumps() {
   }
 }
 
+void CardLink::traffic(std::string_view bytes, bool sent, bool backMark) {
+  if (exchangeLines_ < kExchangeTrafficLines) {
+    ++exchangeLines_;
+    context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                              sent ? 1 : 0, backMark);
+    return;
+  }
+  if (unloggedFrames_ == 0) unloggedSince_ = context_.clock.monotonic();
+  ++unloggedFrames_;
+  if (context_.clock.monotonic() - unloggedSince_ >= kUnloggedNotice) {
+    sayUnlogged();
+    unloggedSince_ = context_.clock.monotonic();
+  }
+}
+
+void CardLink::frameText(std::string_view text) {
+  if (exchangeLines_ < kExchangeTrafficLines) context_.log.writeTrafficText(text);
+}
+
+void CardLink::sayUnlogged() {
+  if (unloggedFrames_ == 0) return;
+  context_.log.writeTrafficText(
+      platform::cformat("card traffic: %d more frames not logged", unloggedFrames_));
+  unloggedFrames_ = 0;
+}
+
+void CardLink::endExchange() {
+  sayUnlogged();
+  exchangeLines_ = 0;
+}
+
 int CardLink::sendRaw(Card card, std::string_view bytes) {
   platform::TcpConnection& socket = state(card).socket;
   if (!socket.valid()) return 1;
   if (!socket.sendAll(bytes)) return 2;
   // Raw sends are logged without the back card's mark.
-  context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 1,
-                            false);
+  traffic(bytes, true, false);
   return 0;
 }
 
@@ -157,8 +188,7 @@ int CardLink::sendWithAck(Card card, std::string_view frame) {
   if (!connection.socket.valid()) return 1;
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
     if (!connection.socket.sendAll(frame)) return 1;
-    context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(), 1,
-                              card == Card::kBack);
+    traffic(frame, true, card == Card::kBack);
     connection.ackSeen = false;
     connection.lastReply.clear();
     receiveFrames(card, 1, 5);
@@ -205,8 +235,7 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
     if (block.empty()) context_.clock.sleep(kReadPause);
   }
   if (block.empty()) return {};
-  context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(block.data()), block.size(), 0,
-                            card == Card::kBack);
+  traffic(block, false, card == Card::kBack);
 
   connection.scanner.decoding = decoding();
   CardScan scan = connection.scanner.scan(block);
@@ -218,7 +247,7 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   }
   if (scan.message) {
     cardMessage_ = *scan.message;
-    context_.log.writeTrafficText("Message  " + cardMessage_);
+    frameText("Message  " + cardMessage_);
   }
   if (!scan.accepted()) {
     // Nothing of it is answered, so the card sends it again.
@@ -283,6 +312,11 @@ void CardLink::receiveTick() {
   const bool cp2k = context_.configuration.TARNCONTROL_CP2K;
   receiveFrames(Card::kFront, context_.settings.receivePolls, 1);
   Connection& front = state(Card::kFront);
+  // A quiet tick ends a run of ticks that brought frames.
+  if (front.lastReceived == Received::kNothing &&
+      (!twoCards() || state(Card::kBack).lastReceived == Received::kNothing)) {
+    endExchange();
+  }
   if (!front.startPackageSeen) {
     for (int i = 0; i < front.packageCount; ++i) sendRaw(Card::kFront, acknowledgeFrame());
     if (cp2k && !cardMessage_.empty()) {
@@ -321,11 +355,14 @@ void CardLink::readbackStep(Card card, std::string_view announcement) {
   stopPollPump();
   context_.log.writeTrafficText(announcement);
   context_.readbackJob.clear();
-  if (parseCardPackages(card)) {
+  const ReadbackOutcome outcome = parseCardPackages(card);
+  state(card).readbackOutcome = outcome;
+  if (outcome == ReadbackOutcome::kComplete) {
     context_.log.writeTrafficText(card == Card::kFront ? "save inkkeys" : "save inkkeys2");
     if (context_.writeInkKeys) context_.writeInkKeys(inkKeysFileName(card));
   }
   state(card).startPackageSeen = false;
+  endExchange();
 }
 
 bool CardLink::processPiece(Card card, const std::string& piece, CardReadback& readback) {
@@ -338,15 +375,18 @@ bool CardLink::processPiece(Card card, const std::string& piece, CardReadback& r
   return true;
 }
 
-bool CardLink::parseCardPackages(Card card) {
+ReadbackOutcome CardLink::parseCardPackages(Card card) {
   CardReadback readback(
       {context_.configuration, context_.jobState, context_.previewJob, state(card).scanner,
        card == Card::kBack && twoCards(),
        [this](std::string_view line) { context_.log.writeTrafficText(line); }},
       context_.readbackJob);
   int emptyAnswers = 0;
+  int rejectedBlocks = 0;
+  int packages = 0;
   bool linkLost = false;
   for (const std::string& piece : std::vector<std::string>(state(card).lastPackages)) {
+    ++packages;
     if (!processPiece(card, piece, readback)) {
       linkLost = true;
       break;
@@ -354,6 +394,11 @@ bool CardLink::parseCardPackages(Card card) {
   }
   const auto deadline = context_.clock.monotonic() + context_.readbackLimit;
   while (!linkLost && !readback.stopped()) {
+    if (packages > kReadbackPackages) {
+      context_.log.writeTrafficText(
+          platform::cformat("card readback stopped after %d packages", packages));
+      break;
+    }
     if (context_.clock.monotonic() >= deadline) {
       context_.log.writeTrafficText(platform::cformat(
           "card readback stopped after %lld s",
@@ -364,6 +409,7 @@ bool CardLink::parseCardPackages(Card card) {
     if (!waitReadable(card, kParsePolls)) break;
     receiveFrames(card, kParsePollsPerAttempt, kParseAttempts);
     const std::vector<std::string> pieces = state(card).lastPackages;
+    if (state(card).lastReceived == Received::kRejected) ++rejectedBlocks;
     // Messages, acknowledges and the first part of a frame carry no package text, but
     // nothing of them is missing.
     if (pieces.empty() && state(card).lastReceived == Received::kTaken) continue;
@@ -380,6 +426,7 @@ bool CardLink::parseCardPackages(Card card) {
       continue;
     }
     for (const std::string& piece : pieces) {
+      ++packages;
       if (!processPiece(card, piece, readback)) {
         linkLost = true;
         break;
@@ -387,17 +434,27 @@ bool CardLink::parseCardPackages(Card card) {
     }
   }
   if (context_.loop != nullptr && connected(Card::kFront) && !pollPump_) startPumps();
-  if (!readback.anyUnit()) {
-    if (readback.stopped()) state(card).startPackageSeen = false;
-    return false;
-  }
-  reconnectCount_ = 0;
+  if (readback.stopped()) state(card).startPackageSeen = false;
+  if (readback.anyUnit()) reconnectCount_ = 0;
+  // Which units were due is known only from Solvane's current job.
   if (context_.readCurrentJob && !context_.readCurrentJob()) {
     context_.log.writeTrafficText("could not read currentjob");
-    return false;
+    return ReadbackOutcome::kNone;
   }
-  readback.fillJob();
-  return true;
+  const std::vector<int> missing = readback.missingUnits();
+  if (missing.empty()) {
+    // A readback of only STOP for a job without colours has nothing to publish.
+    if (!readback.anyUnit()) return ReadbackOutcome::kNone;
+    readback.fillJob();
+    return ReadbackOutcome::kComplete;
+  }
+  if (rejectedBlocks > 0) {
+    context_.log.writeLine(platform::cformat("card readback: %d blocks with wrong sums",
+                                             rejectedBlocks));
+  }
+  // Zeros where units are missing would tell Solvane that the printer closed them.
+  jobs::reportIncompleteReadback(context_.log, missing);
+  return ReadbackOutcome::kIncomplete;
 }
 
 bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side) {
@@ -421,6 +478,11 @@ bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide si
                            coater,
                            context_.clock.localTime()};
   const std::vector<std::string> frames = cardJobFrames(input, side);
+  endExchange();
+  struct ExchangeEnd {
+    CardLink& link;
+    ~ExchangeEnd() { link.endExchange(); }
+  } exchangeEnd{*this};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (sendWithAck(card, frames[i]) == 0) continue;
     if (i == 0) {
@@ -454,6 +516,7 @@ bool CardLink::sendClearConsole() {
 bool CardLink::requestReadback(Card card) {
   stopPollPump();
   state(card).scanner.startReadback();
+  state(card).readbackOutcome = ReadbackOutcome::kNone;
   if (sendWithAck(card, readbackRequestFrame()) != 0) {
     // Left as it is, the link would look connected with its poll pump stopped: no
     // keep-alive and no reconnect until the next job.

@@ -42,6 +42,13 @@ namespace kestavo::links {
 
 enum class Card { kFront = 0, kBack = 1 };
 
+// What the last readback of a card brought.
+enum class ReadbackOutcome {
+  kNone,        // no readback ran since the request, or it held nothing to publish
+  kComplete,    // every unit it must hold came; the ink-key file was written
+  kIncomplete,  // units are missing (said in the log and the status file); nothing written
+};
+
 // A full readback of the largest console (20 units, each package acknowledged before the
 // next) takes a few seconds; a card still sending after 30 s is not ending its readback,
 // and Stop, Quit and the operator page wait while a readback runs.
@@ -74,6 +81,17 @@ struct CardLinkContext {
   // The longest a readback may hold the main loop.
   std::chrono::milliseconds readbackLimit{kReadbackLimit};
 };
+
+// Traffic lines of one exchange (a readback, a job send, a run of receive ticks without
+// a quiet one between) that go to the log; the rest are counted and said in one line when
+// the exchange ends, or every kUnloggedNotice while it goes on. A card that keeps
+// talking would otherwise fill the disk with its frames.
+inline constexpr int kExchangeTrafficLines = 200;
+inline constexpr std::chrono::seconds kUnloggedNotice{60};
+
+// Packages a readback may bring: every slot and the name, STOP and a coater unit, twice
+// over for packages the card sends again. A card sending more is not ending its readback.
+inline constexpr int kReadbackPackages = 2 * (CardReadback::kSlots + 3);
 
 class CardLink {
  public:
@@ -116,9 +134,13 @@ class CardLink {
   bool sendClearConsole();
   // Sends the readback request and, when the card announced its readback, reads it.
   // False when the card did not take the request; its connection is then opened anew.
+  // readbackOutcome() says what the readback brought.
   bool requestReadback(Card card);
-  // Reads the rest of a readback into readbackJob; true when units came.
-  bool parseCardPackages(Card card);
+  // Reads the rest of a readback into readbackJob. Complete only when every unit the
+  // readback must hold came with good sums (CardReadback::missingUnits); an incomplete
+  // readback leaves readbackJob as it was filled so far and is reported as incomplete.
+  ReadbackOutcome parseCardPackages(Card card);
+  ReadbackOutcome readbackOutcome(Card card) const { return state(card).readbackOutcome; }
 
   void startPumps();
   void stopPollPump();
@@ -148,6 +170,7 @@ class CardLink {
     std::string lastReply;
     std::vector<std::string> lastPackages;
     Received lastReceived = Received::kNothing;
+    ReadbackOutcome readbackOutcome = ReadbackOutcome::kNone;
   };
 
   Connection& state(Card card) { return connections_[static_cast<std::size_t>(card)]; }
@@ -162,6 +185,13 @@ class CardLink {
   // One piece of a readback; false when an acknowledge could not be sent.
   bool processPiece(Card card, const std::string& piece, CardReadback& readback);
   PackageDecoding decoding() const;
+  // A traffic line of bytes sent or received, within the exchange's budget.
+  void traffic(std::string_view bytes, bool sent, bool backMark);
+  // A traffic text line that belongs to a frame (a card message); dropped over budget.
+  void frameText(std::string_view text);
+  // Ends the exchange: the lines not logged are said, and the budget starts again.
+  void endExchange();
+  void sayUnlogged();
 
   CardLinkContext context_;
   std::array<Connection, 2> connections_;
@@ -169,6 +199,9 @@ class CardLink {
   int reconnectCount_ = 0;
   std::string cardMessage_;
   int coaterValue_ = 0;
+  int exchangeLines_ = 0;
+  int unloggedFrames_ = 0;
+  std::chrono::steady_clock::time_point unloggedSince_{};
   std::unique_ptr<platform::PumpThread> pollPump_;
   std::unique_ptr<platform::PumpThread> receivePump_;
 };

@@ -41,7 +41,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 // A card on a loopback port: takes frames, acknowledges them while told to, and sends
-// what the test gives it, each piece as one write.
+// what the test gives it, each piece as one write (an empty piece is a pause of 300 ms,
+// long enough for the pieces around it to be read apart).
 class LoopbackCard {
  public:
   LoopbackCard() {
@@ -70,6 +71,8 @@ class LoopbackCard {
   int connections() const { return connections_; }
 
   std::atomic<bool> acknowledging{true};
+  // The connection ends right after the pieces of an answer.
+  std::atomic<bool> closeAfterAnswer{false};
   bool listening = false;
 
  private:
@@ -90,6 +93,7 @@ class LoopbackCard {
         }
         pending += *got;
         takeFrames(pending, *connection);
+        if (!connection->valid()) break;
       }
     }
   }
@@ -126,8 +130,16 @@ class LoopbackCard {
         }
       }
       for (const std::string& piece : pieces) {
+        if (piece.empty()) {
+          std::this_thread::sleep_for(300ms);
+          continue;
+        }
         connection.sendAll(piece);
         std::this_thread::sleep_for(5ms);
+      }
+      if (!pieces.empty() && closeAfterAnswer) {
+        connection.close();
+        return;
       }
     }
   }
@@ -324,6 +336,63 @@ TEST_F(CardLinkTest, ReadbackOfOnlyStopWritesNothing) {
   EXPECT_TRUE(link->requestReadback(Card::kFront));
   EXPECT_TRUE(written.empty());
   EXPECT_FALSE(link->startPackageSeen(Card::kFront));
+}
+
+// A readback is published only whole: a unit that did not come, or came only with wrong
+// sums, or (when the card counts its units itself) a colour the card did not send,
+// leaves Solvane without a file and says which units are missing, instead of an ink-key
+// file with zeros for them.
+TEST_F(CardLinkTest, ReadbackWithoutEveryUnitIsReportedAndNotPublished) {
+  std::string wrong1 = unitFrame(0x01, 1, 3500, {1000, 2000});
+  wrong1.back() = static_cast<char>(wrong1.back() + 1);
+  std::string wrong2 = unitFrame(0x00, 2, 2000, {0, 500});
+  wrong2.back() = static_cast<char>(wrong2.back() + 1);
+  const std::string start = cardFrame(card_command::kHeader, "");
+  const std::string stop = cardFrame(card_command::kStop, "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> answer;
+    bool closes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"broken off after unit 1",
+       {start, unitFrame(0x01, 1, 3500, {1000, 2000})},
+       true,
+       {"readback incomplete: unit 2 missing"}},
+      {"answered twice with wrong sums",
+       {start, "", wrong1 + wrong2, "", wrong1 + wrong2, "", stop},
+       false,
+       {"card readback: 2 blocks with wrong sums", "readback incomplete: units 1, 2 missing"}},
+      {"colour not sent by a card that counts its units",
+       {start, unitFrame(0x01, 0xFF, 3500, {1000, 2000}), stop},
+       false,
+       {"readback incomplete: unit 2 missing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    written.clear();
+    activityLog.setLogFile(temp / (std::string(c.name) + ".log"));
+    activityLog.setStatus("connected");
+    card.closeAfterAnswer = c.closes;
+    card.answer(card_command::kReadbackRequest, c.answer);
+    auto link = makeLink();
+    ASSERT_TRUE(link->connectCard(Card::kFront, false));
+    EXPECT_TRUE(link->requestReadback(Card::kFront));
+    for (int tick = 0; tick < 20 && link->readbackOutcome(Card::kFront) == ReadbackOutcome::kNone;
+         ++tick) {
+      link->receiveTick();
+    }
+    EXPECT_EQ(link->readbackOutcome(Card::kFront), ReadbackOutcome::kIncomplete);
+    EXPECT_TRUE(written.empty());
+    std::ifstream in(temp / (std::string(c.name) + ".log"), std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(log.str().find(") " + line), std::string::npos) << line << "\n" << log.str();
+    }
+    EXPECT_EQ(status(), "not transfered");
+  }
 }
 
 // A card that never ends its readback (here: messages after the units, no STOP) holds

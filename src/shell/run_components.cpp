@@ -183,8 +183,11 @@ class RunComponents::Adapters : public cycle::JobSending,
   void formatMedium(const std::string& /*commandCopy*/) override {
     owner_.cardLink_->sendClearConsole();
   }
-  bool startDataRequest(int card) override {
-    return owner_.cardLink_->requestReadback(cardOf(card));
+  DataRequest startDataRequest(int card) override {
+    if (!owner_.cardLink_->requestReadback(cardOf(card))) return DataRequest::kNotStarted;
+    return owner_.cardLink_->readbackOutcome(cardOf(card)) == links::ReadbackOutcome::kIncomplete
+               ? DataRequest::kIncomplete
+               : DataRequest::kStarted;
   }
 
   // FtpDelivery and FtpReadback.
