@@ -71,7 +71,7 @@ void BM_CardJob(benchmark::State& state) {
                                               .settings = {},
                                               .loop = nullptr,
                                               .showConnectionText = {},
-                                              .showStopped = {},
+                                              .linkBack = {},
                                               .readCurrentJob = {},
                                               .writeInkKeys = {}});
   jobs::InkKeyJob job;

@@ -40,7 +40,11 @@ void writeCoaterValue(platform::FileSystem& files, std::string_view appDataPath,
 
 CardLink::CardLink(CardLinkContext context) : context_(std::move(context)) {}
 
-CardLink::~CardLink() { stopPumps(); }
+CardLink::~CardLink() {
+  stopPumps();
+  cancelRetry(Card::kFront);
+  cancelRetry(Card::kBack);
+}
 
 std::string CardLink::address(Card card) const {
   return card == Card::kFront ? context_.configuration.IP_ADDRESS
@@ -64,27 +68,39 @@ PackageDecoding CardLink::decoding() const {
 }
 
 bool CardLink::connectCard(Card card, bool startPumps) {
+  return connectCard(card, startPumps, false);
+}
+
+bool CardLink::connectCard(Card card, bool startPumps, bool quiet) {
   Connection& connection = state(card);
   connection.socket.close();
   connection.scanner.reset();
   connection.startPackageSeen = false;
   if (!connection.socket.create()) return false;
   const std::string where = address(card);
-  context_.log.writeTrafficText("Connecting to Card " + where);
+  // A link given up for lost was said to be so once; its retries say nothing until one
+  // gets through.
+  if (!quiet) context_.log.writeTrafficText("Connecting to Card " + where);
   cardLinkUp_ = true;
   if (!connection.socket.connect(where, port(card), context_.connectTimeout)) {
     const int error = connection.socket.lastError();
-    context_.log.writeTrafficText(
-        platform::cformat("Sock3=%d WSAGetLastError: %d", connection.socket.handle(), error));
+    const int handle = connection.socket.handle();
     connection.socket.close();
+    cardLinkUp_ = false;
+    if (quiet) return false;
+    context_.log.writeTrafficText(platform::cformat("Sock3=%d WSAGetLastError: %d", handle, error));
     context_.log.setStatus("not connected");
     context_.log.writeTrafficText("Couldn't connect to Card " + where +
                                   platform::cformat("WSAGetLastError: %d", error));
     if (context_.showConnectionText) context_.showConnectionText("Connection failed");
-    cardLinkUp_ = false;
     return false;
   }
-  context_.log.setStatus("connected");
+  if (quiet) {
+    // Back only once it answers (retryConnect), which the status file then says.
+    context_.log.writeTrafficText("Connecting to Card " + where);
+  } else {
+    context_.log.setStatus("connected");
+  }
   context_.log.writeTrafficText("Connected to Card ");
   if (context_.showConnectionText) context_.showConnectionText("Connection OK");
   if (startPumps) this->startPumps();
@@ -103,18 +119,99 @@ void CardLink::disconnectCard(Card card, bool reconnect) {
   state(card).scanner.reset();
   state(card).startPackageSeen = false;
   if (!connected(Card::kFront) && !connected(Card::kBack)) cardLinkUp_ = false;
-  if (!reconnect) return;
-  {
+  if (!reconnect) {
+    // Stopped by the operator: Start connects anew.
+    cancelRetry(card);
+    state(card).lost = false;
+    state(card).retries = 0;
+    return;
+  }
+  if (!state(card).lost) {
     std::lock_guard lock(context_.log.logLock());
     context_.log.setStatus("not connected");
     context_.log.writeTrafficText("DisConnect from Card " + address(card));
   }
   ++reconnectCount_;
   if (reconnectCount_ > kGiveUpAfter) {
-    if (context_.showStopped) context_.showStopped();
+    loseLink(card);
     return;
   }
-  connectCard(card, true);
+  if (!connectCard(card, true)) scheduleRetry(card);
+}
+
+void CardLink::loseLink(Card card) {
+  Connection& connection = state(card);
+  if (!connection.lost) {
+    connection.lost = true;
+    std::lock_guard lock(context_.log.logLock());
+    context_.log.writeLine(platform::cformat(
+        "card link lost, trying again after %lld s, %lld s, then every %lld s",
+        static_cast<long long>(kRetryPauses[0].count()),
+        static_cast<long long>(kRetryPauses[1].count()),
+        static_cast<long long>(kRetryPauses[2].count())));
+    context_.log.setStatus("not connected");
+  }
+  scheduleRetry(card);
+}
+
+void CardLink::scheduleRetry(Card card) {
+  Connection& connection = state(card);
+  // A retry that is set keeps its time: failures in between do not put it off.
+  if (connection.retryPause) return;
+  const std::size_t step =
+      std::min(static_cast<std::size_t>(connection.retries), kRetryPauses.size() - 1);
+  connection.retryPause = kRetryPauses[step];
+  if (context_.loop == nullptr) return;
+  context_.loop->setTimer(card == Card::kFront ? kRetryTimerFront : kRetryTimerBack,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(kRetryPauses[step]),
+                          [this, card] { retryConnect(card); }, "card reconnect");
+}
+
+void CardLink::cancelRetry(Card card) {
+  state(card).retryPause.reset();
+  if (context_.loop != nullptr) {
+    context_.loop->killTimer(card == Card::kFront ? kRetryTimerFront : kRetryTimerBack);
+  }
+}
+
+void CardLink::retryConnect(Card card) {
+  cancelRetry(card);
+  Connection& connection = state(card);
+  // Start, the connect message or a failure's reconnect was first; its next keep-alive
+  // tells whether the card answers.
+  if (connected(card)) return;
+  if (!connectCard(card, true, connection.lost)) {
+    ++connection.retries;
+    scheduleRetry(card);
+    return;
+  }
+  // Connected is not yet answering: a card that takes the connection and then says
+  // nothing is still lost.
+  if (sendWithAck(card, keepAliveFrame()) != 0) {
+    ++connection.retries;
+    disconnectCard(card, true);
+    return;
+  }
+  answered();
+}
+
+void CardLink::answered() {
+  // Any failure since the last answer may have kept a job from the card.
+  const bool recovered = reconnectCount_ > 0;
+  reconnectCount_ = 0;
+  for (Card card : {Card::kFront, Card::kBack}) {
+    Connection& connection = state(card);
+    if (!connection.socket.valid()) continue;
+    connection.retries = 0;
+    if (!connection.lost) continue;
+    connection.lost = false;
+    {
+      std::lock_guard lock(context_.log.logLock());
+      context_.log.writeLine("card link back");
+      context_.log.setStatus("connected");
+    }
+  }
+  if (recovered && context_.linkBack) context_.linkBack();
 }
 
 void CardLink::startPumps() {
@@ -263,14 +360,26 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   if (scan.sumOk) {
     // Frames without a text are answered here; the texts are answered by whoever takes
     // them (the readback), so that a lost one is asked for again.
-    for (int i = 0; i < scan.packageCount - scan.decodedCount; ++i) {
-      sendRaw(card, acknowledgeFrame());
+    if (!acknowledge(card, scan.packageCount - scan.decodedCount)) {
+      connection.packageCount = 0;
+      connection.lastReceived = Received::kNothing;
+      return {};
     }
     connection.packageCount = scan.decodedCount;
   }
   connection.lastReply = scan.text;
   connection.lastPackages = scan.packages;
   return scan.text;
+}
+
+bool CardLink::acknowledge(Card card, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (sendRaw(card, acknowledgeFrame()) == 0) continue;
+    // A card that stops reading would have every further acknowledge wait out its send.
+    disconnectCard(card, true);
+    return false;
+  }
+  return true;
 }
 
 void CardLink::evaluateCardMessage() {
@@ -301,7 +410,7 @@ void CardLink::pollCards() {
       return;
     }
   }
-  reconnectCount_ = 0;
+  answered();
   if (!context_.configuration.TARNCONTROL_CP2K || cardMessage_.empty()) return;
   // The message frame was acknowledged when it was received; a second acknowledge
   // would be taken by the card for its next package's.
@@ -318,7 +427,7 @@ void CardLink::receiveTick() {
     endExchange();
   }
   if (!front.startPackageSeen) {
-    for (int i = 0; i < front.packageCount; ++i) sendRaw(Card::kFront, acknowledgeFrame());
+    if (!acknowledge(Card::kFront, front.packageCount)) return;
     if (cp2k && !cardMessage_.empty()) {
       context_.log.writeTrafficText(cardMessage_);
       evaluateCardMessage();
@@ -334,7 +443,7 @@ void CardLink::receiveTick() {
   receiveFrames(Card::kBack, context_.settings.receivePolls, 1);
   Connection& back = state(Card::kBack);
   if (!back.startPackageSeen) {
-    for (int i = 0; i < back.packageCount; ++i) sendRaw(Card::kBack, acknowledgeFrame());
+    acknowledge(Card::kBack, back.packageCount);
   } else if (!cp2k) {
     readbackStep(Card::kBack, "received start package2");
   }
@@ -379,7 +488,8 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
   CardReadback readback(
       {context_.configuration, context_.jobState, context_.previewJob, state(card).scanner,
        card == Card::kBack && twoCards(),
-       [this](std::string_view line) { context_.log.writeTrafficText(line); }},
+       [this](std::string_view line) { context_.log.writeTrafficText(line); },
+       card == Card::kFront && twoCards()},
       context_.readbackJob);
   int emptyAnswers = 0;
   int rejectedBlocks = 0;
@@ -426,7 +536,8 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
       continue;
     }
     for (const std::string& piece : pieces) {
-      ++packages;
+      // A block may hold thousands of frames; the bound holds within it too.
+      if (++packages > kReadbackPackages) break;
       if (!processPiece(card, piece, readback)) {
         linkLost = true;
         break;
@@ -435,7 +546,7 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
   }
   if (context_.loop != nullptr && connected(Card::kFront) && !pollPump_) startPumps();
   if (readback.stopped()) state(card).startPackageSeen = false;
-  if (readback.anyUnit()) reconnectCount_ = 0;
+  if (readback.anyUnit()) answered();
   // Which units were due is known only from Solvane's current job.
   if (context_.readCurrentJob && !context_.readCurrentJob()) {
     context_.log.writeTrafficText("could not read currentjob");
@@ -496,7 +607,7 @@ bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide si
     return false;
   }
   if (side.presetMode) context_.log.setStatus("successful transfered");
-  reconnectCount_ = 0;
+  answered();
   startPumps();
   return true;
 }
@@ -508,7 +619,7 @@ bool CardLink::sendClearConsole() {
       return false;
     }
   }
-  reconnectCount_ = 0;
+  answered();
   startPumps();
   return true;
 }

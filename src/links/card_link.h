@@ -5,11 +5,18 @@
 // 4 s: keep-alive, or the readback the card announced) and the receive pump (every
 // 100 ms: frames the card sends by itself) only pace the work through the loop.
 //
-// Waits are bounded: a connect gives up after connectTimeout, a send waits at most
-// 5 x (50 + 100) ms per attempt for the acknowledge, a readback ends after 5 s of
-// silence and at the latest after readbackLimit, however long the card goes on talking. A link that fails is closed and opened again at once, at most three times
-// in a row; the fourth failure without a good keep-alive in between gives up and shows
-// the stopped state.
+// Waits are bounded: a connect gives up after connectTimeout, a send of bytes after a few
+// seconds, a send waits at most 5 x (50 + 100) ms per attempt for the acknowledge, a
+// readback ends after 5 s of silence and at the latest after readbackLimit or more
+// packages than a readback holds, however long the card goes on talking.
+//
+// A link that fails is closed and opened again at once, at most three times in a row; a
+// reopening that fails is tried again from the loop's timer. The fourth failure without
+// a good answer in between gives the link up for lost, once in the log and the status
+// file, and it goes on being tried from the timer with growing pauses (5 s, 30 s, then
+// every 60 s) until the card answers: an unattended connector does not stop for a card
+// that was switched off. When it answers again, that is said once too, and linkBack
+// lets the jobs that waited for it go out.
 //
 // Traffic lines (every frame sent and every block received, "2" marking the back card)
 // and the link's text lines go to the run's log.
@@ -71,8 +78,8 @@ struct CardLinkContext {
   platform::EventLoop* loop = nullptr;
   // The connection text for the operator ("Connection OK", "Connection failed").
   std::function<void(std::string_view)> showConnectionText;
-  // Gives up after the fourth failure in a row: the program shows its stopped state.
-  std::function<void()> showStopped;
+  // The card answers again after a failure of its link: what waited for it may go out.
+  std::function<void()> linkBack;
   // Reads Solvane's current job (preview) and current keys; false when it could not.
   std::function<bool()> readCurrentJob;
   // Writes readbackJob for Solvane under this file name ("\inkkeys.xml", ...).
@@ -89,9 +96,10 @@ struct CardLinkContext {
 inline constexpr int kExchangeTrafficLines = 200;
 inline constexpr std::chrono::seconds kUnloggedNotice{60};
 
-// Packages a readback may bring: every slot and the name, STOP and a coater unit, twice
-// over for packages the card sends again. A card sending more is not ending its readback.
-inline constexpr int kReadbackPackages = 2 * (CardReadback::kSlots + 3);
+// Packages a readback may bring: every slot, the name, STOP, a coater unit and a few that
+// the card sends again. A card sending more is not ending its readback, and reading on
+// would hold the main loop up to the readback limit.
+inline constexpr int kReadbackPackages = CardReadback::kSlots + 8;
 
 class CardLink {
  public:
@@ -102,6 +110,12 @@ class CardLink {
   static constexpr std::chrono::milliseconds kEmptyAnswerPause{2000};
   static constexpr int kSendAttempts = 3;
   static constexpr int kGiveUpAfter = 3;
+  // The pauses before the first, the second and every later retry of a link that is down.
+  static constexpr std::array<std::chrono::seconds, 3> kRetryPauses{
+      std::chrono::seconds(5), std::chrono::seconds(30), std::chrono::seconds(60)};
+  // The loop timers that retry the front and the back card.
+  static constexpr int kRetryTimerFront = 8301;
+  static constexpr int kRetryTimerBack = 8302;
 
   explicit CardLink(CardLinkContext context);
   ~CardLink();
@@ -111,8 +125,15 @@ class CardLink {
   // Connects the card's configured address; true when connected.
   bool connectCard(Card card, bool startPumps);
   // Closes the card's connection (the pumps stop). With `reconnect`, counts the failure
-  // and connects again, or gives up after the fourth in a row.
+  // and connects again, or after the fourth in a row gives the link up for lost and
+  // retries it from the loop's timer. Without (Stop, Quit), no retry is left behind.
   void disconnectCard(Card card, bool reconnect);
+  // The timer's retry of a link that is down: connects and asks for the keep-alive's
+  // acknowledge; on failure the next retry is set with the next pause.
+  void retryConnect(Card card);
+  // The pause of the retry that is set, if one is.
+  std::optional<std::chrono::seconds> retryPause(Card card) const { return state(card).retryPause; }
+  bool linkLost(Card card) const { return state(card).lost; }
   bool connected(Card card) const;
   // The connect message: connects both cards unless a connect is under way or done.
   void connectCards();
@@ -171,6 +192,11 @@ class CardLink {
     std::vector<std::string> lastPackages;
     Received lastReceived = Received::kNothing;
     ReadbackOutcome readbackOutcome = ReadbackOutcome::kNone;
+    // Given up for lost (said once); retried from the timer until it answers.
+    bool lost = false;
+    // Failed retries in a row, which pick the pause; the retry that is set.
+    int retries = 0;
+    std::optional<std::chrono::seconds> retryPause;
   };
 
   Connection& state(Card card) { return connections_[static_cast<std::size_t>(card)]; }
@@ -179,9 +205,19 @@ class CardLink {
   int port(Card card) const;
   bool twoCards() const;
   void stopPumps();
+  bool connectCard(Card card, bool startPumps, bool quiet);
+  void scheduleRetry(Card card);
+  void cancelRetry(Card card);
+  void loseLink(Card card);
+  // The card answered: failures in a row start from none, a link that was given up for
+  // lost is back (said once), and after any failure linkBack is told.
+  void answered();
   void readbackStep(Card card, std::string_view announcement);
   std::string inkKeysFileName(Card card);
   void evaluateCardMessage();
+  // Acknowledges `count` packages; a send that fails disconnects (with reconnect) and
+  // gives false.
+  bool acknowledge(Card card, int count);
   // One piece of a readback; false when an acknowledge could not be sent.
   bool processPiece(Card card, const std::string& piece, CardReadback& readback);
   PackageDecoding decoding() const;

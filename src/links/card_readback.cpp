@@ -112,7 +112,10 @@ std::optional<std::size_t> CardReadback::slotOf(int unit, const std::string& col
 std::vector<int> CardReadback::missingUnits() const {
   std::vector<int> missing;
   int spots = 0;
-  for (int i = 0; i < context_.jobState.pressUnits; ++i) {
+  const int units = context_.frontOfTwoCards
+                        ? std::min(context_.jobState.frontUnitCount, context_.jobState.pressUnits)
+                        : context_.jobState.pressUnits;
+  for (int i = 0; i < units; ++i) {
     const std::string colour = colourOf(i);
     if (noColour(colour)) continue;
     const std::optional<std::size_t> slot = slotOf(i, colour, spots);

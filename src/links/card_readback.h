@@ -36,6 +36,8 @@ struct CardReadbackContext {
   bool backOfTwoCards = false;
   // Hears the traffic lines of the readback.
   std::function<void(std::string_view)> traffic;
+  // The front card of a two-card press: the back units are the back card's to bring.
+  bool frontOfTwoCards = false;
 };
 
 class CardReadback {
@@ -51,8 +53,9 @@ class CardReadback {
   bool stopped() const { return stopped_; }
   bool anyUnit() const;
   // The press units (numbered from 1) that the readback must hold and did not bring:
-  // every unit whose preview colour is set (not empty, not "DummyColor") and whose slot
-  // stayed empty, or, when the card counts its units itself, whose colour no slot has.
+  // every unit of this card whose preview colour is set (not empty, not "DummyColor")
+  // and whose slot stayed empty, or, when the card counts its units itself, whose colour
+  // no slot has.
   // Only packages with good sums reach a slot. Asks the preview, so it is read first.
   std::vector<int> missingUnits() const;
   // Rebuilds the readback job (keeping its name) with one unit per press unit: the

@@ -61,10 +61,8 @@ struct RunState {
   // Where a send may empty folders (the preset folder, Temp).
   platform::ClearingRoots clearingRoots;
   StateObserver& observer;
-  // Paces the card link's pumps; null runs the card link without them.
+  // Paces the card link's pumps and its retries; null runs the card link without them.
   platform::EventLoop* loop = nullptr;
-  // The card link gave up: the program shows its stopped state.
-  std::function<void()> showStopped;
 };
 
 class RunComponents {
