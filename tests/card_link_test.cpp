@@ -329,8 +329,10 @@ TEST_F(CardLink, JobKeptWhenTheCardWentAwayReachesItWhenItIsBack) {
   const std::string expected = frame(0x00, "\x02\x04") + frame(0x04, le16(9) + "Demo job" + '\0') +
                                unit(0x01, 1, 3500, {1000, 2000, 0, 4000}) +
                                unit(0x00, 2, 2000, {0, 0, 0, 0}) + frame(0x07, "");
+  // As soon as the card answers again (its retry, a keep-alive), not after the rest of
+  // the job's own retry pause (a minute by then).
   ASSERT_TRUE(waitFor([&] { return withoutKeepAlives(Installation::readText(front.recording)) == expected; },
-                      40s))
+                      20s))
       << logText() << front.program->output();
   EXPECT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; }, 10s))
       << status();
@@ -357,12 +359,29 @@ TEST_F(CardLink, ReadbackBrokenOffByTheCardIsReportedAndNotPublished) {
       << logText() << front.program->output();
   EXPECT_NE(front.program->output().find("closing the connection after 2 readback packages"),
             std::string::npos);
-  EXPECT_NE(status().find("not transfered"), std::string::npos) << status();
-  EXPECT_NE(status().find("readback incomplete: unit 2 missing"), std::string::npos) << status();
+  // The status file said so too; by now the card's reconnect may have said "connected".
+  EXPECT_EQ(status().find("successful transfered"), std::string::npos) << status();
   // Kept for one more try, which breaks off again (or finds the card gone): then it goes.
   EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 40s)) << logText();
   EXPECT_NE(logText().find("synchronize kept for one more readback"), std::string::npos) << logText();
   EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+}
+
+// A card that answers synchronize with a flood of unit frames every 100 ms, never
+// ending its readback, holds the program no longer than a readback can be long; the
+// program goes on with its commands.
+TEST_F(CardLink, CardFloodingAfterTheReadbackRequestDoesNotHoldTheProgram) {
+  front = startCard("front", {"--flood-after-readback", "100"});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+  ASSERT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  EXPECT_TRUE(waitFor([&] { return logText().find("card readback stopped after") != std::string::npos; },
+                      20s))
+      << logText() << front.program->output();
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 20s)) << logText();
+  EXPECT_NE(front.program->output().find("flooding after the readback request"), std::string::npos);
 }
 
 TEST_F(CardLink, CardNotListeningIsConnectionFailed) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "links/card_frame.h"
+#include "platform/text.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::links {
@@ -537,6 +538,30 @@ TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequest
   const std::string log = logText();
   EXPECT_NE(log.find("card readback stopped after 2 s"), std::string::npos) << log;
   EXPECT_EQ(card.received().find(repeatRequestFrame()), std::string::npos) << log;
+}
+
+// A card that answers the readback request with more unit frames than a readback can
+// hold is not ending its readback: it ends at that bound, not at the time limit.
+TEST_F(CardLinkTest, ReadbackOfMorePackagesThanOneHoldsEndsAtTheBound) {
+  std::vector<std::string> flood{cardFrame(card_command::kHeader, "")};
+  for (int i = 0; i < 3 * kReadbackPackages; ++i) {
+    flood.push_back(unitFrame(0x01, 1 + i % 2, 3500, {1000, 2000}));
+  }
+  card.answer(card_command::kReadbackRequest, flood);
+  auto link = makeLink(std::chrono::hours(1));
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->requestReadback(Card::kFront));
+  for (int tick = 0; tick < 50 && link->readbackOutcome(Card::kFront) == ReadbackOutcome::kNone;
+       ++tick) {
+    link->receiveTick();
+  }
+  const std::string log = logText();
+  EXPECT_NE(log.find(platform::cformat("card readback stopped after %d packages",
+                                       kReadbackPackages + 1)),
+            std::string::npos)
+      << log;
+  EXPECT_LE(occurrences(log, "S => C (0012 B) > FE FE FE FE FE FE 66 01 00 68 CF 00 "),
+            static_cast<std::size_t>(kReadbackPackages + 1));
 }
 
 TEST_F(CardLinkTest, ReadbackRequestThatIsNotTakenOpensTheLinkAnew) {
