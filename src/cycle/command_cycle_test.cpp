@@ -394,6 +394,26 @@ TEST_F(CommandCycleTest, AJobThatWasNotDeliveredIsTriedAgainAfterGrowingPausesAn
   EXPECT_EQ(jobCopies(folders.appDataPath), 1u);
 }
 
+// A job kept because the press link was down goes out on the pass after the link
+// answers again, not after the rest of its retry pause.
+TEST_F(CommandCycleTest, AJobThatWasNotDeliveredGoesOutOnceThePressLinkIsBack) {
+  const std::string job = drop(folders.presetFolder, "job.xml");
+  recorder.nextOutcomes = {JobOutcome::kNotDelivered, JobOutcome::kNotDelivered};
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+  clock.advance(1s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front", "send job.xml front again"));
+  clock.advance(5s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty()) << "within the minute's pause";
+
+  cycle.pressLinkBack();
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front again"));
+  EXPECT_FALSE(platform::fileExists(job));
+}
+
 // A Performa job whose delivery fails holds the console's line through the switch box
 // once per attempt, and the synchronize command behind it is handled while it waits.
 TEST_F(CommandCycleTest, AnUndeliveredSwitchBoxJobLetsSynchronizeThroughBetweenItsAttempts) {
