@@ -71,7 +71,7 @@ void BM_CardJob(benchmark::State& state) {
                                               .settings = {},
                                               .loop = nullptr,
                                               .linkState = nullptr,
-                                              .showStopped = {},
+                                              .linkBack = {},
                                               .readCurrentJob = {},
                                               .writeInkKeys = {}});
   jobs::InkKeyJob job;

@@ -5,8 +5,8 @@
 // so the readbacks also check that every package is acknowledged once. Console values
 // of the simulator's own (units without numbers, no colour, the coater) check the
 // readback's decoding against values that our own encoding did not make. A card that
-// stops acknowledging and a card that is not listening leave the program in a state
-// that says so, and never hang it.
+// stops acknowledging, goes away in the middle of a job, breaks its readback off or is
+// not listening leaves the program in a state that says so, and never hangs or stops it.
 #include <signal.h>
 
 #include <chrono>
@@ -285,17 +285,103 @@ TEST_F(CardLink, TwoCardsGiveTheFrontAndTheBackInkKeys) {
   EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
 }
 
-TEST_F(CardLink, CardThatStopsAcknowledgingIsReconnectedUntilTheProgramStops) {
+TEST_F(CardLink, CardThatStopsAcknowledgingIsRetriedWhileTheProgramKeepsRunning) {
   front = startCard("front", {"--stop-ack-after", "1"});
   ASSERT_NE(front.port, 0);
   startOnCards(front.port);
   // Three reconnects, each after a keep-alive that went unanswered three times; the
-  // fourth failure in a row gives up.
-  ASSERT_TRUE(program->waitForOutput("state: Stopped", 90s)) << program->output() << logText();
-  const std::string log = logText();
-  EXPECT_EQ(occurrences(log, "DisConnect from Card 127.0.0.1"), 4u) << log;
-  EXPECT_GE(occurrences(front.program->output(), "connected\n"), 4u);
+  // fourth failure in a row gives the link up for lost, once, and it is tried again.
+  ASSERT_TRUE(waitFor([&] { return logText().find("card link lost, trying again") != std::string::npos; },
+                      90s))
+      << program->output() << logText();
+  EXPECT_EQ(occurrences(logText(), "DisConnect from Card 127.0.0.1"), 4u) << logText();
   EXPECT_NE(status().find("not connected"), std::string::npos) << status();
+  const std::size_t connects = occurrences(front.program->output(), "\nconnected\n");
+  EXPECT_TRUE(waitFor([&] { return occurrences(front.program->output(), "\nconnected\n") > connects; },
+                      20s))
+      << "the retry 5 s later connects again: " << front.program->output();
+  EXPECT_EQ(occurrences(logText(), "card link lost"), 1u) << logText();
+  EXPECT_EQ(program->output().find("state: Stopped"), std::string::npos) << program->output();
+}
+
+// The card goes away in the middle of a job and comes back on its port a few seconds
+// later: the job that was kept reaches it without anybody pressing Start.
+TEST_F(CardLink, JobKeptWhenTheCardWentAwayReachesItWhenItIsBack) {
+  front = startCard("front", {"--ack-delay", "300"});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  const int port = front.port;
+  startOnCards(port);
+  ASSERT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(preset + "/job.xml", kDemoJob);
+  // The header is in, the name and the units are not.
+  ASSERT_TRUE(front.program->waitForOutput("S => C (0013 B) > FE FE FE FE FE FE 00 02 00 02 04"))
+      << front.program->output();
+  front.program->signal(SIGKILL);
+  front.program->waitForExit();
+  ASSERT_TRUE(waitFor([&] { return logText().find("job kept, not transfered:") != std::string::npos; },
+                      20s))
+      << logText();
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+
+  front = startCard("front-again", {"--port", std::to_string(port)});
+  ASSERT_EQ(front.port, port) << front.program->errors();
+  const std::string expected = frame(0x00, "\x02\x04") + frame(0x04, le16(9) + "Demo job" + '\0') +
+                               unit(0x01, 1, 3500, {1000, 2000, 0, 4000}) +
+                               unit(0x00, 2, 2000, {0, 0, 0, 0}) + frame(0x07, "");
+  // As soon as the card answers again (its retry, a keep-alive), not after the rest of
+  // the job's own retry pause (a minute by then).
+  ASSERT_TRUE(waitFor([&] { return withoutKeepAlives(Installation::readText(front.recording)) == expected; },
+                      20s))
+      << logText() << front.program->output();
+  EXPECT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; }, 10s))
+      << status();
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 10s));
+  EXPECT_NE(program->output().find("state: Running"), std::string::npos) << program->output();
+  EXPECT_EQ(program->output().find("state: Stopped"), std::string::npos) << program->output();
+}
+
+// A card that breaks its readback off after the first unit: Solvane gets no ink-key file
+// with zeros for the units that did not come; the log and the status file say which.
+TEST_F(CardLink, ReadbackBrokenOffByTheCardIsReportedAndNotPublished) {
+  const std::string console = installation.root() + "/console.txt";
+  Installation::writeText(console,
+                          "unit 1 front 0x01 3600 1100 2100 100 4100\n"
+                          "unit 2 front 0x00 2100 700 0 0 300\n");
+  front = startCard("front", {"--console", console, "--readback-close-after", "2"});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+  ASSERT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  ASSERT_TRUE(waitFor([&] { return logText().find("readback incomplete: unit 2 missing") != std::string::npos; },
+                      30s))
+      << logText() << front.program->output();
+  EXPECT_NE(front.program->output().find("closing the connection after 2 readback packages"),
+            std::string::npos);
+  // The status file said so too; by now the card's reconnect may have said "connected".
+  EXPECT_EQ(status().find("successful transfered"), std::string::npos) << status();
+  // Kept for one more try, which breaks off again (or finds the card gone): then it goes.
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 40s)) << logText();
+  EXPECT_NE(logText().find("synchronize kept for one more readback"), std::string::npos) << logText();
+  EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
+}
+
+// A card that answers synchronize with a flood of unit frames every 100 ms, never
+// ending its readback, holds the program no longer than a readback can be long; the
+// program goes on with its commands.
+TEST_F(CardLink, CardFloodingAfterTheReadbackRequestDoesNotHoldTheProgram) {
+  front = startCard("front", {"--flood-after-readback", "100"});
+  ASSERT_NE(front.port, 0) << front.program->errors();
+  startOnCards(front.port);
+  ASSERT_TRUE(program->waitForOutput("connection: Connection OK")) << program->output();
+
+  Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
+  EXPECT_TRUE(waitFor([&] { return logText().find("card readback stopped after") != std::string::npos; },
+                      20s))
+      << logText() << front.program->output();
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(commands + "/synchronize.xml"); }, 20s)) << logText();
+  EXPECT_NE(front.program->output().find("flooding after the readback request"), std::string::npos);
 }
 
 TEST_F(CardLink, CardNotListeningIsConnectionFailed) {

@@ -450,16 +450,34 @@ bool CommandCycle::cardCommands() {
       return true;
     }
     const bool twoCards = context_.configuration.twoCards();
+    bool incomplete = false;
     for (int card = 0; card < (twoCards ? 2 : 1); ++card) {
       links_.cardLink->stopRequest();
       // A request that fails has its card's connection opened anew by the link.
-      if (!links_.cardLink->startDataRequest(card)) {
-        context_.log.writeLine("start request with error");
+      switch (links_.cardLink->startDataRequest(card)) {
+        case CardLinkControl::DataRequest::kNotStarted:
+          context_.log.writeLine("start request with error");
+          break;
+        case CardLinkControl::DataRequest::kIncomplete:
+          incomplete = true;
+          break;
+        case CardLinkControl::DataRequest::kStarted:
+          break;
       }
     }
+    // A readback broken off by the card is asked for once more on the next pass; Solvane
+    // gets no file until one comes whole.
+    if (incomplete && !synchronizeRetried_) {
+      synchronizeRetried_ = true;
+      context_.log.writeLine("synchronize kept for one more readback");
+      return true;
+    }
+    if (incomplete) context_.log.writeLine("synchronize given up after two incomplete readbacks");
+    synchronizeRetried_ = false;
     removeHandled(side.command, folders.commandFolder);
     return true;
   }
+  synchronizeRetried_ = false;
   return false;
 }
 

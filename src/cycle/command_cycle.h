@@ -60,6 +60,9 @@ class CommandCycle {
   // One tick of the cycle timer. `argument` is the timer's id, which the pass does not
   // need.
   void runPass(int argument);
+  // The link to the press answers again after it failed: a job kept because it could not
+  // be delivered goes out on the next pass, not after the rest of its retry pause.
+  void pressLinkBack() { intake_.retryNow(); }
 
  private:
   // The descriptor of the configured format, looked up on each use: the settings may
@@ -135,6 +138,8 @@ class CommandCycle {
   NewestPressFile* pressFiles_;
   // The log copy of the command being handled.
   std::string commandCopy_;
+  // The synchronize command on hand was kept once after an incomplete card readback.
+  bool synchronizeRetried_ = false;
   // The copy failure last told, so that it is told once.
   std::string toldCopyFailure_;
   std::set<std::string, std::less<>> toldUnavailable_;

@@ -88,10 +88,13 @@ class Recorder : public JobSending,
   void stopRequest() override { record("stop request"); }
   void startScanRequest() override { record("scan request"); }
   void formatMedium(const std::string&) override { record("format medium"); }
-  bool startDataRequest(int card) override {
+  DataRequest startDataRequest(int card) override {
     record("data request " + std::to_string(card) + " side " +
            std::to_string(state_.transferSide));
-    return true;
+    if (nextDataRequests.empty()) return DataRequest::kStarted;
+    const DataRequest request = nextDataRequests.front();
+    nextDataRequests.erase(nextDataRequests.begin());
+    return request;
   }
   void requestSynchronize(std::string_view jobName) override {
     record("screen synchronize " + std::string(jobName));
@@ -130,6 +133,8 @@ class Recorder : public JobSending,
   std::function<void()> onSave;
   // What the next sends answer, in order; a send beyond them delivers.
   std::vector<JobOutcome> nextOutcomes;
+  // What the next card data requests answer; taken in order, kStarted when empty.
+  std::vector<CardLinkControl::DataRequest> nextDataRequests;
   // Where a failing send writes its own log line.
   log::ActivityLog* log = nullptr;
   // When set, each call notes whether this file is still there at that moment.
@@ -392,6 +397,26 @@ TEST_F(CommandCycleTest, AJobThatWasNotDeliveredIsTriedAgainAfterGrowingPausesAn
   EXPECT_EQ(jobCopies(folders.appDataPath), 1u);
 }
 
+// A job kept because the press link was down goes out on the pass after the link
+// answers again, not after the rest of its retry pause.
+TEST_F(CommandCycleTest, AJobThatWasNotDeliveredGoesOutOnceThePressLinkIsBack) {
+  const std::string job = drop(folders.presetFolder, "job.xml");
+  recorder.nextOutcomes = {JobOutcome::kNotDelivered, JobOutcome::kNotDelivered};
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+  clock.advance(1s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front", "send job.xml front again"));
+  clock.advance(5s);
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty()) << "within the minute's pause";
+
+  cycle.pressLinkBack();
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front again"));
+  EXPECT_FALSE(platform::fileExists(job));
+}
+
 // A Performa job whose delivery fails holds the console's line through the switch box
 // once per attempt, and the synchronize command behind it is handled while it waits.
 TEST_F(CommandCycleTest, AnUndeliveredSwitchBoxJobLetsSynchronizeThroughBetweenItsAttempts) {
@@ -511,6 +536,48 @@ TEST_F(CommandCycleTest, SynchronizeCommandsSetTheSideAndOnlySynchronizeRequests
   EXPECT_THAT(logTexts(), ElementsAre("send req data after synchronize",
                                       "send req data after synchronize",
                                       "send req data after synchronize"));
+}
+
+// A card readback that came without every unit leaves Solvane without a file: the
+// command is kept for one more readback on the next pass and then given up, saying so.
+TEST_F(CommandCycleTest, IncompleteCardReadbackKeepsSynchronizeForOneMoreTry) {
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  using Request = CardLinkControl::DataRequest;
+  struct Case {
+    const char* name;
+    std::vector<Request> answers;
+    std::vector<bool> keptAfterPass;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"whole at once", {Request::kStarted}, {false}, "send req data after synchronize"},
+      {"whole on the second try",
+       {Request::kIncomplete, Request::kStarted},
+       {true, false},
+       "send req data after synchronize"},
+      {"broken off twice",
+       {Request::kIncomplete, Request::kIncomplete},
+       {true, false},
+       "synchronize given up after two incomplete readbacks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.nextDataRequests = c.answers;
+    CommandCycle cycle = makeCycle();
+    drop(folders.commandFolder, "synchronize.xml");
+    for (bool kept : c.keptAfterPass) {
+      cycle.runPass(302);
+      EXPECT_THAT(recorder.takeCalls(), ElementsAre("stop request", "data request 0 side -1"));
+      EXPECT_EQ(platform::fileExists(folders.commandFolder + "/synchronize.xml"), kept);
+    }
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+    const std::vector<std::string> lines = logTexts();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), c.lastLine);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "synchronize kept for one more readback") > 0,
+              c.keptAfterPass.size() > 1);
+  }
 }
 
 TEST_F(CommandCycleTest, SynchronizeReadsBackTheNewestPressFileAndIsRemovedOnlyAfterwards) {

@@ -82,9 +82,13 @@ class CardLinkControl {
   virtual void startScanRequest() = 0;
   // Hands a "formatdiskora.xml" command (its log copy) to the card.
   virtual void formatMedium(const std::string& commandCopy) = 0;
-  // Starts the request for the console's current data on card 0 (the first) or 1; false
-  // when it could not be started, and then the card's connection is opened anew.
-  virtual bool startDataRequest(int card) = 0;
+  enum class DataRequest {
+    kNotStarted,  // the card did not take it; its connection is opened anew
+    kStarted,     // taken: its readback was published, or comes by itself
+    kIncomplete,  // its readback came without every unit (said already); nothing published
+  };
+  // Starts the request for the console's current data on card 0 (the first) or 1.
+  virtual DataRequest startDataRequest(int card) = 0;
 };
 
 // The serial board link: receives the console's values and converts them into

@@ -32,6 +32,9 @@ class DeliveryRetry {
   void succeeded();
   // Whether the next attempt may be made now.
   bool due() const;
+  // The way to the press is back: the next attempt may be made now, and a failure after
+  // it goes on from the pauses reached.
+  void dueNow() { notBefore_ = {}; }
   // The failures in a row so far.
   int failures() const { return failures_; }
   // The pause that the last failure set; zero before any.

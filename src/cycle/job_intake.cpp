@@ -77,6 +77,12 @@ void JobIntake::finished(const std::string& path, JobOutcome outcome) {
   }
 }
 
+void JobIntake::retryNow() {
+  for (auto& [path, record] : records_) {
+    if (record.fate == Fate::kNotDelivered) record.retry.dueNow();
+  }
+}
+
 void JobIntake::undeletable(const std::string& path) {
   const auto found = records_.find(key(path));
   if (found != records_.end()) found->second.fate = Fate::kUndeletable;

@@ -49,6 +49,8 @@ class JobIntake {
   void finished(const std::string& path, JobOutcome outcome);
   // The job last taken at `path` is done with but could not be removed.
   void undeletable(const std::string& path);
+  // The link to the press answers again: jobs that were not delivered are due at once.
+  void retryNow();
 
  private:
   enum class Fate { kNone, kUnreadable, kNotDelivered, kUndeletable };

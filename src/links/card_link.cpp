@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/tag_value.h"
+#include "jobs/incomplete_readback.h"
 #include "jobs/inkkey_writer.h"
 #include "links/card_colour_codes.h"
 #include "links/card_frame.h"
@@ -39,7 +40,11 @@ void writeCoaterValue(platform::FileSystem& files, std::string_view appDataPath,
 
 CardLink::CardLink(CardLinkContext context) : context_(std::move(context)) {}
 
-CardLink::~CardLink() { stopPumps(); }
+CardLink::~CardLink() {
+  stopPumps();
+  cancelRetry(Card::kFront);
+  cancelRetry(Card::kBack);
+}
 
 std::string CardLink::address(Card card) const {
   return card == Card::kFront ? context_.configuration.IP_ADDRESS
@@ -56,11 +61,6 @@ void CardLink::report(LinkCondition condition, std::string_view text) {
   if (context_.linkState != nullptr) context_.linkState->report(condition, text);
 }
 
-void CardLink::answered() {
-  if (reconnectCount_ > 0) report(LinkCondition::kConnected, "Connection OK");
-  reconnectCount_ = 0;
-}
-
 bool CardLink::connected(Card card) const { return state(card).socket.valid(); }
 
 PackageDecoding CardLink::decoding() const {
@@ -72,27 +72,37 @@ PackageDecoding CardLink::decoding() const {
 }
 
 bool CardLink::connectCard(Card card, bool startPumps) {
+  return connectCard(card, startPumps, false);
+}
+
+bool CardLink::connectCard(Card card, bool startPumps, bool quiet) {
   Connection& connection = state(card);
   connection.socket.close();
   connection.scanner.reset();
   connection.startPackageSeen = false;
   if (!connection.socket.create()) return false;
   const std::string where = address(card);
-  context_.log.writeTrafficText("Connecting to Card " + where);
+  // A link given up for lost was said to be so once; its retries say nothing until one
+  // gets through.
+  if (!quiet) context_.log.writeTrafficText("Connecting to Card " + where);
   cardLinkUp_ = true;
   if (!connection.socket.connect(where, port(card), context_.connectTimeout)) {
     const int error = connection.socket.lastError();
-    context_.log.writeTrafficText(
-        platform::cformat("Sock3=%d WSAGetLastError: %d", connection.socket.handle(), error));
+    const int handle = connection.socket.handle();
     connection.socket.close();
+    cardLinkUp_ = false;
+    if (quiet) return false;
+    context_.log.writeTrafficText(platform::cformat("Sock3=%d WSAGetLastError: %d", handle, error));
     report(LinkCondition::kNotConnected, "Connection failed");
     context_.log.writeTrafficText("Couldn't connect to Card " + where +
                                   platform::cformat("WSAGetLastError: %d", error));
-    cardLinkUp_ = false;
     return false;
   }
-  // Opened again after a failure, it counts once the card has answered.
-  if (reconnectCount_ > 0) {
+  if (quiet) {
+    // Back only once it answers (retryConnect), which the link state then says.
+    context_.log.writeTrafficText("Connecting to Card " + where);
+  } else if (reconnectCount_ > 0) {
+    // Opened again after a failure, it counts once the card has answered.
     report(LinkCondition::kConnecting, "Not connected");
   } else {
     report(LinkCondition::kConnected, "Connection OK");
@@ -114,19 +124,100 @@ void CardLink::disconnectCard(Card card, bool reconnect) {
   state(card).scanner.reset();
   state(card).startPackageSeen = false;
   if (!connected(Card::kFront) && !connected(Card::kBack)) cardLinkUp_ = false;
-  if (!reconnect) return;
-  {
+  if (!reconnect) {
+    // Stopped by the operator: Start connects anew.
+    cancelRetry(card);
+    state(card).lost = false;
+    state(card).retries = 0;
+    return;
+  }
+  if (!state(card).lost) {
     std::lock_guard lock(context_.log.logLock());
     report(LinkCondition::kConnecting, "Not connected");
     context_.log.writeTrafficText("DisConnect from Card " + address(card));
   }
   ++reconnectCount_;
   if (reconnectCount_ > kGiveUpAfter) {
-    report(LinkCondition::kNotConnected, "Connection failed");
-    if (context_.showStopped) context_.showStopped();
+    loseLink(card);
     return;
   }
-  connectCard(card, true);
+  if (!connectCard(card, true)) scheduleRetry(card);
+}
+
+void CardLink::loseLink(Card card) {
+  Connection& connection = state(card);
+  if (!connection.lost) {
+    connection.lost = true;
+    std::lock_guard lock(context_.log.logLock());
+    context_.log.writeLine(platform::cformat(
+        "card link lost, trying again after %lld s, %lld s, then every %lld s",
+        static_cast<long long>(kRetryPauses[0].count()),
+        static_cast<long long>(kRetryPauses[1].count()),
+        static_cast<long long>(kRetryPauses[2].count())));
+    report(LinkCondition::kNotConnected, "Connection failed");
+  }
+  scheduleRetry(card);
+}
+
+void CardLink::scheduleRetry(Card card) {
+  Connection& connection = state(card);
+  // A retry that is set keeps its time: failures in between do not put it off.
+  if (connection.retryPause) return;
+  const std::size_t step =
+      std::min(static_cast<std::size_t>(connection.retries), kRetryPauses.size() - 1);
+  connection.retryPause = kRetryPauses[step];
+  if (context_.loop == nullptr) return;
+  context_.loop->setTimer(card == Card::kFront ? kRetryTimerFront : kRetryTimerBack,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(kRetryPauses[step]),
+                          [this, card] { retryConnect(card); }, "card reconnect");
+}
+
+void CardLink::cancelRetry(Card card) {
+  state(card).retryPause.reset();
+  if (context_.loop != nullptr) {
+    context_.loop->killTimer(card == Card::kFront ? kRetryTimerFront : kRetryTimerBack);
+  }
+}
+
+void CardLink::retryConnect(Card card) {
+  cancelRetry(card);
+  Connection& connection = state(card);
+  // Start, the connect message or a failure's reconnect was first; its next keep-alive
+  // tells whether the card answers.
+  if (connected(card)) return;
+  if (!connectCard(card, true, connection.lost)) {
+    ++connection.retries;
+    scheduleRetry(card);
+    return;
+  }
+  // Connected is not yet answering: a card that takes the connection and then says
+  // nothing is still lost.
+  if (sendWithAck(card, keepAliveFrame()) != 0) {
+    ++connection.retries;
+    disconnectCard(card, true);
+    return;
+  }
+  answered();
+}
+
+void CardLink::answered() {
+  // Any failure since the last answer may have kept a job from the card.
+  const bool recovered = reconnectCount_ > 0;
+  if (recovered) report(LinkCondition::kConnected, "Connection OK");
+  reconnectCount_ = 0;
+  for (Card card : {Card::kFront, Card::kBack}) {
+    Connection& connection = state(card);
+    if (!connection.socket.valid()) continue;
+    connection.retries = 0;
+    if (!connection.lost) continue;
+    connection.lost = false;
+    {
+      std::lock_guard lock(context_.log.logLock());
+      context_.log.writeLine("card link back");
+      report(LinkCondition::kConnected, "Connection OK");
+    }
+  }
+  if (recovered && context_.linkBack) context_.linkBack();
 }
 
 void CardLink::startPumps() {
@@ -155,13 +246,43 @@ void CardLink::stopPumps() {
   }
 }
 
+void CardLink::traffic(std::string_view bytes, bool sent, bool backMark) {
+  if (exchangeLines_ < kExchangeTrafficLines) {
+    ++exchangeLines_;
+    context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                              sent ? 1 : 0, backMark);
+    return;
+  }
+  if (unloggedFrames_ == 0) unloggedSince_ = context_.clock.monotonic();
+  ++unloggedFrames_;
+  if (context_.clock.monotonic() - unloggedSince_ >= kUnloggedNotice) {
+    sayUnlogged();
+    unloggedSince_ = context_.clock.monotonic();
+  }
+}
+
+void CardLink::frameText(std::string_view text) {
+  if (exchangeLines_ < kExchangeTrafficLines) context_.log.writeTrafficText(text);
+}
+
+void CardLink::sayUnlogged() {
+  if (unloggedFrames_ == 0) return;
+  context_.log.writeTrafficText(
+      platform::cformat("card traffic: %d more frames not logged", unloggedFrames_));
+  unloggedFrames_ = 0;
+}
+
+void CardLink::endExchange() {
+  sayUnlogged();
+  exchangeLines_ = 0;
+}
+
 int CardLink::sendRaw(Card card, std::string_view bytes) {
   platform::TcpConnection& socket = state(card).socket;
   if (!socket.valid()) return 1;
   if (!socket.sendAll(bytes)) return 2;
   // Raw sends are logged without the back card's mark.
-  context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 1,
-                            false);
+  traffic(bytes, true, false);
   return 0;
 }
 
@@ -170,8 +291,7 @@ int CardLink::sendWithAck(Card card, std::string_view frame) {
   if (!connection.socket.valid()) return 1;
   for (int attempt = 0; attempt < kSendAttempts; ++attempt) {
     if (!connection.socket.sendAll(frame)) return 1;
-    context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size(), 1,
-                              card == Card::kBack);
+    traffic(frame, true, card == Card::kBack);
     connection.ackSeen = false;
     connection.lastReply.clear();
     receiveFrames(card, 1, 5);
@@ -218,8 +338,7 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
     if (block.empty()) context_.clock.sleep(kReadPause);
   }
   if (block.empty()) return {};
-  context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(block.data()), block.size(), 0,
-                            card == Card::kBack);
+  traffic(block, false, card == Card::kBack);
 
   connection.scanner.decoding = decoding();
   CardScan scan = connection.scanner.scan(block);
@@ -231,7 +350,7 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   }
   if (scan.message) {
     cardMessage_ = *scan.message;
-    context_.log.writeTrafficText("Message  " + cardMessage_);
+    frameText("Message  " + cardMessage_);
   }
   if (!scan.accepted()) {
     // Nothing of it is answered, so the card sends it again.
@@ -247,14 +366,26 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   if (scan.sumOk) {
     // Frames without a text are answered here; the texts are answered by whoever takes
     // them (the readback), so that a lost one is asked for again.
-    for (int i = 0; i < scan.packageCount - scan.decodedCount; ++i) {
-      sendRaw(card, acknowledgeFrame());
+    if (!acknowledge(card, scan.packageCount - scan.decodedCount)) {
+      connection.packageCount = 0;
+      connection.lastReceived = Received::kNothing;
+      return {};
     }
     connection.packageCount = scan.decodedCount;
   }
   connection.lastReply = scan.text;
   connection.lastPackages = scan.packages;
   return scan.text;
+}
+
+bool CardLink::acknowledge(Card card, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (sendRaw(card, acknowledgeFrame()) == 0) continue;
+    // A card that stops reading would have every further acknowledge wait out its send.
+    disconnectCard(card, true);
+    return false;
+  }
+  return true;
 }
 
 void CardLink::evaluateCardMessage() {
@@ -296,8 +427,13 @@ void CardLink::receiveTick() {
   const bool cp2k = context_.configuration.TARNCONTROL_CP2K;
   receiveFrames(Card::kFront, context_.settings.receivePolls, 1);
   Connection& front = state(Card::kFront);
+  // A quiet tick ends a run of ticks that brought frames.
+  if (front.lastReceived == Received::kNothing &&
+      (!twoCards() || state(Card::kBack).lastReceived == Received::kNothing)) {
+    endExchange();
+  }
   if (!front.startPackageSeen) {
-    for (int i = 0; i < front.packageCount; ++i) sendRaw(Card::kFront, acknowledgeFrame());
+    if (!acknowledge(Card::kFront, front.packageCount)) return;
     if (cp2k && !cardMessage_.empty()) {
       context_.log.writeTrafficText(cardMessage_);
       evaluateCardMessage();
@@ -313,7 +449,7 @@ void CardLink::receiveTick() {
   receiveFrames(Card::kBack, context_.settings.receivePolls, 1);
   Connection& back = state(Card::kBack);
   if (!back.startPackageSeen) {
-    for (int i = 0; i < back.packageCount; ++i) sendRaw(Card::kBack, acknowledgeFrame());
+    acknowledge(Card::kBack, back.packageCount);
   } else if (!cp2k) {
     readbackStep(Card::kBack, "received start package2");
   }
@@ -335,11 +471,14 @@ void CardLink::readbackStep(Card card, std::string_view announcement) {
   stopPollPump();
   context_.log.writeTrafficText(announcement);
   context_.readbackJob.clear();
-  if (parseCardPackages(card)) {
+  const ReadbackOutcome outcome = parseCardPackages(card);
+  state(card).readbackOutcome = outcome;
+  if (outcome == ReadbackOutcome::kComplete) {
     context_.log.writeTrafficText(card == Card::kFront ? "save inkkeys" : "save inkkeys2");
     if (context_.writeInkKeys) context_.writeInkKeys(inkKeysFileName(card));
   }
   state(card).startPackageSeen = false;
+  endExchange();
 }
 
 bool CardLink::processPiece(Card card, const std::string& piece, CardReadback& readback) {
@@ -352,15 +491,19 @@ bool CardLink::processPiece(Card card, const std::string& piece, CardReadback& r
   return true;
 }
 
-bool CardLink::parseCardPackages(Card card) {
+ReadbackOutcome CardLink::parseCardPackages(Card card) {
   CardReadback readback(
       {context_.configuration, context_.jobState, context_.previewJob, state(card).scanner,
        card == Card::kBack && twoCards(),
-       [this](std::string_view line) { context_.log.writeTrafficText(line); }},
+       [this](std::string_view line) { context_.log.writeTrafficText(line); },
+       card == Card::kFront && twoCards()},
       context_.readbackJob);
   int emptyAnswers = 0;
+  int rejectedBlocks = 0;
+  int packages = 0;
   bool linkLost = false;
   for (const std::string& piece : std::vector<std::string>(state(card).lastPackages)) {
+    ++packages;
     if (!processPiece(card, piece, readback)) {
       linkLost = true;
       break;
@@ -368,6 +511,11 @@ bool CardLink::parseCardPackages(Card card) {
   }
   const auto deadline = context_.clock.monotonic() + context_.readbackLimit;
   while (!linkLost && !readback.stopped()) {
+    if (packages > kReadbackPackages) {
+      context_.log.writeTrafficText(
+          platform::cformat("card readback stopped after %d packages", packages));
+      break;
+    }
     if (context_.clock.monotonic() >= deadline) {
       context_.log.writeTrafficText(platform::cformat(
           "card readback stopped after %lld s",
@@ -378,6 +526,7 @@ bool CardLink::parseCardPackages(Card card) {
     if (!waitReadable(card, kParsePolls)) break;
     receiveFrames(card, kParsePollsPerAttempt, kParseAttempts);
     const std::vector<std::string> pieces = state(card).lastPackages;
+    if (state(card).lastReceived == Received::kRejected) ++rejectedBlocks;
     // Messages, acknowledges and the first part of a frame carry no package text, but
     // nothing of them is missing.
     if (pieces.empty() && state(card).lastReceived == Received::kTaken) continue;
@@ -394,6 +543,8 @@ bool CardLink::parseCardPackages(Card card) {
       continue;
     }
     for (const std::string& piece : pieces) {
+      // A block may hold thousands of frames; the bound holds within it too.
+      if (++packages > kReadbackPackages) break;
       if (!processPiece(card, piece, readback)) {
         linkLost = true;
         break;
@@ -401,17 +552,27 @@ bool CardLink::parseCardPackages(Card card) {
     }
   }
   if (context_.loop != nullptr && connected(Card::kFront) && !pollPump_) startPumps();
-  if (!readback.anyUnit()) {
-    if (readback.stopped()) state(card).startPackageSeen = false;
-    return false;
-  }
-  reconnectCount_ = 0;
+  if (readback.stopped()) state(card).startPackageSeen = false;
+  if (readback.anyUnit()) answered();
+  // Which units were due is known only from Solvane's current job.
   if (context_.readCurrentJob && !context_.readCurrentJob()) {
     context_.log.writeTrafficText("could not read currentjob");
-    return false;
+    return ReadbackOutcome::kNone;
   }
-  readback.fillJob();
-  return true;
+  const std::vector<int> missing = readback.missingUnits();
+  if (missing.empty()) {
+    // A readback of only STOP for a job without colours has nothing to publish.
+    if (!readback.anyUnit()) return ReadbackOutcome::kNone;
+    readback.fillJob();
+    return ReadbackOutcome::kComplete;
+  }
+  if (rejectedBlocks > 0) {
+    context_.log.writeLine(platform::cformat("card readback: %d blocks with wrong sums",
+                                             rejectedBlocks));
+  }
+  // Zeros where units are missing would tell Solvane that the printer closed them.
+  jobs::reportIncompleteReadback(context_.log, missing);
+  return ReadbackOutcome::kIncomplete;
 }
 
 bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide side) {
@@ -436,6 +597,11 @@ bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide si
                            coater,
                            context_.clock.localTime()};
   const std::vector<std::string> frames = cardJobFrames(input, side);
+  endExchange();
+  struct ExchangeEnd {
+    CardLink& link;
+    ~ExchangeEnd() { link.endExchange(); }
+  } exchangeEnd{*this};
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (sendWithAck(card, frames[i]) == 0) continue;
     if (i == 0) {
@@ -462,7 +628,7 @@ bool CardLink::sendClearConsole() {
       return false;
     }
   }
-  reconnectCount_ = 0;
+  answered();
   startPumps();
   return true;
 }
@@ -470,6 +636,7 @@ bool CardLink::sendClearConsole() {
 bool CardLink::requestReadback(Card card) {
   stopPollPump();
   state(card).scanner.startReadback();
+  state(card).readbackOutcome = ReadbackOutcome::kNone;
   if (sendWithAck(card, readbackRequestFrame()) != 0) {
     // Left as it is, the link would look connected with its poll pump stopped: no
     // keep-alive and no reconnect until the next job.

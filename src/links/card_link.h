@@ -5,11 +5,18 @@
 // 4 s: keep-alive, or the readback the card announced) and the receive pump (every
 // 100 ms: frames the card sends by itself) only pace the work through the loop.
 //
-// Waits are bounded: a connect gives up after connectTimeout, a send waits at most
-// 5 x (50 + 100) ms per attempt for the acknowledge, a readback ends after 5 s of
-// silence and at the latest after readbackLimit, however long the card goes on talking. A link that fails is closed and opened again at once, at most three times
-// in a row; the fourth failure without a good keep-alive in between gives up and shows
-// the stopped state.
+// Waits are bounded: a connect gives up after connectTimeout, a send of bytes after a few
+// seconds, a send waits at most 5 x (50 + 100) ms per attempt for the acknowledge, a
+// readback ends after 5 s of silence and at the latest after readbackLimit or more
+// packages than a readback holds, however long the card goes on talking.
+//
+// A link that fails is closed and opened again at once, at most three times in a row; a
+// reopening that fails is tried again from the loop's timer. The fourth failure without
+// a good answer in between gives the link up for lost, once in the log and the status
+// file, and it goes on being tried from the timer with growing pauses (5 s, 30 s, then
+// every 60 s) until the card answers: an unattended connector does not stop for a card
+// that was switched off. When it answers again, that is said once too, and linkBack
+// lets the jobs that waited for it go out.
 //
 // Traffic lines (every frame sent and every block received, "2" marking the back card)
 // and the link's text lines go to the run's log.
@@ -43,6 +50,13 @@ namespace kestavo::links {
 
 enum class Card { kFront = 0, kBack = 1 };
 
+// What the last readback of a card brought.
+enum class ReadbackOutcome {
+  kNone,        // no readback ran since the request, or it held nothing to publish
+  kComplete,    // every unit it must hold came; the ink-key file was written
+  kIncomplete,  // units are missing (said in the log and the status file); nothing written
+};
+
 // A full readback of the largest console (20 units, each package acknowledged before the
 // next) takes a few seconds; a card still sending after 30 s is not ending its readback,
 // and Stop and Quit (and the operator page's buttons, for 2 s) wait while a readback runs.
@@ -66,8 +80,8 @@ struct CardLinkContext {
   // Where the link reports its state ("Connection OK", "Connection failed"); none in
   // tests that do not look.
   LinkState* linkState = nullptr;
-  // Gives up after the fourth failure in a row: the program shows its stopped state.
-  std::function<void()> showStopped;
+  // The card answers again after a failure of its link: what waited for it may go out.
+  std::function<void()> linkBack;
   // Reads Solvane's current job (preview) and current keys; false when it could not.
   std::function<bool()> readCurrentJob;
   // Writes readbackJob for Solvane under this file name ("\inkkeys.xml", ...).
@@ -76,6 +90,18 @@ struct CardLinkContext {
   // The longest a readback may hold the main loop.
   std::chrono::milliseconds readbackLimit{kReadbackLimit};
 };
+
+// Traffic lines of one exchange (a readback, a job send, a run of receive ticks without
+// a quiet one between) that go to the log; the rest are counted and said in one line when
+// the exchange ends, or every kUnloggedNotice while it goes on. A card that keeps
+// talking would otherwise fill the disk with its frames.
+inline constexpr int kExchangeTrafficLines = 200;
+inline constexpr std::chrono::seconds kUnloggedNotice{60};
+
+// Packages a readback may bring: every slot, the name, STOP, a coater unit and a few that
+// the card sends again. A card sending more is not ending its readback, and reading on
+// would hold the main loop up to the readback limit.
+inline constexpr int kReadbackPackages = CardReadback::kSlots + 8;
 
 class CardLink {
  public:
@@ -86,6 +112,12 @@ class CardLink {
   static constexpr std::chrono::milliseconds kEmptyAnswerPause{2000};
   static constexpr int kSendAttempts = 3;
   static constexpr int kGiveUpAfter = 3;
+  // The pauses before the first, the second and every later retry of a link that is down.
+  static constexpr std::array<std::chrono::seconds, 3> kRetryPauses{
+      std::chrono::seconds(5), std::chrono::seconds(30), std::chrono::seconds(60)};
+  // The loop timers that retry the front and the back card.
+  static constexpr int kRetryTimerFront = 8301;
+  static constexpr int kRetryTimerBack = 8302;
 
   explicit CardLink(CardLinkContext context);
   ~CardLink();
@@ -95,8 +127,15 @@ class CardLink {
   // Connects the card's configured address; true when connected.
   bool connectCard(Card card, bool startPumps);
   // Closes the card's connection (the pumps stop). With `reconnect`, counts the failure
-  // and connects again, or gives up after the fourth in a row.
+  // and connects again, or after the fourth in a row gives the link up for lost and
+  // retries it from the loop's timer. Without (Stop, Quit), no retry is left behind.
   void disconnectCard(Card card, bool reconnect);
+  // The timer's retry of a link that is down: connects and asks for the keep-alive's
+  // acknowledge; on failure the next retry is set with the next pause.
+  void retryConnect(Card card);
+  // The pause of the retry that is set, if one is.
+  std::optional<std::chrono::seconds> retryPause(Card card) const { return state(card).retryPause; }
+  bool linkLost(Card card) const { return state(card).lost; }
   bool connected(Card card) const;
   // The connect message: connects both cards unless a connect is under way or done.
   void connectCards();
@@ -118,9 +157,13 @@ class CardLink {
   bool sendClearConsole();
   // Sends the readback request and, when the card announced its readback, reads it.
   // False when the card did not take the request; its connection is then opened anew.
+  // readbackOutcome() says what the readback brought.
   bool requestReadback(Card card);
-  // Reads the rest of a readback into readbackJob; true when units came.
-  bool parseCardPackages(Card card);
+  // Reads the rest of a readback into readbackJob. Complete only when every unit the
+  // readback must hold came with good sums (CardReadback::missingUnits); an incomplete
+  // readback leaves readbackJob as it was filled so far and is reported as incomplete.
+  ReadbackOutcome parseCardPackages(Card card);
+  ReadbackOutcome readbackOutcome(Card card) const { return state(card).readbackOutcome; }
 
   void startPumps();
   void stopPollPump();
@@ -150,6 +193,12 @@ class CardLink {
     std::string lastReply;
     std::vector<std::string> lastPackages;
     Received lastReceived = Received::kNothing;
+    ReadbackOutcome readbackOutcome = ReadbackOutcome::kNone;
+    // Given up for lost (said once); retried from the timer until it answers.
+    bool lost = false;
+    // Failed retries in a row, which pick the pause; the retry that is set.
+    int retries = 0;
+    std::optional<std::chrono::seconds> retryPause;
   };
 
   Connection& state(Card card) { return connections_[static_cast<std::size_t>(card)]; }
@@ -158,15 +207,30 @@ class CardLink {
   int port(Card card) const;
   bool twoCards() const;
   void stopPumps();
+  bool connectCard(Card card, bool startPumps, bool quiet);
+  void scheduleRetry(Card card);
+  void cancelRetry(Card card);
+  void loseLink(Card card);
+  // The card answered: failures in a row start from none, a link that was given up for
+  // lost is back (said once), and after any failure linkBack is told.
+  void answered();
   void readbackStep(Card card, std::string_view announcement);
   std::string inkKeysFileName(Card card);
   void evaluateCardMessage();
+  // Acknowledges `count` packages; a send that fails disconnects (with reconnect) and
+  // gives false.
+  bool acknowledge(Card card, int count);
   // One piece of a readback; false when an acknowledge could not be sent.
   bool processPiece(Card card, const std::string& piece, CardReadback& readback);
   PackageDecoding decoding() const;
   void report(LinkCondition condition, std::string_view text);
-  // A keep-alive or a job the card acknowledged: a link that was being opened again works.
-  void answered();
+  // A traffic line of bytes sent or received, within the exchange's budget.
+  void traffic(std::string_view bytes, bool sent, bool backMark);
+  // A traffic text line that belongs to a frame (a card message); dropped over budget.
+  void frameText(std::string_view text);
+  // Ends the exchange: the lines not logged are said, and the budget starts again.
+  void endExchange();
+  void sayUnlogged();
 
   CardLinkContext context_;
   std::array<Connection, 2> connections_;
@@ -174,6 +238,9 @@ class CardLink {
   int reconnectCount_ = 0;
   std::string cardMessage_;
   int coaterValue_ = 0;
+  int exchangeLines_ = 0;
+  int unloggedFrames_ = 0;
+  std::chrono::steady_clock::time_point unloggedSince_{};
   std::unique_ptr<platform::PumpThread> pollPump_;
   std::unique_ptr<platform::PumpThread> receivePump_;
 };

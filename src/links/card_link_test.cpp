@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "links/card_frame.h"
+#include "platform/text.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::links {
@@ -41,7 +47,8 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 // A card on a loopback port: takes frames, acknowledges them while told to, and sends
-// what the test gives it, each piece as one write.
+// what the test gives it, each piece as one write (an empty piece is a pause of 300 ms,
+// long enough for the pieces around it to be read apart).
 class LoopbackCard {
  public:
   LoopbackCard() {
@@ -70,6 +77,8 @@ class LoopbackCard {
   int connections() const { return connections_; }
 
   std::atomic<bool> acknowledging{true};
+  // The connection ends right after the pieces of an answer.
+  std::atomic<bool> closeAfterAnswer{false};
   bool listening = false;
 
  private:
@@ -90,6 +99,7 @@ class LoopbackCard {
         }
         pending += *got;
         takeFrames(pending, *connection);
+        if (!connection->valid()) break;
       }
     }
   }
@@ -126,8 +136,16 @@ class LoopbackCard {
         }
       }
       for (const std::string& piece : pieces) {
+        if (piece.empty()) {
+          std::this_thread::sleep_for(300ms);
+          continue;
+        }
         connection.sendAll(piece);
         std::this_thread::sleep_for(5ms);
+      }
+      if (!pieces.empty() && closeAfterAnswer) {
+        connection.close();
+        return;
       }
     }
   }
@@ -140,6 +158,74 @@ class LoopbackCard {
   std::string received_;
   std::map<std::uint8_t, std::vector<std::string>> answers_;
   std::vector<std::string> outgoing_;
+};
+
+// A card that answers a readback request with its start package and then floods: every
+// 100 ms `framesPerStep` unit frames, no STOP, acknowledged or not; with `stopReading`
+// it reads nothing more once the flood began.
+class FloodingCard {
+ public:
+  FloodingCard(int framesPerStep, bool stopReading)
+      : framesPerStep_(framesPerStep), stopReading_(stopReading) {
+    listening = listener_.listen("127.0.0.1", 0);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~FloodingCard() {
+    stop_ = true;
+    thread_.join();
+  }
+  int port() const { return listener_.port(); }
+  bool listening = false;
+
+ private:
+  void serve() {
+    std::optional<platform::TcpConnection> connection;
+    while (!stop_ && !connection) connection = listener_.accept(20ms);
+    bool flooding = false;
+    auto nextStep = std::chrono::steady_clock::now();
+    int unit = 0;
+    while (!stop_ && connection && connection->valid()) {
+      if (flooding && std::chrono::steady_clock::now() >= nextStep) {
+        nextStep += 100ms;
+        std::string step;
+        for (int i = 0; i < framesPerStep_; ++i) {
+          step += unitFrame(0x01, 1 + unit++ % 2, 1000, {});
+        }
+        if (!connection->sendAll(step, 50ms) && connection->lastError() != ETIMEDOUT) return;
+      }
+      if (flooding && stopReading_) {
+        std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      if (!connection->waitReadable(5ms)) continue;
+      const std::optional<std::string> got = connection->receiveAvailable(64 * 1024);
+      if (!got) return;
+      pending_ += *got;
+      for (std::size_t at = pending_.find(std::string(6, '\xFE'));
+           at != std::string::npos && pending_.size() >= at + 11;
+           at = pending_.find(std::string(6, '\xFE'))) {
+        const std::size_t length = static_cast<unsigned char>(pending_[at + 7]) |
+                                   (static_cast<unsigned char>(pending_[at + 8]) << 8);
+        if (pending_.size() < at + 11 + length) break;
+        const auto command = static_cast<std::uint8_t>(pending_[at + 6]);
+        pending_.erase(0, at + 11 + length);
+        if (command == card_command::kAcknowledge) continue;
+        connection->sendAll(acknowledgeFrame());
+        if (command == card_command::kReadbackRequest) {
+          connection->sendAll(cardFrame(card_command::kHeader, ""));
+          flooding = true;
+          nextStep = std::chrono::steady_clock::now() + 100ms;
+        }
+      }
+    }
+  }
+
+  int framesPerStep_;
+  bool stopReading_;
+  platform::TcpListener listener_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::string pending_;
 };
 
 class CardLinkTest : public ::testing::Test {
@@ -156,10 +242,11 @@ class CardLinkTest : public ::testing::Test {
     preview.appendUnit("front", "Black", "", 0, "", "", 0, true);
   }
 
-  std::unique_ptr<CardLink> makeLink(std::chrono::milliseconds readbackLimit = kReadbackLimit) {
+  std::unique_ptr<CardLink> makeLink(std::chrono::milliseconds readbackLimit = kReadbackLimit,
+                                     platform::Clock* linkClock = nullptr) {
     return std::make_unique<CardLink>(CardLinkContext{
         .log = activityLog,
-        .clock = clock,
+        .clock = linkClock != nullptr ? *linkClock : clock,
         .configuration = configuration,
         .jobState = jobState,
         .readbackJob = readbackJob,
@@ -170,8 +257,8 @@ class CardLinkTest : public ::testing::Test {
         .packageOptions = [this] { return packageOptions; },
         .settings = {},
         .loop = nullptr,
-        .linkState = &linkState,
-        .showStopped = [this] { ++stopped; },
+          .linkState = &linkState,
+          .linkBack = [this] { ++linkBacks; },
         .readCurrentJob =
             [this] {
               previewJob = preview;
@@ -208,7 +295,7 @@ class CardLinkTest : public ::testing::Test {
   LinkState linkState{activityLog,
                       [this](std::string_view text) { connectionTexts.emplace_back(text); }};
   std::vector<std::string> written;
-  int stopped = 0;
+  int linkBacks = 0;
 };
 
 TEST_F(CardLinkTest, TrafficLinesCountBytesAfterTheirLiteralZeros) {
@@ -270,7 +357,10 @@ TEST_F(CardLinkTest, AddressThatNeverAnswersGivesUp) {
   EXPECT_EQ(connectionTexts, std::vector<std::string>{"Connection failed"});
 }
 
-TEST_F(CardLinkTest, KeepAliveFailuresReconnectAndTheFourthInARowGivesUp) {
+// An unattended connector does not stop for a card that went away: the fourth failure
+// in a row gives the link up for lost, once in the log and the status file, and the link
+// is tried again with growing pauses until the card answers, which is said once too.
+TEST_F(CardLinkTest, KeepAliveFailuresReconnectAndTheFourthInARowIsRetriedUntilTheCardAnswers) {
   card.acknowledging = false;
   auto link = makeLink();
   ASSERT_TRUE(link->connectCard(Card::kFront, false));
@@ -278,18 +368,66 @@ TEST_F(CardLinkTest, KeepAliveFailuresReconnectAndTheFourthInARowGivesUp) {
     link->pollCards();
     EXPECT_EQ(link->reconnectCount(), failure);
     EXPECT_TRUE(link->connected(Card::kFront)) << failure;
-    EXPECT_EQ(stopped, 0);
+    EXPECT_FALSE(link->linkLost(Card::kFront));
   }
   link->pollCards();
-  EXPECT_EQ(stopped, 1);
+  EXPECT_TRUE(link->linkLost(Card::kFront));
   EXPECT_FALSE(link->connected(Card::kFront));
-  EXPECT_NE(logText().find("DisConnect from Card 127.0.0.1"), std::string::npos);
+  EXPECT_EQ(link->retryPause(Card::kFront), std::optional<std::chrono::seconds>(5s));
+  EXPECT_EQ(status(), "not connected");
+  EXPECT_EQ(occurrences(logText(), "DisConnect from Card 127.0.0.1"), 4u);
 
-  // A good keep-alive in between starts the count again.
-  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  // Retries that find the card still silent wait longer each time and say nothing new.
+  for (std::chrono::seconds pause : {30s, 60s, 60s}) {
+    link->retryConnect(Card::kFront);
+    EXPECT_TRUE(link->linkLost(Card::kFront));
+    EXPECT_EQ(link->retryPause(Card::kFront), std::optional<std::chrono::seconds>(pause));
+    EXPECT_EQ(status(), "not connected");
+  }
+  EXPECT_EQ(occurrences(logText(), "card link lost, trying again after 5 s, 30 s, then every 60 s"),
+            1u);
+  EXPECT_EQ(occurrences(logText(), "DisConnect from Card 127.0.0.1"), 4u);
+  EXPECT_EQ(linkBacks, 0);
+
   card.acknowledging = true;
-  link->pollCards();
+  link->retryConnect(Card::kFront);
+  EXPECT_FALSE(link->linkLost(Card::kFront));
+  EXPECT_TRUE(link->connected(Card::kFront));
+  EXPECT_EQ(link->retryPause(Card::kFront), std::nullopt);
   EXPECT_EQ(link->reconnectCount(), 0);
+  EXPECT_EQ(status(), "connected");
+  EXPECT_EQ(occurrences(logText(), "card link back"), 1u);
+  EXPECT_EQ(linkBacks, 1);
+}
+
+// A reopening that fails right after a failure is not left for the next job to find: it
+// is tried again from the timer, and the card that answers lets the waiting jobs go.
+TEST_F(CardLinkTest, ReopeningThatFailsIsRetriedFromTheTimer) {
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  platform::TcpListener closed;
+  ASSERT_TRUE(closed.listen("127.0.0.1", 0));
+  const int goodPort = configuration.IP_PORT;
+  configuration.IP_PORT = closed.port();
+  closed.close();
+  card.acknowledging = false;
+  link->pollCards();
+  EXPECT_FALSE(link->connected(Card::kFront));
+  EXPECT_FALSE(link->linkLost(Card::kFront));
+  EXPECT_EQ(link->retryPause(Card::kFront), std::optional<std::chrono::seconds>(5s));
+
+  configuration.IP_PORT = goodPort;
+  card.acknowledging = true;
+  link->retryConnect(Card::kFront);
+  EXPECT_TRUE(link->connected(Card::kFront));
+  EXPECT_EQ(link->retryPause(Card::kFront), std::nullopt);
+  EXPECT_EQ(linkBacks, 1);
+  EXPECT_EQ(status(), "connected");
+
+  // Stop leaves no retry behind.
+  link->disconnectCard(Card::kFront, true);
+  link->disconnectCard(Card::kFront, false);
+  EXPECT_EQ(link->retryPause(Card::kFront), std::nullopt);
 }
 
 TEST_F(CardLinkTest, ReadbackBringsTheConsoleValuesIntoTheReadbackJob) {
@@ -328,6 +466,63 @@ TEST_F(CardLinkTest, ReadbackOfOnlyStopWritesNothing) {
   EXPECT_FALSE(link->startPackageSeen(Card::kFront));
 }
 
+// A readback is published only whole: a unit that did not come, or came only with wrong
+// sums, or (when the card counts its units itself) a colour the card did not send,
+// leaves Solvane without a file and says which units are missing, instead of an ink-key
+// file with zeros for them.
+TEST_F(CardLinkTest, ReadbackWithoutEveryUnitIsReportedAndNotPublished) {
+  std::string wrong1 = unitFrame(0x01, 1, 3500, {1000, 2000});
+  wrong1.back() = static_cast<char>(wrong1.back() + 1);
+  std::string wrong2 = unitFrame(0x00, 2, 2000, {0, 500});
+  wrong2.back() = static_cast<char>(wrong2.back() + 1);
+  const std::string start = cardFrame(card_command::kHeader, "");
+  const std::string stop = cardFrame(card_command::kStop, "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> answer;
+    bool closes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"broken off after unit 1",
+       {start, unitFrame(0x01, 1, 3500, {1000, 2000})},
+       true,
+       {"readback incomplete: unit 2 missing"}},
+      {"answered twice with wrong sums",
+       {start, "", wrong1 + wrong2, "", wrong1 + wrong2, "", stop},
+       false,
+       {"card readback: 2 blocks with wrong sums", "readback incomplete: units 1, 2 missing"}},
+      {"colour not sent by a card that counts its units",
+       {start, unitFrame(0x01, 0xFF, 3500, {1000, 2000}), stop},
+       false,
+       {"readback incomplete: unit 2 missing"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    written.clear();
+    activityLog.setLogFile(temp / (std::string(c.name) + ".log"));
+    activityLog.setStatus("connected");
+    card.closeAfterAnswer = c.closes;
+    card.answer(card_command::kReadbackRequest, c.answer);
+    auto link = makeLink();
+    ASSERT_TRUE(link->connectCard(Card::kFront, false));
+    EXPECT_TRUE(link->requestReadback(Card::kFront));
+    for (int tick = 0; tick < 20 && link->readbackOutcome(Card::kFront) == ReadbackOutcome::kNone;
+         ++tick) {
+      link->receiveTick();
+    }
+    EXPECT_EQ(link->readbackOutcome(Card::kFront), ReadbackOutcome::kIncomplete);
+    EXPECT_TRUE(written.empty());
+    std::ifstream in(temp / (std::string(c.name) + ".log"), std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(log.str().find(") " + line), std::string::npos) << line << "\n" << log.str();
+    }
+    EXPECT_EQ(status(), "not transfered");
+  }
+}
+
 // A card that never ends its readback (here: messages after the units, no STOP) holds
 // the main loop only up to the readback limit; its messages are no missing packages.
 TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequests) {
@@ -345,6 +540,30 @@ TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequest
   const std::string log = logText();
   EXPECT_NE(log.find("card readback stopped after 2 s"), std::string::npos) << log;
   EXPECT_EQ(card.received().find(repeatRequestFrame()), std::string::npos) << log;
+}
+
+// A card that answers the readback request with more unit frames than a readback can
+// hold is not ending its readback: it ends at that bound, not at the time limit.
+TEST_F(CardLinkTest, ReadbackOfMorePackagesThanOneHoldsEndsAtTheBound) {
+  std::vector<std::string> flood{cardFrame(card_command::kHeader, "")};
+  for (int i = 0; i < 3 * kReadbackPackages; ++i) {
+    flood.push_back(unitFrame(0x01, 1 + i % 2, 3500, {1000, 2000}));
+  }
+  card.answer(card_command::kReadbackRequest, flood);
+  auto link = makeLink(std::chrono::hours(1));
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->requestReadback(Card::kFront));
+  for (int tick = 0; tick < 50 && link->readbackOutcome(Card::kFront) == ReadbackOutcome::kNone;
+       ++tick) {
+    link->receiveTick();
+  }
+  const std::string log = logText();
+  EXPECT_NE(log.find(platform::cformat("card readback stopped after %d packages",
+                                       kReadbackPackages + 1)),
+            std::string::npos)
+      << log;
+  EXPECT_LE(occurrences(log, "S => C (0012 B) > FE FE FE FE FE FE 66 01 00 68 CF 00 "),
+            static_cast<std::size_t>(kReadbackPackages + 1));
 }
 
 TEST_F(CardLinkTest, ReadbackRequestThatIsNotTakenOpensTheLinkAnew) {
@@ -408,6 +627,43 @@ TEST_F(CardLinkTest, ReceiveTickAcknowledgesGoodPackagesOnly) {
   EXPECT_EQ(card.received(), acknowledgeFrame());
 }
 
+// A card that keeps talking does not fill the log: the traffic lines of one exchange
+// (here a run of receive ticks, each acknowledge a line) stop at the budget, and the
+// quiet tick that ends the run says how many were not logged.
+TEST_F(CardLinkTest, TrafficOfOneExchangeIsBoundedAndWhatWasNotLoggedIsCounted) {
+  auto link = makeLink();
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  constexpr int kFrames = 300;
+  std::string many;
+  for (int i = 0; i < kFrames; ++i) many += unitFrame(0x01, 1, 10, {0});
+  card.sendNow(many);
+  for (int tick = 0; tick < 50 && occurrences(card.received(), acknowledgeFrame()) <
+                                      static_cast<std::size_t>(kFrames);
+       ++tick) {
+    link->receiveTick();
+  }
+  ASSERT_EQ(occurrences(card.received(), acknowledgeFrame()), static_cast<std::size_t>(kFrames));
+  link->receiveTick();  // quiet: the run ends (if the card's reads lagged, it has already)
+  EXPECT_EQ(occurrences(logText(), " B) > "), static_cast<std::size_t>(kExchangeTrafficLines));
+  const std::string log = logText();
+  const std::size_t notice = log.find("card traffic: ");
+  ASSERT_NE(notice, std::string::npos) << log;
+  // Every acknowledge and every block received beyond the budget.
+  const int unlogged = std::atoi(log.c_str() + notice + 14);
+  EXPECT_GE(unlogged, kFrames + 1 - kExchangeTrafficLines);
+  EXPECT_LE(unlogged, kFrames + 10 - kExchangeTrafficLines);
+  EXPECT_NE(log.find(" more frames not logged", notice), std::string::npos);
+
+  // The next exchange is logged again.
+  card.sendNow(unitFrame(0x01, 1, 10, {0}));
+  for (int tick = 0; tick < 50 && occurrences(card.received(), acknowledgeFrame()) <
+                                      static_cast<std::size_t>(kFrames + 1);
+       ++tick) {
+    link->receiveTick();
+  }
+  EXPECT_EQ(occurrences(logText(), " B) > "), static_cast<std::size_t>(kExchangeTrafficLines + 2));
+}
+
 TEST_F(CardLinkTest, JobFramesGoOutOneByOneAndEndWithTheTransferStatus) {
   jobs::InkKeyJob job;
   job.appendUnit("front", "Cyan", "0.1 0.2", 35, "", "", 0, true);
@@ -446,6 +702,60 @@ TEST_F(CardLinkTest, ColourCodeManagerTakesTheConsoleNumbersOfConfigCfg) {
   EXPECT_EQ(card.received().substr(before),
             jobHeaderFrame(2, 2) + jobNameFrame("AB") + unitFrame(0x03, 1, 3500, {1000, 2000}) +
                 unitFrame(0x09, 2, 3500, {1000, 2000}) + endOfJobFrame());
+}
+
+// Measured, not asserted: the longest time one handler of the main loop is held by a
+// card that floods frames after a readback request, and by one that floods and stops
+// reading while Kestavo acknowledges (each acknowledge a send). The card link runs on
+// real time here, as in the program: the readback request, then receive ticks every
+// 100 ms for some seconds. A handler still running a minute after that is reported as
+// such, and the card is then let go so that the test ends.
+TEST_F(CardLinkTest, LoopHoldProbe) {
+  struct Case {
+    const char* name;
+    int framesPerStep;
+    bool stopReading;
+    std::chrono::seconds ticking;  // receive ticks after the readback request
+  };
+  // The second card's acknowledges fill the system's buffers (some MB) only after a while.
+  const Case cases[] = {
+      {"card flooding a unit frame every 100 ms after a readback request", 1, false, 8s},
+      {"card flooding 4000 frames every 100 ms that stops reading", 4000, true, 40s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto flooding = std::make_unique<FloodingCard>(c.framesPerStep, c.stopReading);
+    ASSERT_TRUE(flooding->listening);
+    configuration.IP_PORT = flooding->port();
+    auto link = makeLink(kReadbackLimit, &platform::RealClock::instance());
+    ASSERT_TRUE(link->connectCard(Card::kFront, false));
+    std::atomic<long long> longest{0};
+    auto measured = [&](const std::function<void()>& handler) {
+      const auto start = std::chrono::steady_clock::now();
+      handler();
+      const long long held = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+      longest = std::max(longest.load(), held);
+    };
+    std::future<void> run = std::async(std::launch::async, [&] {
+      measured([&] { link->requestReadback(Card::kFront); });
+      const auto end = std::chrono::steady_clock::now() + c.ticking;
+      while (std::chrono::steady_clock::now() < end) {
+        measured([&] { link->receiveTick(); });
+        std::this_thread::sleep_for(CardLink::kReceiveInterval);
+      }
+    });
+    const bool ended = run.wait_for(c.ticking + 60s) == std::future_status::ready;
+    if (!ended) flooding.reset();  // closes the card's end: a send still waiting fails
+    run.wait();
+    std::printf("%s: longest hold of the main loop %s%lld ms, link %s\n", c.name,
+                ended ? "" : "over ", ended ? longest.load() : 60000LL,
+                link->connected(Card::kFront) ? "connected" : "closed");
+    const std::string log = logText();
+    std::printf("  traffic lines: %zu, not-logged notices: %zu\n", occurrences(log, " B) > "),
+                occurrences(log, "more frames not logged"));
+  }
 }
 
 }  // namespace

@@ -82,6 +82,48 @@ bool CardReadback::anyUnit() const {
   return std::any_of(slots_.begin(), slots_.end(), [](const std::string& s) { return !s.empty(); });
 }
 
+std::string CardReadback::colourOf(int unit) const {
+  if (context_.backOfTwoCards && unit < context_.jobState.frontUnitCount) return {};
+  return jobs::valueAt(context_.previewJob.separation, static_cast<std::size_t>(unit));
+}
+
+namespace {
+
+bool noColour(const std::string& colour) {
+  const std::string trimmed = platform::trim(colour);
+  return trimmed.empty() || platform::equalsIgnoreCase(trimmed, "DummyColor");
+}
+
+}  // namespace
+
+std::optional<std::size_t> CardReadback::slotOf(int unit, const std::string& colour,
+                                                 int& spots) const {
+  if (!context_.scanner.sawRunningUnit) {
+    return std::min(static_cast<std::size_t>(unit), static_cast<std::size_t>(kSlots - 1));
+  }
+  const std::string word = consoleWord(colour, spots);
+  for (std::size_t s = 0; s < slots_.size(); ++s) {
+    const std::vector<std::string> fields = slotFields(slots_[s]);
+    if (fields.size() > 1 && platform::toUpper(fields[1]) == word) return s;
+  }
+  return std::nullopt;
+}
+
+std::vector<int> CardReadback::missingUnits() const {
+  std::vector<int> missing;
+  int spots = 0;
+  const int units = context_.frontOfTwoCards
+                        ? std::min(context_.jobState.frontUnitCount, context_.jobState.pressUnits)
+                        : context_.jobState.pressUnits;
+  for (int i = 0; i < units; ++i) {
+    const std::string colour = colourOf(i);
+    if (noColour(colour)) continue;
+    const std::optional<std::size_t> slot = slotOf(i, colour, spots);
+    if (!slot || slots_[*slot].empty()) missing.push_back(i + 1);
+  }
+  return missing;
+}
+
 void CardReadback::fillJob() {
   jobs::InkKeyJob& readback = readbackJob_;
   const jobs::InkKeyJob& preview = context_.previewJob;
@@ -89,33 +131,19 @@ void CardReadback::fillJob() {
   readback.clear();
   readback.name = name;
   const int front = context_.jobState.frontUnitCount;
-  const bool runningUnits = context_.scanner.sawRunningUnit;
   int spots = 0;
   for (int i = 0; i < context_.jobState.pressUnits; ++i) {
     const std::size_t at = static_cast<std::size_t>(i);
-    std::string colour = jobs::valueAt(preview.separation, at);
+    const std::string colour = colourOf(i);
     std::string side = at < preview.side.size() ? preview.side[at] : "front";
-    if (context_.backOfTwoCards && i < front) {
-      colour.clear();
-      side = "front";
-    }
-    if (platform::trim(colour).empty() ||
-        platform::equalsIgnoreCase(platform::trim(colour), "DummyColor")) {
+    if (context_.backOfTwoCards && i < front) side = "front";
+    if (noColour(colour)) {
       readback.appendUnit(side, colour, "", 0.0, "", "", 0.0, false);
       continue;
     }
-    std::size_t slot = std::min(at, static_cast<std::size_t>(kSlots - 1));
-    if (runningUnits) {
-      const std::string word = consoleWord(colour, spots);
-      slot = 0;
-      for (std::size_t s = 0; s < slots_.size(); ++s) {
-        const std::vector<std::string> fields = slotFields(slots_[s]);
-        if (fields.size() > 1 && platform::toUpper(fields[1]) == word) {
-          slot = s;
-          break;
-        }
-      }
-    }
+    // A colour the card did not send takes the first slot; a readback missing it is not
+    // published (missingUnits), so this only serves callers that want the job anyway.
+    const std::size_t slot = slotOf(i, colour, spots).value_or(0);
     if (context_.traffic) {
       context_.traffic(platform::cformat("Unit %d: %s", static_cast<int>(slot + 1),
                                          slots_[slot].c_str()));

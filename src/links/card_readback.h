@@ -12,9 +12,12 @@
 #define KESTAVO_LINKS_CARD_READBACK_H_
 
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/configuration.h"
 #include "jobs/inkkey_job.h"
@@ -33,6 +36,8 @@ struct CardReadbackContext {
   bool backOfTwoCards = false;
   // Hears the traffic lines of the readback.
   std::function<void(std::string_view)> traffic;
+  // The front card of a two-card press: the back units are the back card's to bring.
+  bool frontOfTwoCards = false;
 };
 
 class CardReadback {
@@ -47,11 +52,23 @@ class CardReadback {
   void take(std::string_view piece);
   bool stopped() const { return stopped_; }
   bool anyUnit() const;
+  // The press units (numbered from 1) that the readback must hold and did not bring:
+  // every unit of this card whose preview colour is set (not empty, not "DummyColor")
+  // and whose slot stayed empty, or, when the card counts its units itself, whose colour
+  // no slot has.
+  // Only packages with good sums reach a slot. Asks the preview, so it is read first.
+  std::vector<int> missingUnits() const;
   // Rebuilds the readback job (keeping its name) with one unit per press unit: the
   // preview's colour and side, the keys and ductor of the matching slot.
   void fillJob();
 
  private:
+  // The preview's colour of press unit i as this card sees it ("" for none).
+  std::string colourOf(int unit) const;
+  // The slot of press unit i with that colour; nullopt when a card counting its units
+  // itself sent no unit of that colour. `spots` numbers the spot colours met so far.
+  std::optional<std::size_t> slotOf(int unit, const std::string& colour, int& spots) const;
+
   CardReadbackContext context_;
   jobs::InkKeyJob& readbackJob_;
   std::array<std::string, kSlots> slots_;

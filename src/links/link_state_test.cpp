@@ -154,14 +154,14 @@ class OneStateForEveryDisplay : public Displays, public ::testing::WithParamInte
                                                       .settings = {},
                                                       .loop = nullptr,
                                                       .linkState = &linkState,
-                                                      .showStopped = [this] { ++stopped; },
+                                                      .linkBack = {},
                                                       .readCurrentJob = {},
                                                       .writeInkKeys = {},
                                                       .connectTimeout = 500ms});
   }
 
   // A card that takes the connection and never answers a frame: given up after the
-  // fourth keep-alive without an answer, the run stops, and the page must not go on
+  // fourth keep-alive without an answer, the link is lost, and the page must not go on
   // saying "Connection OK".
   void silentCardPeerGivenUp() { silentCardPeer(4); }
   // Opened again and again: a connection the card never answered is not one.
@@ -218,7 +218,6 @@ class OneStateForEveryDisplay : public Displays, public ::testing::WithParamInte
   jobs::JobState jobState;
   jobs::InkKeyJob readbackJob, previewJob, currentKeysJob;
   SilentCard silentCard;
-  int stopped = 0;
 };
 
 TEST_P(OneStateForEveryDisplay, TheStatusFileAndTheConnectionTextAgree) {

@@ -99,14 +99,29 @@ bool TcpConnection::connect(const std::string& address, int port,
   return true;
 }
 
-bool TcpConnection::sendAll(std::string_view bytes) {
+bool TcpConnection::sendAll(std::string_view bytes, std::chrono::milliseconds timeout) {
   if (fd_ < 0) {
     lastError_ = EBADF;
     return false;
   }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        lastError_ = ETIMEDOUT;
+        return false;
+      }
+      pollfd waiting{fd_, POLLOUT, 0};
+      if (::poll(&waiting, 1, pollMilliseconds(left)) < 0 && errno != EINTR) {
+        lastError_ = errno;
+        return false;
+      }
+      continue;
+    }
     if (sent <= 0) {
       lastError_ = sent < 0 ? errno : EPIPE;
       return false;

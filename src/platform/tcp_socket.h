@@ -34,8 +34,13 @@ class TcpConnection {
   // The errno of the last failed operation.
   int lastError() const { return lastError_; }
 
-  // Sends all bytes; false on a socket error or a closed peer.
-  bool sendAll(std::string_view bytes);
+  // How long a send waits for a peer that does not read.
+  static constexpr std::chrono::milliseconds kSendTimeout{3000};
+
+  // Sends all bytes within `timeout`; false on a socket error, a closed peer, or a peer
+  // that stops reading until the system's buffers are full and stays so (ETIMEDOUT).
+  // Without the deadline such a peer would hold the caller for ever.
+  bool sendAll(std::string_view bytes, std::chrono::milliseconds timeout = kSendTimeout);
   // Bytes waiting to be read (FIONREAD); 0 on error.
   std::size_t bytesWaiting();
   // Reads what is there, at most `maxBytes`, without waiting. Empty when nothing is

@@ -152,7 +152,7 @@ void MainDialog::start() {
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, mainWindow_, pressPaths_, pressConnection_, jobState_, sendJob,
       readbackJob, previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_,
-      clearingRoots(), observer_, linkState_, &loop_, [this] { loop_.post([this] { showStoppedState(); }, "stopped state"); }});
+      clearingRoots(), observer_, linkState_, &loop_});
   if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
   if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
   if (links_.backCard == nullptr) links_.backCard = &components_->backCard();
@@ -331,8 +331,9 @@ void MainDialog::onStart() {
 void MainDialog::closeLinks() {
   switch (startLink()) {
     case formats::StartLink::kCardLink:
-      closeLink(links_.frontCard);
-      if (configuration_.twoCards()) closeLink(links_.backCard);
+      // Closed or not, a card link may be retrying a card that went away: Stop ends that.
+      if (links_.frontCard != nullptr) links_.frontCard->close();
+      if (configuration_.twoCards() && links_.backCard != nullptr) links_.backCard->close();
       break;
     case formats::StartLink::kSerialBoard:
       closeLink(links_.serialBoard);

@@ -144,6 +144,17 @@ TEST_F(MainDialogTest, CardLinksFollowTheSecondCardSetting) {
   EXPECT_NE(statusFile().find("Transfer=\"not connected\""), std::string::npos);
 }
 
+// A card that is not connected may still be retried by its link: Stop closes it all the
+// same, so that nothing reconnects behind the operator's back.
+TEST_F(MainDialogTest, StopClosesACardLinkThatIsNotConnected) {
+  auto dialog = dialogFor("TarnCard,TarnStrip, Diskora");
+  FakeLink front(false);
+  dialog->setPressLinks(PressLinks{nullptr, &front, nullptr, nullptr});
+  dialog->onStart();
+  dialog->onStop();
+  EXPECT_EQ(front.closes, 1);
+}
+
 // The connect message is answered only for the card format, and only while the cards
 // are not connected.
 TEST_F(MainDialogTest, ConnectMessageConnectsTheCards) {

@@ -27,6 +27,7 @@ class RunComponents::CardConnection : public links::PressLink {
   CardConnection(links::CardLink& link, links::Card card) : link_(link), card_(card) {}
   // The front card paces the link; the back card is polled along with it.
   bool open() override { return link_.connectCard(card_, card_ == links::Card::kFront); }
+  // Also ends the retries of a card that went away.
   void close() override { link_.disconnectCard(card_, false); }
   bool isOpen() const override { return link_.connected(card_); }
 
@@ -189,8 +190,11 @@ class RunComponents::Adapters : public cycle::JobSending,
   void formatMedium(const std::string& /*commandCopy*/) override {
     owner_.cardLink_->sendClearConsole();
   }
-  bool startDataRequest(int card) override {
-    return owner_.cardLink_->requestReadback(cardOf(card));
+  DataRequest startDataRequest(int card) override {
+    if (!owner_.cardLink_->requestReadback(cardOf(card))) return DataRequest::kNotStarted;
+    return owner_.cardLink_->readbackOutcome(cardOf(card)) == links::ReadbackOutcome::kIncomplete
+               ? DataRequest::kIncomplete
+               : DataRequest::kStarted;
   }
 
   // FtpDelivery and FtpReadback.
@@ -275,7 +279,8 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       .settings = cardSettings,
       .loop = state_.loop,
       .linkState = &state_.linkState,
-      .showStopped = state_.showStopped,
+      // A job kept while the card was away goes out as soon as it answers.
+      .linkBack = [this] { if (cycle_) cycle_->pressLinkBack(); },
       .readCurrentJob =
           [this] {
             if (!reader_->readJobPreview(solvaneFiles_.currentJob)) return false;

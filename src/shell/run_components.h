@@ -64,10 +64,8 @@ struct RunState {
   StateObserver& observer;
   // The press link's state, which the links report to.
   links::LinkState& linkState;
-  // Paces the card link's pumps; null runs the card link without them.
+  // Paces the card link's pumps and its retries; null runs the card link without them.
   platform::EventLoop* loop = nullptr;
-  // The card link gave up: the program shows its stopped state.
-  std::function<void()> showStopped;
 };
 
 class RunComponents {

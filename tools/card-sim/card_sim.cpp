@@ -16,6 +16,7 @@
 // next when Kestavo connects again.
 #include <signal.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,10 @@ struct Options {
   int readbackAfterMs = -1;  // a readback of its own this long after each connect
   int messageEveryMs = 0;    // a message this often while connected
   std::string messageEveryText;
+  long readbackCloseAfter = -1;  // readback packages sent before the card closes
+  int floodEveryMs = -1;     // after a readback request: unit frames this often, no STOP
+  int floodFrames = 1;       // frames of one flood step
+  bool stopReading = false;  // reads nothing more once the flood began
 };
 
 void usage() {
@@ -85,6 +90,14 @@ void usage() {
                "  --readback-after MS start a readback by itself MS ms after each connect\n"
                "  --close-after N     close each connection after taking N frames\n"
                "  --ack-delay MS      acknowledge MS milliseconds late\n"
+               "  --readback-close-after N  close the connection right after sending the\n"
+               "                      N-th package of a readback (the start package is the\n"
+               "                      first): a readback broken off\n"
+               "  --flood-after-readback MS  answer a readback request with the start package\n"
+               "                      and then a unit frame every MS ms, without waiting for\n"
+               "                      acknowledges and without STOP\n"
+               "  --flood-frames N    send N unit frames at each flood step (default 1)\n"
+               "  --stop-reading      once the flood began, read nothing more\n"
                "\n"
                "Console file: one entry a line, '#' starts a comment line.\n"
                "  name <job name>\n"
@@ -104,6 +117,8 @@ bool parse(int argc, char** argv, Options& options) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     if (name == "--split") {
       options.split = true;
+    } else if (name == "--stop-reading") {
+      options.stopReading = true;
     } else if (name == "--together") {
       options.together = true;
     } else if (name == "--message-every") {
@@ -126,6 +141,9 @@ bool parse(int argc, char** argv, Options& options) {
       else if (name == "--readback-after") options.readbackAfterMs = std::atoi(v);
       else if (name == "--close-after") options.closeAfter = std::atol(v);
       else if (name == "--ack-delay") options.ackDelayMs = std::atoi(v);
+      else if (name == "--readback-close-after") options.readbackCloseAfter = std::atol(v);
+      else if (name == "--flood-after-readback") options.floodEveryMs = std::atoi(v);
+      else if (name == "--flood-frames") options.floodFrames = std::atoi(v);
       else return false;
     }
   }
@@ -170,6 +188,14 @@ class Session {
       if (options_.messageEveryMs > 0 && now >= nextMessage) {
         nextMessage = now + std::chrono::milliseconds(options_.messageEveryMs);
         if (!sendMessage(options_.messageEveryText)) return;
+      }
+      if (flooding_ && now >= nextFlood_) {
+        nextFlood_ = now + std::chrono::milliseconds(options_.floodEveryMs);
+        if (!flood()) return;
+      }
+      if (flooding_ && options_.stopReading) {
+        std::this_thread::sleep_for(5ms);
+        continue;
       }
       if (!resendUnanswered(now) || !sendReadbackPackages()) return;
       if (!connection_.waitReadable(20ms)) continue;
@@ -230,7 +256,23 @@ class Session {
     return send(message);
   }
 
+  // A unit frame per flood step and frame, counting the unit up.
+  bool flood() {
+    std::string bytes;
+    for (int i = 0; i < options_.floodFrames; ++i) {
+      const char data[] = {1, static_cast<char>(1 + floodCount_++ % 4), 0x10, 0x00, 0x20, 0x00};
+      bytes += card_sim::frame(0x03, std::string(data, sizeof data));
+    }
+    // A card that floods does not wait for anybody: a send that finds no room is dropped.
+    if (!connection_.sendAll(bytes, std::chrono::milliseconds(100))) {
+      return connection_.lastError() == ETIMEDOUT;
+    }
+    if (floodCount_ <= 20) printTraffic(bytes, false);
+    return true;
+  }
+
   void startReadback() {
+    readbackSent_ = 0;
     const bool wrong = readbacks_ < options_.wrongSums;
     ++readbacks_;
     for (card_sim::Package& package : console_.readback(options_.printerAdds, wrong)) {
@@ -264,7 +306,13 @@ class Session {
     readback_.pop_front();
     unanswered_.push_back({package.frame, true, Steady::now()});
     if (!options_.split) std::this_thread::sleep_for(5ms);
-    return send(package.firstFrame);
+    if (!send(package.firstFrame)) return false;
+    if (options_.readbackCloseAfter >= 0 && ++readbackSent_ >= options_.readbackCloseAfter) {
+      std::printf("closing the connection after %ld readback packages\n", readbackSent_);
+      std::fflush(stdout);
+      return false;
+    }
+    return true;
   }
 
   bool resendUnanswered(Steady::time_point now) {
@@ -315,6 +363,12 @@ class Session {
         return true;
       case 0x08:
         if (!acknowledge()) return false;
+        if (options_.floodEveryMs >= 0) {
+          say("flooding after the readback request");
+          flooding_ = true;
+          nextFlood_ = Steady::now();
+          return send(card_sim::frame(0x00, ""));
+        }
         startReadback();
         return true;
       case 0x07:
@@ -337,7 +391,11 @@ class Session {
   card_sim::FrameReader reader_;
   std::deque<card_sim::Package> readback_;
   std::size_t readbackPackages_ = 0;
+  long readbackSent_ = 0;
   std::deque<Unanswered> unanswered_;
+  bool flooding_ = false;
+  Steady::time_point nextFlood_{};
+  long floodCount_ = 0;
 };
 
 }  // namespace
