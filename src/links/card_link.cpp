@@ -510,7 +510,15 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
     }
   }
   const auto deadline = context_.clock.monotonic() + context_.readbackLimit;
+  auto lastProgress = context_.clock.monotonic();
   while (!linkLost && !readback.stopped()) {
+    if (context_.clock.monotonic() - lastProgress >= context_.readbackStall) {
+      context_.log.writeTrafficText(platform::cformat(
+          "card readback stopped: no package for %lld s",
+          static_cast<long long>(
+              std::chrono::duration_cast<std::chrono::seconds>(context_.readbackStall).count())));
+      break;
+    }
     if (packages > kReadbackPackages) {
       context_.log.writeTrafficText(
           platform::cformat("card readback stopped after %d packages", packages));
@@ -540,8 +548,14 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
         disconnectCard(card, true);
         break;
       }
+      // Asking again is progress, as long as the card still has its chances; the pause
+      // before it is not the card's silence.
+      if (emptyAnswers <= kEmptyAnswersBeforeAcknowledge + 1) {
+        lastProgress = context_.clock.monotonic();
+      }
       continue;
     }
+    lastProgress = context_.clock.monotonic();
     for (const std::string& piece : pieces) {
       // A block may hold thousands of frames; the bound holds within it too.
       if (++packages > kReadbackPackages) break;

@@ -61,6 +61,10 @@ enum class ReadbackOutcome {
 // next) takes a few seconds; a card still sending after 30 s is not ending its readback,
 // and Stop and Quit (and the operator page's buttons, for 2 s) wait while a readback runs.
 inline constexpr std::chrono::seconds kReadbackLimit{30};
+// A card that goes on sending without bringing a package (messages, or blocks with wrong
+// sums after its repeats were asked for) is not making progress: the readback ends after
+// this long without one, so such a card holds the main loop seconds, not the whole limit.
+inline constexpr std::chrono::seconds kReadbackStall{5};
 
 struct CardLinkContext {
   log::ActivityLog& log;
@@ -89,6 +93,8 @@ struct CardLinkContext {
   std::chrono::milliseconds connectTimeout{3000};
   // The longest a readback may hold the main loop.
   std::chrono::milliseconds readbackLimit{kReadbackLimit};
+  // The longest a readback goes on without a package.
+  std::chrono::milliseconds readbackStall{kReadbackStall};
 };
 
 // Traffic lines of one exchange (a readback, a job send, a run of receive ticks without

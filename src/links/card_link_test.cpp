@@ -243,7 +243,8 @@ class CardLinkTest : public ::testing::Test {
   }
 
   std::unique_ptr<CardLink> makeLink(std::chrono::milliseconds readbackLimit = kReadbackLimit,
-                                     platform::Clock* linkClock = nullptr) {
+                                     platform::Clock* linkClock = nullptr,
+                                     std::chrono::milliseconds readbackStall = kReadbackStall) {
     return std::make_unique<CardLink>(CardLinkContext{
         .log = activityLog,
         .clock = linkClock != nullptr ? *linkClock : clock,
@@ -266,7 +267,8 @@ class CardLinkTest : public ::testing::Test {
             },
         .writeInkKeys = [this](const std::string& name) { written.push_back(name); },
         .connectTimeout = 500ms,
-        .readbackLimit = readbackLimit});
+        .readbackLimit = readbackLimit,
+        .readbackStall = readbackStall});
   }
 
   std::string logText() {
@@ -542,6 +544,23 @@ TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequest
   EXPECT_EQ(card.received().find(repeatRequestFrame()), std::string::npos) << log;
 }
 
+// Messages without end after the units: no package comes, so the readback ends after the
+// stall, long before its limit, and what came is published.
+TEST_F(CardLinkTest, ReadbackThatOnlyTalksEndsWhenNoPackageComesForTheStall) {
+  std::vector<std::string> talk{cardFrame(card_command::kHeader, ""),
+                                unitFrame(0x01, 1, 3500, {1000, 2000}),
+                                unitFrame(0x00, 2, 2000, {0, 500})};
+  for (int i = 0; i < 400; ++i) talk.push_back(messageFrame("still here"));
+  card.answer(card_command::kReadbackRequest, talk);
+  auto link = makeLink(std::chrono::hours(1), nullptr, std::chrono::seconds(1));
+  ASSERT_TRUE(link->connectCard(Card::kFront, false));
+  EXPECT_TRUE(link->requestReadback(Card::kFront));
+  for (int tick = 0; tick < 50 && written.empty(); ++tick) link->receiveTick();
+  EXPECT_EQ(written, std::vector<std::string>{"\\inkkeys.xml"});
+  const std::string log = logText();
+  EXPECT_NE(log.find("card readback stopped: no package for 1 s"), std::string::npos) << log;
+}
+
 // A card that answers the readback request with more unit frames than a readback can
 // hold is not ending its readback: it ends at that bound, not at the time limit.
 TEST_F(CardLinkTest, ReadbackOfMorePackagesThanOneHoldsEndsAtTheBound) {
@@ -709,8 +728,10 @@ TEST_F(CardLinkTest, ColourCodeManagerTakesTheConsoleNumbersOfConfigCfg) {
 // reading while Kestavo acknowledges (each acknowledge a send). The card link runs on
 // real time here, as in the program: the readback request, then receive ticks every
 // 100 ms for some seconds. A handler still running a minute after that is reported as
-// such, and the card is then let go so that the test ends.
-TEST_F(CardLinkTest, LoopHoldProbe) {
+// such, and the card is then let go so that the test ends. It measures and takes most of a
+// minute, so it is run by hand:
+//   build/src/links/links_tests --gtest_also_run_disabled_tests --gtest_filter='*LoopHoldProbe'
+TEST_F(CardLinkTest, DISABLED_LoopHoldProbe) {
   struct Case {
     const char* name;
     int framesPerStep;
