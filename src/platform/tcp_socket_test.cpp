@@ -11,17 +11,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A client connected to a peer on loopback.
+class TcpConnection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(listener.listen("127.0.0.1", 0));
+    ASSERT_TRUE(client.create());
+    ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 1s));
+    peer = listener.accept(1s);
+    ASSERT_TRUE(peer.has_value());
+  }
+
+  TcpListener listener;
+  platform::TcpConnection client;
+  std::optional<platform::TcpConnection> peer;
+};
+
 // A peer that takes the connection and never reads: once the system's buffers are full,
 // a send without a deadline would wait for ever.
-TEST(TcpConnection, SendToAPeerThatDoesNotReadEndsAtItsDeadline) {
-  TcpListener listener;
-  ASSERT_TRUE(listener.listen("127.0.0.1", 0));
-  TcpConnection client;
-  ASSERT_TRUE(client.create());
-  ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 1s));
-  std::optional<TcpConnection> peer = listener.accept(1s);
-  ASSERT_TRUE(peer.has_value());
-
+TEST_F(TcpConnection, SendToAPeerThatDoesNotReadEndsAtItsDeadline) {
   // Far more than loopback buffers hold.
   const std::string bytes(64 * 1024 * 1024, '\xFE');
   std::future<bool> sent =
@@ -34,15 +42,7 @@ TEST(TcpConnection, SendToAPeerThatDoesNotReadEndsAtItsDeadline) {
   EXPECT_EQ(client.lastError(), ETIMEDOUT);
 }
 
-TEST(TcpConnection, SendToAPeerThatReadsGoesThroughWhole) {
-  TcpListener listener;
-  ASSERT_TRUE(listener.listen("127.0.0.1", 0));
-  TcpConnection client;
-  ASSERT_TRUE(client.create());
-  ASSERT_TRUE(client.connect("127.0.0.1", listener.port(), 1s));
-  std::optional<TcpConnection> peer = listener.accept(1s);
-  ASSERT_TRUE(peer.has_value());
-
+TEST_F(TcpConnection, SendToAPeerThatReadsGoesThroughWhole) {
   const std::string bytes(8 * 1024 * 1024, '\x5A');
   std::future<std::size_t> received = std::async(std::launch::async, [&] {
     std::size_t total = 0;
