@@ -165,8 +165,8 @@ class LoopbackCard {
 // it reads nothing more once the flood began.
 class FloodingCard {
  public:
-  FloodingCard(int framesPerStep, bool stopReading)
-      : framesPerStep_(framesPerStep), stopReading_(stopReading) {
+  FloodingCard(int framesPerStep, bool stopReading, bool messages = false)
+      : framesPerStep_(framesPerStep), stopReading_(stopReading), messages_(messages) {
     listening = listener_.listen("127.0.0.1", 0);
     thread_ = std::thread([this] { serve(); });
   }
@@ -189,7 +189,7 @@ class FloodingCard {
         nextStep += 100ms;
         std::string step;
         for (int i = 0; i < framesPerStep_; ++i) {
-          step += unitFrame(0x01, 1 + unit++ % 2, 1000, {});
+          step += messages_ ? messageFrame("still here") : unitFrame(0x01, 1 + unit++ % 2, 1000, {});
         }
         if (!connection->sendAll(step, 50ms) && connection->lastError() != ETIMEDOUT) return;
       }
@@ -222,6 +222,7 @@ class FloodingCard {
 
   int framesPerStep_;
   bool stopReading_;
+  bool messages_;
   platform::TcpListener listener_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
@@ -737,15 +738,17 @@ TEST_F(CardLinkTest, DISABLED_LoopHoldProbe) {
     int framesPerStep;
     bool stopReading;
     std::chrono::seconds ticking;  // receive ticks after the readback request
+    bool messages = false;         // message frames instead of unit frames
   };
   // The second card's acknowledges fill the system's buffers (some MB) only after a while.
   const Case cases[] = {
       {"card flooding a unit frame every 100 ms after a readback request", 1, false, 8s},
       {"card flooding 4000 frames every 100 ms that stops reading", 4000, true, 40s},
+      {"card sending a message frame every 100 ms after a readback request", 1, false, 8s, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto flooding = std::make_unique<FloodingCard>(c.framesPerStep, c.stopReading);
+    auto flooding = std::make_unique<FloodingCard>(c.framesPerStep, c.stopReading, c.messages);
     ASSERT_TRUE(flooding->listening);
     configuration.IP_PORT = flooding->port();
     auto link = makeLink(kReadbackLimit, &platform::RealClock::instance());
