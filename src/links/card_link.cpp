@@ -531,7 +531,12 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
               std::chrono::duration_cast<std::chrono::seconds>(context_.readbackLimit).count())));
       break;
     }
-    if (!waitReadable(card, kParsePolls)) break;
+    // Silence ends a readback too, but never later than the stall would.
+    const auto stallLeft = context_.readbackStall - (context_.clock.monotonic() - lastProgress);
+    const int polls = static_cast<int>(std::min<long long>(
+        kParsePolls, std::chrono::duration_cast<std::chrono::milliseconds>(stallLeft).count() /
+                         kPollStep.count() + 1));
+    if (!waitReadable(card, polls)) break;
     receiveFrames(card, kParsePollsPerAttempt, kParseAttempts);
     const std::vector<std::string> pieces = state(card).lastPackages;
     if (state(card).lastReceived == Received::kRejected) ++rejectedBlocks;
@@ -539,7 +544,13 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
     // nothing of them is missing.
     if (pieces.empty() && state(card).lastReceived == Received::kTaken) continue;
     if (pieces.empty()) {
-      // Nothing valid came: ask for the package again, twice, then let it go.
+      // Nothing valid came: ask for the package again, twice, then let it go. A card that
+      // still sends nothing valid after that is not going to, and each answer costs the
+      // main loop a pause.
+      if (emptyAnswers > kEmptyAnswersBeforeAcknowledge) {
+        context_.log.writeTrafficText("card readback stopped: nothing valid after the repeats");
+        break;
+      }
       context_.clock.sleep(kEmptyAnswerPause);
       ++emptyAnswers;
       const std::string& answer =
@@ -548,11 +559,9 @@ ReadbackOutcome CardLink::parseCardPackages(Card card) {
         disconnectCard(card, true);
         break;
       }
-      // Asking again is progress, as long as the card still has its chances; the pause
-      // before it is not the card's silence.
-      if (emptyAnswers <= kEmptyAnswersBeforeAcknowledge + 1) {
-        lastProgress = context_.clock.monotonic();
-      }
+      // The pause before asking again is not the card's silence; letting a package go
+      // gives the card no new time.
+      if (answer == repeatRequestFrame()) lastProgress = context_.clock.monotonic();
       continue;
     }
     lastProgress = context_.clock.monotonic();
