@@ -16,13 +16,17 @@ std::string incompleteReadbackText(const std::vector<int>& missingUnits) {
   return text + " missing";
 }
 
+bool hasNoColour(const std::string& colour) {
+  const std::string trimmed = platform::trim(colour);
+  return trimmed.empty() || platform::equalsIgnoreCase(trimmed, "DummyColor");
+}
+
 std::vector<int> unitsMissingFrom(const InkKeyJob& readback, const InkKeyJob& preview,
                                   int pressUnits) {
   std::vector<int> missing;
   for (int unit = 0; unit < pressUnits; ++unit) {
     const auto index = static_cast<std::size_t>(unit);
-    const std::string colour = platform::trim(valueAt(preview.separation, index));
-    if (colour.empty() || platform::equalsIgnoreCase(colour, "DummyColor")) continue;
+    if (hasNoColour(valueAt(preview.separation, index))) continue;
     if (platform::trim(valueAt(readback.keys, index)).empty()) missing.push_back(unit + 1);
   }
   return missing;

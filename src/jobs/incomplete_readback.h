@@ -16,6 +16,9 @@ namespace kestavo::jobs {
 // "readback incomplete: units 2, 3, 4 missing" ("unit 2" for one); units numbered from 1.
 std::string incompleteReadbackText(const std::vector<int>& missingUnits);
 
+// A unit whose preview colour is empty or "DummyColor": no values are due for it.
+bool hasNoColour(const std::string& colour);
+
 // The press units, numbered from 1, that `preview` gives a colour (not empty, not
 // "DummyColor") and `readback` no key row, looking at the first `pressUnits` units: what a
 // console file cut short leaves out. Readers put a unit's values at its unit's index.

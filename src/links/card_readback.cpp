@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/split_trimmed.h"
+#include "jobs/incomplete_readback.h"
 #include "platform/text.h"
 
 namespace kestavo::links {
@@ -87,15 +88,6 @@ std::string CardReadback::colourOf(int unit) const {
   return jobs::valueAt(context_.previewJob.separation, static_cast<std::size_t>(unit));
 }
 
-namespace {
-
-bool noColour(const std::string& colour) {
-  const std::string trimmed = platform::trim(colour);
-  return trimmed.empty() || platform::equalsIgnoreCase(trimmed, "DummyColor");
-}
-
-}  // namespace
-
 std::optional<std::size_t> CardReadback::slotOf(int unit, const std::string& colour,
                                                  int& spots) const {
   if (!context_.scanner.sawRunningUnit) {
@@ -117,7 +109,7 @@ std::vector<int> CardReadback::missingUnits() const {
                         : context_.jobState.pressUnits;
   for (int i = 0; i < units; ++i) {
     const std::string colour = colourOf(i);
-    if (noColour(colour)) continue;
+    if (jobs::hasNoColour(colour)) continue;
     const std::optional<std::size_t> slot = slotOf(i, colour, spots);
     if (!slot || slots_[*slot].empty()) missing.push_back(i + 1);
   }
@@ -137,7 +129,7 @@ void CardReadback::fillJob() {
     const std::string colour = colourOf(i);
     std::string side = at < preview.side.size() ? preview.side[at] : "front";
     if (context_.backOfTwoCards && i < front) side = "front";
-    if (noColour(colour)) {
+    if (jobs::hasNoColour(colour)) {
       readback.appendUnit(side, colour, "", 0.0, "", "", 0.0, false);
       continue;
     }
