@@ -7,8 +7,10 @@
 //
 // Waits are bounded: a connect gives up after connectTimeout, a send of bytes after a few
 // seconds, a send waits at most 5 x (50 + 100) ms per attempt for the acknowledge, a
-// readback ends after 5 s of silence and at the latest after readbackLimit or more
-// packages than a readback holds, however long the card goes on talking.
+// readback ends at STOP, after 5 s without a package (silence, messages, or blocks with
+// wrong sums beyond the two repeats and the acknowledge), and at the latest after
+// readbackLimit or more packages than a readback holds, however long the card goes on
+// talking.
 //
 // A link that fails is closed and opened again at once, at most three times in a row; a
 // reopening that fails is tried again from the loop's timer. The fourth failure without
