@@ -1,12 +1,20 @@
 # Every source folder is one static library named kestavo_<folder>, built from the
 # *.cpp files in it; the *_test.cpp files beside them form one test program per folder.
-# Globbing keeps adding a unit to a one-file change.
+# Globbing keeps adding a unit to a one-file change. A file whose name ends in _posix or
+# _win32 (before .cpp or _test.cpp) belongs to that system's build only.
 function(kestavo_unit name)
   cmake_parse_arguments(U "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
     list(REMOVE_ITEM sources ${tests})
+  endif()
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix(_test)?\\.cpp$")
+    list(FILTER tests EXCLUDE REGEX "_posix(_test)?\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32(_test)?\\.cpp$")
+    list(FILTER tests EXCLUDE REGEX "_win32(_test)?\\.cpp$")
   endif()
   if(NOT sources)
     # A folder whose units are all headers so far.
