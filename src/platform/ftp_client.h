@@ -1,4 +1,5 @@
-// The FTP client through which press files reach a console's FTP server, over libcurl.
+// The FTP client through which press files reach a console's FTP server, over the
+// system's internet client: libcurl on Linux, WinINet on Windows.
 //
 // Transfers are binary and in active mode (the server opens the data connection back to
 // us). Each call uses the session's connection when it is still alive and opens a new one
@@ -7,10 +8,11 @@
 // connection, or that stops moving bytes or answering mid-transfer, holds the caller for
 // a bounded time only.
 //
-// The login goes to libcurl apart from the address, and the URLs it builds carry no
-// credentials, so no error text of this client can hold the password. Whether the session
-// asks for TLS, and whether a server that refuses it is used in the clear, is the
-// server's FtpTls setting.
+// The login goes to the client library apart from the address, and the URLs it builds
+// carry no credentials, so no error text of this client can hold the password. Whether
+// the session asks for TLS, and whether a server that refuses it is used in the clear, is
+// the server's FtpTls setting. WinINet speaks no FTP over TLS: on Windows kTry is plain
+// FTP and kRequire sends nothing.
 #ifndef KESTAVO_PLATFORM_FTP_CLIENT_H_
 #define KESTAVO_PLATFORM_FTP_CLIENT_H_
 
@@ -81,13 +83,14 @@ class FtpClient {
  private:
   struct Request;
   bool perform(Request& request, std::string* error);
-  // Answers libcurl's result code; `reused` tells whether a cached connection was used.
+  // Answers the client library's result code; `reused` tells whether a cached connection
+  // was used.
   int performOnce(Request& request, bool freshConnection, bool* reused, std::string* error);
   bool url(const std::vector<std::string>& path, bool folder, std::string* text,
            std::string* error) const;
 
   FtpServer server_;
-  void* curl_ = nullptr;
+  void* session_ = nullptr;  // the client library's session, kept between calls
   bool stalled_ = false;
   bool unreachable_ = false;
 };
