@@ -128,6 +128,12 @@ bool answerHead(HINTERNET request, long* status, long long* announcedLength) {
                       nullptr)) {
     return false;
   }
+  // A peer that closed without a status line leaves WinINet reading nothing as an answer
+  // of the oldest HTTP; that is no answer.
+  if (code < 100 || code > 999) {
+    SetLastError(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    return false;
+  }
   *status = static_cast<long>(code);
   wchar_t length[32] = {};
   DWORD lengthSize = sizeof length;
@@ -203,6 +209,7 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
       long long announced = -1;
       if (!sent || !answerHead(exchangeHandle.get(), &response.status, &announced)) {
         failure = GetLastError();
+        if (failure == ERROR_HTTP_INVALID_SERVER_RESPONSE) failureText = "no answer from the server";
         response.status = 0;
       } else {
         char buffer[16384];
