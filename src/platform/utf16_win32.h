@@ -31,6 +31,30 @@ inline std::string narrow(std::wstring_view wide) {
   return text;
 }
 
+// For systems whose message tables lack WinINet's texts (wine among them).
+inline std::string fallbackText(DWORD code) {
+  struct Known {
+    DWORD code;
+    const char* text;
+  };
+  static constexpr Known kKnown[] = {
+      {12002, "The operation timed out"},
+      {12007, "The server name or address could not be resolved"},
+      {12013, "The user name was refused"},
+      {12014, "The password was refused"},
+      {12015, "The login was refused"},
+      {12029, "A connection with the server could not be established"},
+      {12030, "The connection with the server was terminated abnormally"},
+      {12031, "The connection with the server was reset"},
+      {12111, "The FTP session was terminated"},
+      {12152, "The server returned an invalid or unrecognized response"},
+  };
+  for (const Known& known : kKnown) {
+    if (known.code == code) return std::string(known.text) + " (" + std::to_string(code) + ")";
+  }
+  return "error " + std::to_string(code);
+}
+
 // The system's own text for a Win32 error code, without its trailing line break. Codes
 // of a module's own range (WinINet's 12000s) are looked up in that module.
 inline std::string errorText(DWORD code, const wchar_t* module = nullptr) {
@@ -46,7 +70,7 @@ inline std::string errorText(DWORD code, const wchar_t* module = nullptr) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
-  if (text.empty()) text = "error " + std::to_string(code);
+  if (text.empty()) text = fallbackText(code);
   return text;
 }
 
