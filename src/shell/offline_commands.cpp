@@ -1,7 +1,5 @@
 #include "shell/offline_commands.h"
 
-#include <stdlib.h>
-
 #include <mutex>
 #include <optional>
 #include <set>
@@ -21,6 +19,7 @@
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/temporary_folder.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
 #include "platform/text.h"
@@ -124,11 +123,9 @@ void removeTree(const std::string& folder) {
 class Scratch {
  public:
   explicit Scratch(const std::string& templatesFolder) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/kestavo-offline-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root = pattern;
+    const std::optional<std::string> folder = platform::makeTemporaryFolder("kestavo-offline-");
+    if (!folder) return;
+    root = *folder;
     for (const char* folder : {"/Program", "/Data", "/Data/Log", "/Data/Temp", "/preset",
                                "/readback", "/press", "/commands"}) {
       platform::makeDirectory(root + folder);

@@ -1,20 +1,15 @@
 #include "web/access.h"
 
-#include <sys/random.h>
-
 #include <array>
 #include <cstdint>
+
+#include "platform/random_bytes.h"
 
 namespace kestavo::web {
 
 std::string randomToken() {
   std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got <= 0) return {};
-    filled += static_cast<std::size_t>(got);
-  }
+  if (!platform::fillWithRandomBytes(bytes)) return {};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string token;
   for (const std::uint8_t byte : bytes) {

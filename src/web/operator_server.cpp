@@ -1,13 +1,11 @@
 #include "web/operator_server.h"
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
 
-#include <csignal>
 #include <string>
 #include <utility>
 
+#include "platform/loopback_address.h"
 #include "web/request_text.h"
 
 namespace kestavo::web {
@@ -135,16 +133,10 @@ OperatorServer::OperatorServer(OperatorHandlers& handlers)
 OperatorServer::~OperatorServer() { stop(); }
 
 bool OperatorServer::start(int port) {
-#ifdef SIGPIPE
   // A browser that closes its connection early must not end the whole program. The
-  // library sends without the signal where the system lets it; nothing in the program
-  // wants the signal anyway (started programs get it back as default).
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  // library sends without the signal where the system lets it.
+  platform::ignoreBrokenPipes();
+  const platform::LoopbackAddress address(port);
   // One thread of the library's own waits for every connection at once (with the best
   // waiting call the system has), so a slow client holds a connection, never a thread.
   // The listening socket keeps the library's default: the address may be bound again
@@ -153,7 +145,7 @@ bool OperatorServer::start(int port) {
   const unsigned flags = MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC;
   impl_->daemon = MHD_start_daemon(
       flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &Impl::answer, impl_.get(),
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&address),
+      MHD_OPTION_SOCK_ADDR, static_cast<const sockaddr*>(address.socketAddress()),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kLibraryBytes,
       MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,

@@ -1,0 +1,17 @@
+#include "platform/random_bytes.h"
+
+#include <sys/random.h>
+
+namespace kestavo::platform {
+
+bool fillWithRandomBytes(std::span<std::uint8_t> bytes) {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got <= 0) return false;
+    filled += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace kestavo::platform
