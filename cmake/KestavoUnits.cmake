@@ -31,7 +31,8 @@ function(kestavo_unit name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE kestavo_${name} ${U_TEST_DEPS} GTest::gtest_main GTest::gmock)
     target_compile_definitions(${name}_tests PRIVATE
-      KESTAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KESTAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+      KESTAVO_SOURCE_DIR="${KESTAVO_TEST_PATH_PREFIX}${CMAKE_SOURCE_DIR}"
+      KESTAVO_BINARY_DIR="${KESTAVO_TEST_PATH_PREFIX}${CMAKE_BINARY_DIR}")
     gtest_discover_tests(${name}_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
 endfunction()

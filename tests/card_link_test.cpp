@@ -7,7 +7,6 @@
 // readback's decoding against values that our own encoding did not make. A card that
 // stops acknowledging, goes away in the middle of a job, breaks its readback off or is
 // not listening leaves the program in a state that says so, and never hangs or stops it.
-#include <signal.h>
 
 #include <chrono>
 #include <cstdio>
@@ -94,7 +93,7 @@ class CardLink : public RunningInstallation {
     std::vector<std::string> arguments{"--port", "0", "--record", card.recording,
                                        "--printer-adds", "5"};
     arguments.insert(arguments.end(), misbehaviour.begin(), misbehaviour.end());
-    card.program = std::make_unique<ProgramRunner>(installation.programFolder() + "/card-sim",
+    card.program = std::make_unique<ProgramRunner>(executableName(installation.programFolder() + "/card-sim"),
                                                    installation.root(),
                                                    std::map<std::string, std::string>{}, arguments);
     if (card.program->start() && card.program->waitForOutput("\n")) {
@@ -124,7 +123,7 @@ class CardLink : public RunningInstallation {
     RunningInstallation::TearDown();
     for (Card* card : {&front, &back}) {
       if (card->program) {
-        card->program->signal(SIGTERM);
+        card->program->askToQuit();
         card->program->waitForExit();
       }
     }
@@ -317,7 +316,7 @@ TEST_F(CardLink, JobKeptWhenTheCardWentAwayReachesItWhenItIsBack) {
   // The header is in, the name and the units are not.
   ASSERT_TRUE(front.program->waitForOutput("S => C (0013 B) > FE FE FE FE FE FE 00 02 00 02 04"))
       << front.program->output();
-  front.program->signal(SIGKILL);
+  front.program->kill();
   front.program->waitForExit();
   ASSERT_TRUE(waitFor([&] { return logText().find("job kept, not transfered:") != std::string::npos; },
                       20s))

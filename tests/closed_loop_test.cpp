@@ -1,7 +1,6 @@
 // The closed loop with the default console format, with the installed program: a job
 // dropped by Solvane reaches the press folder as a console file, and the console's file
 // comes back to Solvane as an ink-key file.
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -163,7 +162,7 @@ TEST_F(ClosedLoop, OtherConsoleFamiliesCloseTheLoopToo) {
     EXPECT_NE(inkKeys.find("ZoneSettingsX=\"0.100 0.200 0.000 0.400 \""), std::string::npos)
         << inkKeys;
 
-    program->signal(SIGTERM);
+    program->askToQuit();
     EXPECT_EQ(program->waitForExit(), 0);
     program.reset();
     for (const auto& entry : fs::directory_iterator(installation.appData() + "/Log")) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installation.h"
+#include "program_runner.h"
 
 namespace kestavo::tests {
 
@@ -26,7 +27,8 @@ inline void placeDiskora(const Installation& installation) {
   namespace fs = std::filesystem;
   const std::string folder = installation.appData() + "/Diskora";
   fs::create_directories(folder);
-  fs::copy_file(installation.programFolder() + "/diskora", folder + "/Diskora",
+  fs::copy_file(executableName(installation.programFolder() + "/diskora"),
+                executableName(folder + "/Diskora"),
                 fs::copy_options::overwrite_existing);
   Installation::writeText(installation.appData() + "/Log/diskora.ini", kDiskoraSettings);
   Installation::writeText(installation.appData() + "/Log/diskora.txt", kDiskoraScript);

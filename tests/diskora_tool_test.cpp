@@ -1,14 +1,12 @@
 // Our floppy-emulator program on its own, as Kestavo and a commissioning engineer start
 // it: in its folder, with its settings and script there and one parameter text.
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "installation.h"
+#include "platform/child_process_for_tests.h"
+#include "platform/http_server_for_tests.h"
 #include "platform/program_run.h"
 #include "platform/temp_folder_for_tests.h"
 
@@ -33,7 +31,7 @@ class DiskoraTool : public ::testing::Test {
                                 ";\r\n[emulated-floppy]=floppy;\r\n" + extra);
   }
   platform::ProgramRun run(const std::vector<std::string>& arguments) {
-    return platform::realProgramRunner().run({.program = std::string(KESTAVO_BINARY_DIR) + "/diskora",
+    return platform::realProgramRunner().run({.program = platform::testing::executableName(std::string(KESTAVO_BINARY_DIR) + "/diskora"),
                                               .workingFolder = folder.path(),
                                               .arguments = arguments,
                                               .limit = std::chrono::seconds(60)});
@@ -70,16 +68,9 @@ TEST_F(DiskoraTool, EndsWithTheDocumentedCodes) {
 }
 
 TEST_F(DiskoraTool, AnUnreachableEmulatorGivesMinus8WhenChecked) {
-  // A port that was just free: nothing listens there.
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  const int port = ntohs(address.sin_port);
-  close(probe);
+  // A port that is bound but not listening: connections to it are refused.
+  const platform::testing::RefusingPort refusing;
+  const int port = refusing.port();
 
   Installation::writeText(folder / "send/job.COL", "console file");
   writeSettings("[ip-emulator]=127.0.0.1;[emulator-port]=" + std::to_string(port) + ";");
@@ -93,7 +84,7 @@ TEST_F(DiskoraTool, TestFlagsFailWithAChosenCodeOrNeverEnd) {
   EXPECT_EQ(exitCode({"name=Machinery; action=2;"}), -9);
 
   const platform::ProgramRun endless = platform::realProgramRunner().run(
-      {.program = std::string(KESTAVO_BINARY_DIR) + "/diskora",
+      {.program = platform::testing::executableName(std::string(KESTAVO_BINARY_DIR) + "/diskora"),
        .workingFolder = folder.path(),
        .arguments = {"--never-end", "name=Machinery; action=1;"},
        .limit = std::chrono::milliseconds(200)});

@@ -4,9 +4,6 @@
 #ifndef KESTAVO_TESTS_FTP_SERVER_FOR_TESTS_H_
 #define KESTAVO_TESTS_FTP_SERVER_FOR_TESTS_H_
 
-#include <signal.h>
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/host_paths_for_tests.h"
+#include "platform/temporary_folder.h"
 #include "program_runner.h"
 
 namespace kestavo::tests {
@@ -28,21 +27,23 @@ class FtpServerForTests {
   static constexpr const char* kPython = "/usr/bin/python3";
 
   FtpServerForTests() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kestavo-ftp-XXXXXX";
-    root_ = ::mkdtemp(pattern.data());
+    root_ = platform::makeTemporaryFolder("kestavo-ftp-").value_or("");
+    if (root_.empty()) return;
     home_ = root_ + "/home";
     std::filesystem::create_directories(home_);
   }
   ~FtpServerForTests() {
     stop();
+    if (root_.empty()) return;
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
 
   // Whether the server library is installed (scripts/install-deps installs it).
   static bool available() {
-    return std::system((std::string(kPython) + " -c 'import pyftpdlib' 2>/dev/null").c_str()) == 0;
+    ProgramRunner check(platform::testing::hostProgram(kPython), ".", {},
+                        {"-c", "import pyftpdlib"});
+    return check.start() && check.waitForExit() == 0;
   }
 
   // Starts the server (on the port it had before, after a stop); false when it does not
@@ -51,11 +52,12 @@ class FtpServerForTests {
     const std::string portFile = root_ + "/port";
     std::filesystem::remove(portFile);
     server_ = std::make_unique<ProgramRunner>(
-        kPython, root_, std::map<std::string, std::string>{},
-        std::vector<std::string>{std::string(KESTAVO_SOURCE_DIR) + "/tests/ftp_server.py",
-                                 "--home", home_, "--user", kUser, "--password", kPassword,
-                                 "--port", std::to_string(port_), "--port-file", portFile,
-                                 "--stall-marker", stallMarker()});
+        platform::testing::hostProgram(kPython), root_, std::map<std::string, std::string>{},
+        std::vector<std::string>{machinePath(std::string(KESTAVO_SOURCE_DIR) + "/tests/ftp_server.py"),
+                                 "--home", machinePath(home_), "--user", kUser,
+                                 "--password", kPassword, "--port", std::to_string(port_),
+                                 "--port-file", machinePath(portFile),
+                                 "--stall-marker", machinePath(stallMarker())});
     if (!server_->start()) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
@@ -68,7 +70,7 @@ class FtpServerForTests {
 
   void stop() {
     if (!server_) return;
-    server_->signal(SIGKILL);
+    server_->kill();
     server_->waitForExit();
     server_.reset();
   }
@@ -94,6 +96,9 @@ class FtpServerForTests {
 
  private:
   std::string stallMarker() const { return root_ + "/stall"; }
+  static std::string machinePath(const std::string& path) {
+    return platform::testing::machinePathOf(path);
+  }
 
   std::string root_;
   std::string home_;

@@ -1,14 +1,16 @@
-// A temporary installation of the built program (cmake --install into a fresh prefix)
+// A temporary installation of the built program (a copy of `cmake --install`'s layout)
 // with a documents folder beside it, for end-to-end tests.
 #ifndef KESTAVO_TESTS_INSTALLATION_H_
 #define KESTAVO_TESTS_INSTALLATION_H_
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+
+#include "platform/temporary_folder.h"
+#include "program_runner.h"
 
 namespace kestavo::tests {
 
@@ -16,13 +18,14 @@ class Installation {
  public:
   // Installs into <temp>/<name> and makes <temp>/docs/Olvar/<lower-case name>/Kestavo.
   explicit Installation(const std::string& name = "Press7") {
-    const char* base = std::getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/kestavo-e2e-XXXXXX";
-    root_ = ::mkdtemp(templ.data());
+    root_ = platform::makeTemporaryFolder("kestavo-e2e-").value_or("");
     prefix_ = root_ + "/" + name;
-    std::string command = "cmake --install '" + std::string(KESTAVO_BINARY_DIR) +
-                          "' --prefix '" + prefix_ + "' >/dev/null 2>&1";
-    installed_ = std::system(command.c_str()) == 0;
+    // The build's installation, laid out once per test run by ctest (see CMakeLists.txt).
+    std::error_code error;
+    std::filesystem::copy(std::string(KESTAVO_BINARY_DIR) + "/e2e-installed", prefix_,
+                          std::filesystem::copy_options::recursive, error);
+    installed_ = !root_.empty() && !error;
+    if (root_.empty()) return;
     std::string lower = name;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     documents_ = root_ + "/docs";
@@ -36,7 +39,7 @@ class Installation {
   }
 
   bool installed() const { return installed_; }
-  std::string program() const { return prefix_ + "/Kestavo/kestavo"; }
+  std::string program() const { return executableName(prefix_ + "/Kestavo/kestavo"); }
   std::string programFolder() const { return prefix_ + "/Kestavo"; }
   const std::string& root() const { return root_; }
   const std::string& documents() const { return documents_; }

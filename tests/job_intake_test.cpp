@@ -1,8 +1,6 @@
 // How the installed program takes jobs from Solvane's preset folder when the folders
 // misbehave: a job still being written, a console folder that is not there, a preset
 // folder that cannot be written, no press folder configured at all.
-#include <signal.h>
-#include <sys/mount.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/special_files_for_tests.h"
 #include "running_installation.h"
 #include "wait_for.h"
 
@@ -26,26 +25,7 @@ using namespace std::chrono_literals;
 
 
 
-// A folder made read-only for everyone, root included, by a read-only bind mount of
-// itself; undone when it goes.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(std::string folder) : folder_(std::move(folder)) {
-    if (::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) != 0) return;
-    mounted_ = true;
-    readOnly_ = ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                        nullptr) == 0;
-  }
-  ~ReadOnlyFolder() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  bool readOnly() const { return readOnly_; }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-  bool readOnly_ = false;
-};
+using platform::testing::ReadOnlyFolder;
 
 class JobIntake : public RunningInstallation {
  protected:
@@ -102,7 +82,7 @@ TEST_F(JobIntake, AJobWaitsForAMissingConsoleFolderAndGoesOutWhenSentAgain) {
 TEST_F(JobIntake, AJobInAReadOnlyPresetFolderIsSentOnceAndTheConsoleIsStillReadBack) {
   Installation::writeText(preset + "/job.xml", kDemoJob);
   ReadOnlyFolder readOnly(preset);
-  if (!readOnly.readOnly()) GTEST_SKIP() << "no read-only bind mount here";
+  if (!readOnly.readOnly()) GTEST_SKIP() << "no read-only folder here (needs a bind mount, which needs root on Linux; Windows has none)";
   startWithSettings();
 
   const std::string consoleFile = press + "/sendtarnconnect.CSV";

@@ -1,7 +1,5 @@
 // "kestavo convert" and "kestavo readback" with the installed program: a commissioning
 // engineer's check of a console's files, without a running connector.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>

@@ -1,7 +1,6 @@
 // The readback half of the closed loop with the installed program: only what the
 // console wrote since the last look goes back to Solvane, a synchronize command reaches
 // whoever answers it, and commands survive a log folder that went away.
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>

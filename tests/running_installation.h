@@ -4,7 +4,6 @@
 #ifndef KESTAVO_TESTS_RUNNING_INSTALLATION_H_
 #define KESTAVO_TESTS_RUNNING_INSTALLATION_H_
 
-#include <signal.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -72,7 +71,7 @@ class RunningInstallation : public ::testing::Test {
 
   void TearDown() override {
     if (program) {
-      program->signal(SIGTERM);
+      program->askToQuit();
       EXPECT_EQ(program->waitForExit(), 0) << logText();
     }
   }

@@ -4,7 +4,6 @@
 // file. A board that never answers and a port that does not exist leave the program
 // running and say so; a board that goes away mid-transfer and comes back under the
 // configured name gets the kept job without anyone pressing Stop and Start.
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -47,7 +46,7 @@ class SerialBoard : public RunningInstallation {
   std::string startBoard(std::vector<std::string> misbehaviour = {}) {
     std::vector<std::string> arguments{"--record", recording, "--printer-adds", "5"};
     arguments.insert(arguments.end(), misbehaviour.begin(), misbehaviour.end());
-    board = std::make_unique<ProgramRunner>(installation.programFolder() + "/board-sim",
+    board = std::make_unique<ProgramRunner>(executableName(installation.programFolder() + "/board-sim"),
                                             installation.root(),
                                             std::map<std::string, std::string>{}, arguments);
     if (!board->start() || !board->waitForOutput("\n")) return {};
@@ -77,7 +76,7 @@ class SerialBoard : public RunningInstallation {
   void TearDown() override {
     RunningInstallation::TearDown();
     if (board) {
-      board->signal(SIGTERM);
+      board->askToQuit();
       board->waitForExit();
     }
   }
@@ -178,7 +177,7 @@ TEST_F(SerialBoard, ABoardThatGoesAwayMidTransferGetsTheKeptJobOnceItIsBack) {
   Installation::writeText(preset + "/job.xml", kDemoJob);
   ASSERT_TRUE(waitFor([&] { return fs::exists(recording) && fs::file_size(recording) >= 5; }, 20s))
       << logText();
-  board->signal(SIGKILL);
+  board->kill();
   board->waitForExit();
   ASSERT_TRUE(waitFor([&] { return status().find("not transfered") != std::string::npos; }, 20s))
       << logText();

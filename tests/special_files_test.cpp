@@ -2,9 +2,6 @@
 // are not files to read: a named pipe where a command or a console file belongs, and a
 // job far larger than any real one. Neither may hold or end the program: each is told in
 // the log, the jobs after it go out, and SIGTERM still ends the program at once.
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/special_files_for_tests.h"
 #include "running_installation.h"
 #include "wait_for.h"
 
@@ -32,7 +30,7 @@ class SpecialFiles : public RunningInstallation {
     Installation::writeText(preset + "/job.xml", kDemoJob);
     EXPECT_TRUE(waitFor([&] { return fs::exists(consoleFile); }, 5s)) << logText();
     EXPECT_EQ(Installation::readText(consoleFile), kDemoConsoleFile);
-    program->signal(SIGTERM);
+    program->askToQuit();
     EXPECT_EQ(program->waitForExit(5s), 0) << logText();
     program.reset();
   }
@@ -54,7 +52,9 @@ TEST_F(SpecialFiles, ANamedPipeIsRefusedAndTheProgramStaysResponsive) {
     SCOPED_TRACE(c.name);
     startProgram({{"SYNC_DELAY", "1"}});
     const std::string pipe = c.folder + "/" + c.name;
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    if (!platform::testing::makeNamedPipe(pipe)) {
+      GTEST_SKIP() << "no named pipes in this system's folders";
+    }
     if (c.synchronize) Installation::writeText(commands + "/synchronize.xml", "<JMF/>");
     ++told;
     ASSERT_TRUE(waitFor([&] { return occurrences(logText(), ") not a regular file: ") >= told; },
@@ -70,7 +70,7 @@ TEST_F(SpecialFiles, AnOversizedJobIsMovedToTheLogUnreadOnceAndTheNextGoesOut) {
   startProgram();
   const std::string job = preset + "/job.xml";
   Installation::writeText(job, "");
-  ASSERT_EQ(::truncate(job.c_str(), 64LL * 1024 * 1024 + 1), 0);
+  fs::resize_file(job, 64LL * 1024 * 1024 + 1);
   ASSERT_TRUE(waitFor([&] { return !fs::exists(job); }, 4s)) << logText();
   const std::string log = logText();
   EXPECT_EQ(occurrences(log, ") file too large: "), 1u) << log;

@@ -1,5 +1,4 @@
 // Start-up and the end of a run, with the installed program.
-#include <signal.h>
 
 #include <filesystem>
 
@@ -28,7 +27,7 @@ TEST(StartUp, RunsLogsItsStartAndEndsCleanlyOnSigterm) {
                         installation.environment());
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.waitForOutput("state: Running")) << program.errors();
-  program.signal(SIGTERM);
+  program.askToQuit();
   EXPECT_EQ(program.waitForExit(), 0);
   EXPECT_NE(program.output().find("Kestavo - v10.25.12.92"), std::string::npos);
 
@@ -47,7 +46,7 @@ TEST(StartUp, WithoutAutostartItWaitsStopped) {
                         installation.environment());
   ASSERT_TRUE(program.start());
   EXPECT_TRUE(program.waitForOutput("state: Stopped")) << program.errors();
-  program.signal(SIGINT);
+  program.interrupt();
   EXPECT_EQ(program.waitForExit(), 0);
   // Logging is off by default: no log file at all.
   EXPECT_EQ(onlyLogFile(installation), "");
@@ -75,10 +74,10 @@ TEST(StartUp, SecondCopyOfTheSameInstallationLeavesWithItsMessage) {
   ProgramRunner third(other.program(), other.programFolder(), environment);
   ASSERT_TRUE(third.start());
   EXPECT_TRUE(third.waitForOutput("state: ")) << third.errors();
-  third.signal(SIGTERM);
+  third.askToQuit();
   EXPECT_EQ(third.waitForExit(), 0);
 
-  first.signal(SIGTERM);
+  first.askToQuit();
   EXPECT_EQ(first.waitForExit(), 0);
 }
 
@@ -105,7 +104,7 @@ TEST(StartUp, SecondCopyIsFoundWhateverEitherEnvironmentHolds) {
   EXPECT_NE(second.errors().find("This application is already active!"), std::string::npos)
       << second.output();
 
-  first.signal(SIGTERM);
+  first.askToQuit();
   EXPECT_EQ(first.waitForExit(), 0);
 }
 
@@ -120,7 +119,7 @@ TEST(StartUp, WarnsInTheLogWhenOthersMayReadAPasswordInTheSettings) {
                         installation.environment());
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.waitForOutput("state: ")) << program.errors();
-  program.signal(SIGTERM);
+  program.askToQuit();
   EXPECT_EQ(program.waitForExit(), 0);
 
   const std::string log = Installation::readText(onlyLogFile(installation));
@@ -165,7 +164,7 @@ TEST(StartUp, VersionCheckRefusesMissingOrOldOsInfo) {
     ASSERT_TRUE(program.start());
     if (c.exitStatus == 0) {
       EXPECT_TRUE(program.waitForOutput("state: ")) << c.replacement;
-      program.signal(SIGTERM);
+      program.askToQuit();
     }
     EXPECT_EQ(program.waitForExit(), c.exitStatus) << c.replacement;
     EXPECT_EQ(program.errors().find(unsupported) != std::string::npos, c.exitStatus == 1)

@@ -2,8 +2,6 @@
 // Performa job switches relay f on, waits for the line to settle, sends, and switches it
 // off again, in that order at the box. Without the library, or with a box that refuses,
 // the transfer goes ahead unswitched and the log says why.
-#include <signal.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -36,7 +34,7 @@ class SwitchBox : public RunningInstallation {
   void TearDown() override {
     RunningInstallation::TearDown();
     if (box) {
-      box->signal(SIGTERM);
+      box->askToQuit();
       box->waitForExit();
     }
   }
@@ -45,7 +43,7 @@ class SwitchBox : public RunningInstallation {
   std::string startBox(std::vector<std::string> behaviour = {}) {
     std::vector<std::string> arguments{"--port", "0", "--record", recording};
     arguments.insert(arguments.end(), behaviour.begin(), behaviour.end());
-    box = std::make_unique<ProgramRunner>(installation.programFolder() + "/swbox-sim",
+    box = std::make_unique<ProgramRunner>(executableName(installation.programFolder() + "/swbox-sim"),
                                           installation.root(),
                                           std::map<std::string, std::string>{}, arguments);
     if (!box->start() || !box->waitForOutput("\n")) return {};
@@ -99,9 +97,13 @@ class SwitchBox : public RunningInstallation {
   }
 
   long long statusWrittenMilliseconds() {
-    struct stat info;
-    if (::stat((commands + "/statusKestavo.xml").c_str(), &info) != 0) return 0;
-    return static_cast<long long>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    std::error_code error;
+    const auto written =
+        std::filesystem::last_write_time(commands + "/statusKestavo.xml", error);
+    if (error) return 0;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::file_clock::to_sys(written).time_since_epoch())
+        .count();
   }
 
   std::unique_ptr<ProgramRunner> box;

@@ -1,5 +1,6 @@
 // The program as a Linux service: the systemd unit that ships with it, and its log lines
-// on standard error for the journal.
+// on standard error for the journal. Linux only, like systemd: the Windows build leaves
+// this file out.
 #include <sys/wait.h>
 
 #include <chrono>
