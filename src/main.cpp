@@ -1,11 +1,11 @@
 // The kestavo executable: the connector between Solvane and the press console.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "platform/event_loop.h"
 #include "platform/program_location.h"
 #include "shell/kestavo_app.h"
@@ -57,27 +57,28 @@ std::string installedTemplatesFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  kestavo::platform::useUtf8Console();
+  const std::vector<std::string> arguments = kestavo::platform::commandLineArguments(argc, argv);
   if (kestavo::shell::isOfflineCommand(arguments)) {
     return kestavo::shell::runOfflineCommand(arguments, installedTemplatesFolder(), stdout,
                                              stderr);
   }
   // systemd sets JOURNAL_STREAM for a service whose output goes to the journal.
   bool logToStderr = std::getenv("JOURNAL_STREAM") != nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--log-to-stderr") == 0) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--log-to-stderr") {
       logToStderr = true;
       continue;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (argument == "--version") {
       std::printf("%s\n", kestavo::shell::kTitleText);
       return 0;
     }
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    if (argument == "--help" || argument == "-h") {
       printHelp();
       return 0;
     }
-    std::fprintf(stderr, "kestavo: unknown option '%s' (see kestavo --help)\n", argv[i]);
+    std::fprintf(stderr, "kestavo: unknown option '%s' (see kestavo --help)\n", argument.c_str());
     return 2;
   }
   // Before any thread exists, so that every thread inherits the mask and only the
