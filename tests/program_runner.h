@@ -9,6 +9,7 @@ namespace kestavo::tests {
 
 using ProgramRunner = platform::testing::ChildProcess;
 using platform::testing::executableName;
+using platform::testing::libraryName;
 
 }  // namespace kestavo::tests
 

@@ -154,10 +154,10 @@ TEST(StartUp, VersionCheckRefusesMissingOrOldOsInfo) {
   for (const Case& c : cases) {
     Installation installation;
     ASSERT_TRUE(installation.installed());
-    const std::string library = installation.programFolder() + "/OSInfo.so";
+    const std::string library = installation.programFolder() + "/" + libraryName("OSInfo");
     std::filesystem::remove(library);
     if (*c.replacement != '\0') {
-      std::filesystem::copy_file(standIns + c.replacement + "/OSInfo.so", library);
+      std::filesystem::copy_file(standIns + c.replacement + "/" + libraryName("OSInfo"), library);
     }
     ProgramRunner program(installation.program(), installation.programFolder(),
                           installation.environment());

@@ -154,7 +154,7 @@ TEST_F(SwitchBox, APerformaJobSwitchesRelayFOnWaitsSendsAndSwitchesItOff) {
 TEST_F(SwitchBox, WithoutTheLibraryTheTransferGoesAheadUnswitched) {
   const std::string address = startBox();
   ASSERT_FALSE(address.empty()) << box->errors();
-  fs::remove(installation.programFolder() + "/swbox_lib.so");
+  fs::remove(installation.programFolder() + "/" + libraryName("swbox_lib"));
   startPerforma(address);
   ASSERT_TRUE(waitFor([&] { return logText().find("sb_if f") != std::string::npos; }, 10s))
       << logText();

@@ -39,6 +39,16 @@ inline std::string executableName(const std::string& name) {
 #endif
 }
 
+// The file name of a library of the build that the program loads: "OSInfo" gives
+// "OSInfo.so" on Linux and "OSInfo.dll" on Windows.
+inline std::string libraryName(const std::string& name) {
+#ifdef _WIN32
+  return name + ".dll";
+#else
+  return name + ".so";
+#endif
+}
+
 class ChildProcess {
  public:
   ChildProcess(std::string program, std::string workingFolder,
