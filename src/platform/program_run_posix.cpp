@@ -1,4 +1,5 @@
 #include "platform/program_run.h"
+#include "platform/program_spawn_posix.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -158,29 +159,6 @@ short spawnWithOwnSignals(posix_spawnattr_t& attributes) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   return static_cast<short>(POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-}
-
-bool isSecretVariable(std::string_view name) {
-  constexpr std::string_view kOwnPrefix = "KESTAVO_";
-  if (name.substr(0, kOwnPrefix.size()) != kOwnPrefix) return false;
-  for (const std::string_view word : {"PASSWORD", "SECRET", "TOKEN"}) {
-    if (name.find(word) != std::string_view::npos) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> environmentForChildren(char* const* environment) {
-  std::vector<std::string> kept;
-  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (!isSecretVariable(text.substr(0, text.find('=')))) kept.emplace_back(text);
-  }
-  return kept;
-}
-
-int signedExitStatus(int status) {
-  const int low = status & 0xFF;
-  return low > 127 ? low - 256 : low;
 }
 
 }  // namespace kestavo::platform
