@@ -81,17 +81,6 @@ TEST(StartedPrograms, GetTheEnvironmentWithoutThisProgramsSecrets) {
   for (const Variable& variable : variables) ::unsetenv(variable.name);
 }
 
-TEST(SignedExitStatus, ReadsStatusesAbove127AsNegative) {
-  struct Case {
-    int status;
-    int code;
-  };
-  for (const Case& c : {Case{0, 0}, Case{5, 5}, Case{127, 127}, Case{128, -128},
-                        Case{248, -8}, Case{255, -1}}) {
-    EXPECT_EQ(signedExitStatus(c.status), c.code) << c.status;
-  }
-}
-
 TEST(ProgramRunner, ReportsTheProgramsExitCodeSigned) {
   TempFolderForTests folder;
   for (const auto& [body, code] : std::vector<std::pair<std::string, int>>{
