@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 #include "platform/serial_port.h"
 #include "platform/serial_port_win32.h"
 
@@ -89,6 +92,109 @@ TEST(SerialPort, OpenFailuresSayWhy) {
   EXPECT_EQ(problem, "stop bits code 3 not supported");
   EXPECT_EQ(SerialPort::open("NUL", {}, &problem), nullptr);
   EXPECT_EQ(problem.rfind("NUL is not a serial device", 0), 0u) << problem;
+}
+
+// The far end of a null-modem pair: COM41 and COM42 connected to each other (under wine
+// scripts/wine-serial-pair makes them with socat; Windows programs cannot open a
+// pseudo-terminal themselves). The port under test opens COM41; this is COM42.
+class FarEnd {
+ public:
+  FarEnd() {
+    handle_ = CreateFileW(L"\\\\.\\COM42", GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    DCB line{};
+    line.DCBlength = sizeof line;
+    GetCommState(handle_, &line);
+    setLineSettings(line, {});
+    SetCommState(handle_, &line);
+    // Reads wait up to 10 s for the first byte, then take what has come.
+    COMMTIMEOUTS timeouts{MAXDWORD, MAXDWORD, 10000, 0, 1000};
+    SetCommTimeouts(handle_, &timeouts);
+    PurgeComm(handle_, PURGE_RXCLEAR | PURGE_TXCLEAR);
+  }
+  ~FarEnd() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  bool there() const { return handle_ != INVALID_HANDLE_VALUE; }
+  std::string read(std::size_t count) {
+    std::string bytes;
+    while (bytes.size() < count) {
+      char buffer[64];
+      DWORD got = 0;
+      if (!ReadFile(handle_, buffer, static_cast<DWORD>(std::min(sizeof buffer, count - bytes.size())),
+                    &got, nullptr) || got == 0) {
+        break;
+      }
+      bytes.append(buffer, got);
+    }
+    return bytes;
+  }
+  bool write(const std::string& bytes) {
+    DWORD written = 0;
+    return WriteFile(handle_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+constexpr const char* kNoPair = "no null-modem pair at COM41/COM42 (scripts/wine-serial-pair)";
+
+TEST(SerialPort, MovesBytesBothWaysOnAComPortAbove9) {
+  FarEnd board;
+  if (!board.there()) GTEST_SKIP() << kNoPair;
+  std::string problem;
+  auto port = SerialPort::open("COM41", {19200, 8, 0, 2}, &problem);
+  ASSERT_NE(port, nullptr) << problem;
+  EXPECT_EQ(port->devicePath(), "\\\\.\\COM41");
+
+  // Nothing waiting: the read answers at once, the wait gives up.
+  EXPECT_EQ(port->readAvailable(10), "");
+  EXPECT_FALSE(port->waitForByte(std::chrono::milliseconds(1)));
+
+  for (std::uint8_t byte : {0x05, 0x00, 0xFF, 0x0A, 0x0D}) ASSERT_TRUE(port->writeByte(byte));
+  EXPECT_EQ(board.read(5), std::string("\x05\x00\xFF\x0A\x0D", 5));
+
+  const std::string answer("\x05\x11\x0D\xFF", 4);
+  ASSERT_TRUE(board.write(answer));
+  std::string read;
+  while (read.size() < answer.size()) {
+    ASSERT_TRUE(port->waitForByte(std::chrono::seconds(10)));
+    const std::string piece = port->readAvailable(3);
+    EXPECT_LE(piece.size(), 3u);
+    read += piece;
+  }
+  EXPECT_EQ(read, answer);
+  EXPECT_FALSE(port->deviceGone());
+}
+
+// Wine does not keep a serial device to its first opener (Windows' serial driver does).
+bool underWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TEST(SerialPort, IsExclusiveWhileOpen) {
+  FarEnd board;
+  if (!board.there()) GTEST_SKIP() << kNoPair;
+  if (underWine()) GTEST_SKIP() << "wine lets a second program open a serial device that is open";
+  std::string problem;
+  auto port = SerialPort::open("com41", {}, &problem);
+  ASSERT_NE(port, nullptr) << problem;
+  EXPECT_EQ(SerialPort::open("COM41", {}, &problem), nullptr);
+  EXPECT_EQ(problem.rfind("\\\\.\\COM41: ", 0), 0u) << problem;
+}
+
+TEST(SerialPort, OpensAgainAfterClose) {
+  FarEnd board;
+  if (!board.there()) GTEST_SKIP() << kNoPair;
+  std::string problem;
+  auto port = SerialPort::open("com41", {}, &problem);
+  ASSERT_NE(port, nullptr) << problem;
+  port.reset();
+  port = SerialPort::open("COM41", {}, &problem);
+  EXPECT_NE(port, nullptr) << problem;
 }
 
 }  // namespace
