@@ -4,8 +4,8 @@
 //
 // On Linux a program named "X.exe" is looked for as "X", then as "X.exe", so that
 // settings written for the original names keep working, and exit statuses above 127 are
-// read as negative 8-bit numbers; on Windows the name is used as it stands and the exit
-// code is the program's signed 32-bit value. Either way a program that ends with -8
+// read as negative 8-bit numbers; on Windows "X.exe" is used as named ("X" is looked for
+// as "X", then "X.exe") and the exit code is the program's signed 32-bit value. Either way a program that ends with -8
 // reports -8.
 #ifndef KESTAVO_PLATFORM_PROGRAM_RUN_H_
 #define KESTAVO_PLATFORM_PROGRAM_RUN_H_
@@ -56,7 +56,7 @@ class ProgramRunner {
 ProgramRunner& realProgramRunner();
 
 // The files tried for `program`, in order (on Linux "X.exe" gives "X", then "X.exe"; on
-// Windows the name itself).
+// Windows "X.exe" is used as named, and "X" gives "X", then "X.exe").
 std::vector<std::string> programCandidates(std::string_view program);
 
 // The command line that hands `arguments` (the program's name first) over to a Windows

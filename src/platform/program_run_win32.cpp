@@ -180,7 +180,14 @@ ProgramRunner& realProgramRunner() {
 }
 
 std::vector<std::string> programCandidates(std::string_view program) {
-  return {std::string(program)};
+  // A name written for Linux ("<folder>/diskora") finds the program file "diskora.exe".
+  std::vector<std::string> candidates{std::string(program)};
+  const bool hasExe = program.size() > 4 && (program[program.size() - 4] == '.') &&
+                      (program[program.size() - 3] | 0x20) == 'e' &&
+                      (program[program.size() - 2] | 0x20) == 'x' &&
+                      (program[program.size() - 1] | 0x20) == 'e';
+  if (!hasExe) candidates.push_back(std::string(program) + ".exe");
+  return candidates;
 }
 
 }  // namespace kestavo::platform

@@ -104,6 +104,19 @@ TEST(ProgramRunnerWin32, RunsInTheGivenFolderAndForwardSlashesWork) {
   EXPECT_EQ(fs::equivalent(readText(folder / "Work/where.txt"), folder / "Work"), true);
 }
 
+// As on Linux, where programs have no suffix: "<folder>/Tool" finds "Tool.exe".
+TEST(ProgramRunnerWin32, FindsANameWithoutExeAsTheExeFile) {
+  Folder folder;
+  childAs(folder, "Tool.exe");
+  EXPECT_EQ(programCandidates(folder / "Tool"),
+            (std::vector<std::string>{folder / "Tool", folder / "Tool.exe"}));
+  EXPECT_EQ(programCandidates("C:\\Tools\\Diskora.EXE"),
+            (std::vector<std::string>{"C:\\Tools\\Diskora.EXE"}));
+  const ProgramRun run = realProgramRunner().run(startOf(folder / "Tool", {"exit", "7"}));
+  EXPECT_EQ(run.ended, ProgramRun::Ended::kExited);
+  EXPECT_EQ(run.exitCode, 7);
+}
+
 TEST(ProgramRunnerWin32, AMissingProgramIsNotStarted) {
   Folder folder;
   const ProgramRun run = realProgramRunner().run(startOf(folder / "Missing.exe", {}));
