@@ -189,15 +189,15 @@ inline bool ChildProcess::start() {
     }
     FreeEnvironmentStringsW(block);
   }
-  for (const auto& [name, value] : environment_) variables[win32::widen(name)] = win32::widen(value);
-  for (const std::string& name : unset_) variables.erase(win32::widen(name));
+  for (const auto& [name, value] : environment_) variables[win32::toUtf16(name)] = win32::toUtf16(value);
+  for (const std::string& name : unset_) variables.erase(win32::toUtf16(name));
   std::wstring block;
   for (const auto& [name, value] : variables) block += name + L"=" + value + L'\0';
   block += L'\0';
 
-  std::wstring commandLine = detail::quotedArgument(win32::widen(program_));
+  std::wstring commandLine = detail::quotedArgument(win32::toUtf16(program_));
   for (const std::string& argument : arguments_) {
-    commandLine += L" " + detail::quotedArgument(win32::widen(argument));
+    commandLine += L" " + detail::quotedArgument(win32::toUtf16(argument));
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -206,8 +206,8 @@ inline bool ChildProcess::start() {
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION created{};
-  const std::wstring program = win32::widen(program_);
-  const std::wstring folder = win32::widen(workingFolder_);
+  const std::wstring program = win32::toUtf16(program_);
+  const std::wstring folder = win32::toUtf16(workingFolder_);
   const BOOL started = CreateProcessW(
       program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
       CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, block.data(),

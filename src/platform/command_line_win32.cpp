@@ -11,7 +11,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(win32::narrow(wide[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(win32::fromUtf16(wide[i]));
   LocalFree(wide);
   return arguments;
 }

@@ -1,6 +1,7 @@
 // Loading our own outside components (the OS-info library, the switch-box library).
-// A library named "X.dll" is looked for as "X.so", then "libX.so", then "X.dll", in the
-// folder given, so that configurations written for the original names keep working.
+// On Linux a library named "X.dll" is looked for as "X.so", then "libX.so", then "X.dll",
+// in the folder given, so that configurations written for the original names keep
+// working; on Windows the file is loaded as named.
 #ifndef KESTAVO_PLATFORM_DYNAMIC_LIBRARY_H_
 #define KESTAVO_PLATFORM_DYNAMIC_LIBRARY_H_
 

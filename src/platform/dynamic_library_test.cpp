@@ -9,13 +9,6 @@ namespace {
 
 using VersionFunction = unsigned (*)();
 
-TEST(DynamicLibrary, AWindowsNameIsLookedForAsSharedObjectFirst) {
-  EXPECT_EQ(DynamicLibrary::candidates("C:\\app\\OSInfo.dll"),
-            (std::vector<std::string>{"C:/app/OSInfo.so", "C:/app/libOSInfo.so",
-                                      "C:/app/OSInfo.dll"}));
-  EXPECT_EQ(DynamicLibrary::candidates("/x/plain.so"), (std::vector<std::string>{"/x/plain.so"}));
-}
-
 TEST(DynamicLibrary, LoadsOurStandInAndFindsItsExports) {
   const std::string folder = std::string(KESTAVO_BINARY_DIR) + "/tools/osinfo/fixed_6_0";
   auto library = DynamicLibrary::open(folder + "\\OSInfo.dll");

@@ -1,8 +1,6 @@
 #include "platform/event_loop.h"
 
-#include <csignal>
 #include <exception>
-#include <pthread.h>
 
 namespace kestavo::platform {
 
@@ -265,33 +263,6 @@ void PumpThread::body() {
     std::unique_lock<std::mutex> lock(mutex_);
     stopSignal_.wait_for(lock, interval_, [this] { return stopping_.load(); });
   }
-}
-
-void blockQuitSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void handleQuitSignals(EventLoop& loop, EventLoop::Handler onSignal) {
-  blockQuitSignals();
-  std::thread([&loop, onSignal = std::move(onSignal)] {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    bool handled = false;
-    for (;;) {
-      int signal = 0;
-      if (sigwait(&set, &signal) != 0) continue;
-      if (!handled) {
-        handled = true;
-        loop.post(onSignal);
-      }
-    }
-  }).detach();
 }
 
 }  // namespace kestavo::platform

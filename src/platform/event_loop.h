@@ -172,6 +172,10 @@ class PumpThread {
 // Blocks SIGTERM and SIGINT in the calling thread (call it in main before any thread
 // starts, so every thread inherits the mask) and starts a thread that waits for them and
 // posts `onSignal` to the loop. A second signal while the first is handled is ignored.
+// On Windows Ctrl+C, Ctrl+Break, closing the console window, logging off and shutting
+// down post `onSignal` the same way (blockQuitSignals does nothing there); for the last
+// three, after which the system ends the program, the handler waits for the loop to end
+// first, within the seconds the system gives.
 void handleQuitSignals(EventLoop& loop, EventLoop::Handler onSignal);
 void blockQuitSignals();
 

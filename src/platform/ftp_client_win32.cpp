@@ -13,7 +13,7 @@
 namespace kestavo::platform {
 namespace {
 
-using win32::widen;
+using win32::toUtf16;
 
 long wholeSeconds(std::chrono::milliseconds span) {
   return std::max<long>(1, static_cast<long>((span.count() + 999) / 1000));
@@ -53,12 +53,12 @@ std::string failureText(DWORD code) {
     wchar_t answer[1024] = {};
     DWORD length = 1024;
     if (InternetGetLastResponseInfoW(&serverCode, answer, &length) && length > 0) {
-      std::string text = win32::narrow(std::wstring_view(answer, std::min<DWORD>(length, 1023)));
+      std::string text = win32::fromUtf16(std::wstring_view(answer, std::min<DWORD>(length, 1023)));
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
       return text;
     }
   }
-  return win32::errorText(code, L"wininet.dll");
+  return win32::errorMessage(code, L"wininet.dll");
 }
 
 void setTimeout(HINTERNET handle, DWORD option, std::chrono::milliseconds span) {
@@ -190,8 +190,8 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
       }
       // No INTERNET_FLAG_PASSIVE: the server opens the data connection back to us.
       session->connection = InternetConnectW(
-          session->internet, widen(server_.host).c_str(), static_cast<INTERNET_PORT>(server_.port),
-          widen(server_.user).c_str(), widen(server_.password).c_str(), INTERNET_SERVICE_FTP, 0, 0);
+          session->internet, toUtf16(server_.host).c_str(), static_cast<INTERNET_PORT>(server_.port),
+          toUtf16(server_.user).c_str(), toUtf16(server_.password).c_str(), INTERNET_SERVICE_FTP, 0, 0);
     }
     if (session->connection == nullptr) {
       code = GetLastError();
@@ -203,7 +203,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
 
   if (code == 0) {
     HINTERNET connection = static_cast<Session*>(session_)->connection;
-    const std::wstring path = widen(request.url);
+    const std::wstring path = toUtf16(request.url);
     switch (request.kind) {
       case Request::Kind::kLogin:
         break;
@@ -222,7 +222,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
         }
         request.transferStarted = true;
         do {
-          std::string name = win32::narrow(entry.cFileName);
+          std::string name = win32::fromUtf16(entry.cFileName);
           if (!name.empty() && name != "." && name != "..") request.names.push_back(std::move(name));
         } while (InternetFindNextFileW(find, &entry));
         if (GetLastError() != ERROR_NO_MORE_FILES) code = GetLastError();

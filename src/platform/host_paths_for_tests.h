@@ -34,7 +34,7 @@ inline std::string machinePathOf(const std::string& path) {
   const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (convert == nullptr) return path;
-  char* converted = convert(win32::widen(path).c_str());
+  char* converted = convert(win32::toUtf16(path).c_str());
   if (converted == nullptr) return path;
   std::string result(converted);
   HeapFree(GetProcessHeap(), 0, converted);

@@ -13,8 +13,8 @@
 namespace kestavo::platform {
 namespace {
 
-using win32::narrow;
-using win32::widen;
+using win32::fromUtf16;
+using win32::toUtf16;
 
 constexpr std::size_t kMaxAnswerBytes = 16u << 20;
 
@@ -173,15 +173,15 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
     InternetSetOptionW(session.get(), INTERNET_OPTION_CONNECT_RETRIES, &noRetries, sizeof noRetries);
 
     InternetHandle connection(InternetConnectW(
-        session.get(), widen(request.host).c_str(), static_cast<INTERNET_PORT>(request.port),
+        session.get(), toUtf16(request.host).c_str(), static_cast<INTERNET_PORT>(request.port),
         nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, context));
     const char* verb = request.deleteVerb ? "DELETE" : request.body.empty() ? "GET" : "POST";
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI |
                         INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_KEEP_CONNECTION;
     InternetHandle exchangeHandle(
-        connection ? HttpOpenRequestW(connection.get(), widen(verb).c_str(),
-                                      widen(objectOf(request)).c_str(), L"HTTP/1.1", nullptr,
+        connection ? HttpOpenRequestW(connection.get(), toUtf16(verb).c_str(),
+                                      toUtf16(objectOf(request)).c_str(), L"HTTP/1.1", nullptr,
                                       nullptr, flags, context)
                    : nullptr);
     if (!exchangeHandle) {
@@ -191,14 +191,14 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
       // line with its duplicate names.
       std::string headers;
       for (const std::string& line : httpHeaderBlock()) {
-        const std::wstring wide = widen(line + "\r\n");
+        const std::wstring wide = toUtf16(line + "\r\n");
         HttpAddRequestHeadersW(exchangeHandle.get(), wide.c_str(),
                                static_cast<DWORD>(wide.size()), HTTP_ADDREQ_FLAG_ADD);
       }
       if (!request.user.empty()) {
         // Sent with the first request: the peers answer without a challenge.
         const std::wstring line =
-            widen("Authorization: Basic " + base64(request.user + ":" + request.password) + "\r\n");
+            toUtf16("Authorization: Basic " + base64(request.user + ":" + request.password) + "\r\n");
         HttpAddRequestHeadersW(exchangeHandle.get(), line.c_str(), static_cast<DWORD>(line.size()),
                                HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE);
       }
@@ -253,7 +253,7 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
     exchange.report("Request complete");
   } else {
     response.failureCode = static_cast<int>(failure);
-    response.error = !failureText.empty() ? failureText : win32::errorText(failure, L"wininet.dll");
+    response.error = !failureText.empty() ? failureText : win32::errorMessage(failure, L"wininet.dll");
     exchange.report("Request complete, dwResult = " + hex8(0) + ", dwError = " + hex8(failure));
   }
   return response;

@@ -1,51 +1,32 @@
 // For tests only: a tiny HTTP peer on the loopback interface, and a port that refuses
 // connections. Header-only so that the test programs of several folders can share it
-// without it becoming part of any library.
+// without it becoming part of any library; built on the platform's TCP sockets, so it
+// serves on every system.
 #ifndef KESTAVO_PLATFORM_HTTP_SERVER_FOR_TESTS_H_
 #define KESTAVO_PLATFORM_HTTP_SERVER_FOR_TESTS_H_
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace kestavo::platform::testing {
+#include "platform/tcp_socket.h"
 
-// A listening socket on 127.0.0.1 with a port the system chose; `listen` false leaves
-// it bound only, so that connections to the port are refused while it stays reserved.
-inline int openLoopbackSocket(bool listen, int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  if (listen) ::listen(fd, 4);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = ntohs(address.sin_port);
-  return fd;
-}
+namespace kestavo::platform::testing {
 
 // A loopback port on which nothing listens.
 class RefusingPort {
  public:
-  RefusingPort() : fd_(openLoopbackSocket(false, port_)) {}
-  ~RefusingPort() { ::close(fd_); }
+  RefusingPort() { reserved_.reserve("127.0.0.1", 0); }
   RefusingPort(const RefusingPort&) = delete;
   RefusingPort& operator=(const RefusingPort&) = delete;
-  int port() const { return port_; }
+  int port() const { return reserved_.port(); }
 
  private:
-  int port_ = 0;
-  int fd_;
+  TcpListener reserved_;
 };
 
 // Accepts connections until destroyed. For each one it reads the request (head and a
@@ -55,14 +36,12 @@ class RefusingPort {
 class HttpTestServer {
  public:
   explicit HttpTestServer(std::string answer) : answer_(std::move(answer)) {
-    listenFd_ = openLoopbackSocket(true, port_);
+    listener_.listen("127.0.0.1", 0);
     thread_ = std::thread([this] { serve(); });
   }
   ~HttpTestServer() {
     stop_ = true;
     thread_.join();
-    for (int fd : silentConnections_) ::close(fd);
-    ::close(listenFd_);
   }
   HttpTestServer(const HttpTestServer&) = delete;
   HttpTestServer& operator=(const HttpTestServer&) = delete;
@@ -73,7 +52,7 @@ class HttpTestServer {
            std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
   }
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
 
   // Every request received so far, in arrival order.
   std::vector<std::string> requests() const {
@@ -82,13 +61,12 @@ class HttpTestServer {
   }
 
  private:
-  static constexpr int kTickMs = 20;
+  static constexpr std::chrono::milliseconds kTick{20};
   static constexpr std::size_t kMaxRequest = 64 * 1024;
 
-  bool waitReadable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
+  bool waitReadable(TcpConnection& connection) {
     while (!stop_) {
-      if (::poll(&entry, 1, kTickMs) > 0) return true;
+      if (connection.waitReadable(kTick)) return true;
     }
     return false;
   }
@@ -102,13 +80,12 @@ class HttpTestServer {
     return std::stoul(head.substr(at + key.size()));
   }
 
-  std::string readRequest(int fd) {
+  std::string readRequest(TcpConnection& connection) {
     std::string text;
-    char buffer[4096];
-    while (text.size() < kMaxRequest && waitReadable(fd)) {
-      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(got));
+    while (text.size() < kMaxRequest && waitReadable(connection)) {
+      const std::optional<std::string> got = connection.receiveAvailable(4096);
+      if (!got || got->empty()) break;
+      text += *got;
       const std::size_t headEnd = text.find("\r\n\r\n");
       if (headEnd != std::string::npos &&
           text.size() >= headEnd + 4 + contentLength(text.substr(0, headEnd + 2))) {
@@ -119,30 +96,29 @@ class HttpTestServer {
   }
 
   void serve() {
-    while (waitReadable(listenFd_)) {
-      const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      std::string request = readRequest(fd);
+    while (!stop_) {
+      std::optional<TcpConnection> connection = listener_.accept(kTick);
+      if (!connection) continue;
+      std::string request = readRequest(*connection);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(std::move(request));
       }
       if (answer_.empty()) {
-        silentConnections_.push_back(fd);
+        silentConnections_.push_back(std::move(*connection));
         continue;
       }
-      ::send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-      ::close(fd);
+      connection->sendAll(answer_);
+      connection->close();
     }
   }
 
   std::string answer_;
-  int port_ = 0;
-  int listenFd_ = -1;
+  TcpListener listener_;
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
-  std::vector<int> silentConnections_;
+  std::vector<TcpConnection> silentConnections_;
   std::thread thread_;
 };
 

@@ -6,9 +6,10 @@
 
 namespace kestavo::platform {
 
-// Sends SIGTERM to every process (other than this one) whose executable is the file at
-// `executablePath`. A name "X.exe" also matches an executable "X". Answers how many
-// processes were signalled.
+// Ends every process (other than this one) whose executable is the file at
+// `executablePath`: SIGTERM on Linux, where a name "X.exe" also matches an executable
+// "X"; TerminateProcess on Windows, where the name is used as it stands and letter case
+// is ignored. Answers how many processes were signalled or ended.
 int terminateProcessesRunning(std::string_view executablePath);
 
 }  // namespace kestavo::platform

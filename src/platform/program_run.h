@@ -1,14 +1,14 @@
-// Starting another program and waiting for it to end: posix_spawn with an argument
-// vector, never through a shell, so that no text from a job or a setting is ever
-// interpreted as a command.
+// Starting another program and waiting for it to end: with an argument vector (posix_spawn;
+// CreateProcessW with the arguments quoted by the Windows rules), never through a shell
+// or cmd.exe, so that no text from a job or a setting is ever interpreted as a command.
 //
-// A program named "X.exe" is looked for as "X", then as "X.exe", so that settings
-// written for the original names keep working. Exit statuses above 127 are read as
-// negative 8-bit numbers: a program that ends with -8 reports -8.
+// On Linux a program named "X.exe" is looked for as "X", then as "X.exe", so that
+// settings written for the original names keep working, and exit statuses above 127 are
+// read as negative 8-bit numbers; on Windows "X.exe" is used as named ("X" is looked for
+// as "X", then "X.exe") and the exit code is the program's signed 32-bit value. Either way a program that ends with -8
+// reports -8.
 #ifndef KESTAVO_PLATFORM_PROGRAM_RUN_H_
 #define KESTAVO_PLATFORM_PROGRAM_RUN_H_
-
-#include <spawn.h>
 
 #include <chrono>
 
@@ -27,7 +27,7 @@ struct ProgramRun {
   };
   Ended ended = Ended::kNotStarted;
   int exitCode = 0;
-  int startError = 0;  // errno of the failed start
+  int startError = 0;  // errno of the failed start (ENOENT, EACCES, ENOEXEC, ...)
 };
 
 // What a program was started with.
@@ -39,7 +39,8 @@ struct ProgramStart {
   // The arguments after the program's name, each handed over as it stands.
   std::vector<std::string> arguments;
   // How long to wait for it to end. At the limit it is asked to end (SIGTERM to its
-  // process group), and killed when it has not after a short grace.
+  // process group), and killed when it has not after a short grace; on Windows it is
+  // ended at once with what it started (its job object).
   std::chrono::milliseconds limit{std::chrono::hours(24)};
 };
 
@@ -54,14 +55,15 @@ class ProgramRunner {
 // Starts programs on this machine.
 ProgramRunner& realProgramRunner();
 
-// The files tried for `program`, in order ("X.exe" gives "X", then "X.exe").
+// The files tried for `program`, in order (on Linux "X.exe" gives "X", then "X.exe"; on
+// Windows "X.exe" is used as named, and "X" gives "X", then "X.exe").
 std::vector<std::string> programCandidates(std::string_view program);
 
-// Makes a spawned program start with no signal blocked and SIGTERM, SIGINT, SIGPIPE and
-// SIGHUP at their defaults: this program blocks or ignores them for its own quit handling
-// and its page's connections, which a started program must not inherit. Answers the
-// posix_spawn flags that this needs.
-short spawnWithOwnSignals(posix_spawnattr_t& attributes);
+// The command line that hands `arguments` (the program's name first) over to a Windows
+// program as they stand, quoted by the rules its start-up code splits by: an argument
+// with a space, tab or quote, or an empty one, is quoted; backslashes are doubled only
+// where they come before a quote.
+std::string windowsCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the environment variable `name` holds a secret of this program (the FTP
 // password KESTAVO_FTP_PASSWORD, and any other KESTAVO_ variable whose name holds
@@ -74,6 +76,10 @@ std::vector<std::string> environmentForChildren(char* const* environment);
 
 // An 8-bit exit status as the signed number the program returned (248 gives -8).
 int signedExitStatus(int status);
+
+// A Windows exit code as the signed 32-bit number the program returned (0xFFFFFFF8
+// gives -8).
+int signedExitCode(unsigned long code);
 
 }  // namespace kestavo::platform
 

@@ -1,6 +1,6 @@
-// A serial line on termios: a device opened by its configured name, set to raw bytes
-// with the configured line settings, written one byte at a time and read without
-// waiting. The line settings arrive in the codes of the settings file (parity 0 none,
+// A serial line (termios on Linux, a communications device on Windows): a device opened
+// by its configured name, set to raw bytes with the configured line settings, written one
+// byte at a time and read without waiting. The line settings arrive in the codes of the settings file (parity 0 none,
 // 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one, 1 one and a half, 2 two).
 #ifndef KESTAVO_PLATFORM_SERIAL_PORT_H_
 #define KESTAVO_PLATFORM_SERIAL_PORT_H_
@@ -13,8 +13,6 @@
 #include <string>
 #include <string_view>
 
-struct termios;
-
 namespace kestavo::platform {
 
 struct SerialSettings {
@@ -24,19 +22,17 @@ struct SerialSettings {
   int stopBits = 0;  // settings-file code
 };
 
-// The device behind a configured port name: "COMn" (any letter case, n >= 1) is
+// The device behind a configured port name. On Linux "COMn" (any letter case, n >= 1) is
 // /dev/ttyS(n-1); a name that starts with "/" is the device path itself (a
-// pseudo-terminal, /dev/ttyUSB0, /dev/serial/by-id/...). Anything else has no device.
+// pseudo-terminal, /dev/ttyUSB0, /dev/serial/by-id/...); anything else has no device. On
+// Windows "COMn" is \\.\COMn (so that COM10 and above open too) and any other name is
+// used as it stands.
 std::optional<std::string> serialDevicePath(std::string_view portName);
 
-// Empty when termios can set these line settings as they are; otherwise what cannot be
-// set, for the log ("baud rate 14401 not supported"). Nothing is ever replaced by a
+// Empty when the system can set these line settings as they are; otherwise what cannot
+// be set, for the log ("baud rate 14401 not supported"). Nothing is ever replaced by a
 // default.
 std::string serialSettingsProblem(const SerialSettings& settings);
-
-// Raw mode with these line settings, which must have no problem: no parity check, no
-// hardware or software flow control, no character replacement, reads that never wait.
-void setRawLine(termios& line, const SerialSettings& settings);
 
 // The operations the board protocol needs; the real port implements them, tests may
 // put a scripted board behind them.
@@ -80,12 +76,16 @@ class SerialPort : public SerialLine {
   const std::string& devicePath() const { return devicePath_; }
 
  private:
-  SerialPort(int fd, std::string devicePath) : fd_(fd), devicePath_(std::move(devicePath)) {}
+  SerialPort(std::intptr_t handle, std::string devicePath)
+      : handle_(handle), devicePath_(std::move(devicePath)) {}
   // Notes whether the error of a failed call means that the device is gone.
   void noteError(int error);
-  int fd_;
+  int fd() const { return static_cast<int>(handle_); }
+  std::intptr_t handle_;  // a file descriptor on Linux, a HANDLE on Windows
   std::string devicePath_;
   bool gone_ = false;
+  // A byte that a wait has already taken from the device (Windows), read out first.
+  std::string pending_;
 };
 
 }  // namespace kestavo::platform

@@ -30,8 +30,9 @@ class TcpConnection {
   // cannot hold the caller for the minutes a system connect may take.
   bool connect(const std::string& address, int port, std::chrono::milliseconds timeout);
   bool valid() const { return fd_ >= 0; }
+  // The socket (on Windows its SOCKET value, which the system keeps within 32 bits).
   int handle() const { return fd_; }
-  // The errno of the last failed operation.
+  // The errno of the last failed operation (Winsock's errors as their errno values).
   int lastError() const { return lastError_; }
 
   // How long a send waits for a peer that does not read.
@@ -64,6 +65,9 @@ class TcpListener {
 
   // Listens on `address`:`port`; port 0 takes a free port (see port()).
   bool listen(const std::string& address, int port);
+  // Binds `address`:`port` without listening: the port stays taken and connections to it
+  // are refused (a peer that is not there, for tests).
+  bool reserve(const std::string& address, int port);
   int port() const { return port_; }
   int handle() const { return fd_; }
   // Waits up to `timeout` for a connection.

@@ -19,9 +19,9 @@ std::optional<std::string> makeTemporaryFolder(std::string_view prefix) {
     if (!fillWithRandomBytes(random)) return std::nullopt;
     std::string name(prefix);
     for (std::uint8_t byte : random) name += kLetters[byte % 36];
-    const std::wstring path = std::wstring(base) + win32::widen(name);
+    const std::wstring path = std::wstring(base) + win32::toUtf16(name);
     // A new folder of the user's profile is the user's own already.
-    if (CreateDirectoryW(path.c_str(), nullptr)) return win32::narrow(path);
+    if (CreateDirectoryW(path.c_str(), nullptr)) return win32::fromUtf16(path);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
   }
   return std::nullopt;

@@ -5,19 +5,16 @@
 // --port it serves a real serial device instead (a null-modem cable to the port that
 // Kestavo uses), with the line settings given. What it receives and answers is reported
 // on standard error, together with the line settings that Kestavo set on the terminal.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 
+#include "board_line.h"
 #include "board_protocol.h"
 
 namespace {
@@ -39,60 +36,6 @@ void usage() {
                "  --silent-after N   stop each readback answer after N bytes\n"
                "  --short-unit U     leave the last byte off the readback answer of unit U\n"
                "  --printer-adds N   the console's keys are the job's plus N percent\n");
-}
-
-speed_t speedOf(int baud) {
-  switch (baud) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
-  }
-}
-
-const char* parityName(tcflag_t cflag) {
-  if (!(cflag & PARENB)) return "none";
-  if (cflag & CMSPAR) return (cflag & PARODD) ? "mark" : "space";
-  return (cflag & PARODD) ? "odd" : "even";
-}
-
-// The line settings of the terminal end, as Kestavo left them.
-std::string lineSettings(int fd) {
-  termios line{};
-  if (tcgetattr(fd, &line) != 0) return "unknown";
-  static const std::pair<speed_t, int> speeds[] = {
-      {B1200, 1200},   {B2400, 2400},   {B4800, 4800},   {B9600, 9600},     {B19200, 19200},
-      {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
-  int baud = 0;
-  for (const auto& [code, rate] : speeds) {
-    if (cfgetospeed(&line) == code) baud = rate;
-  }
-  const int bits = (line.c_cflag & CSIZE) == CS5 ? 5
-                   : (line.c_cflag & CSIZE) == CS6 ? 6
-                   : (line.c_cflag & CSIZE) == CS7 ? 7
-                                                   : 8;
-  char text[120];
-  std::snprintf(text, sizeof text, "%d baud, %d data bits, parity %s, %d stop bits%s", baud, bits,
-                parityName(line.c_cflag), (line.c_cflag & CSTOPB) ? 2 : 1,
-                (line.c_cflag & CRTSCTS) ? ", hardware flow control" : "");
-  return text;
-}
-
-void makeRaw(int fd, speed_t speed) {
-  termios line{};
-  if (tcgetattr(fd, &line) != 0) return;
-  cfmakeraw(&line);
-  line.c_cflag |= CLOCAL | CREAD;
-  if (speed != B0) {
-    cfsetispeed(&line, speed);
-    cfsetospeed(&line, speed);
-  }
-  tcsetattr(fd, TCSANOW, &line);
 }
 
 long long nowMs() {
@@ -134,41 +77,31 @@ int main(int argc, char** argv) {
     }
   }
 
-  int fd = -1;
-  int terminalEnd = -1;  // kept open so that Kestavo may close and reopen its end
+  std::unique_ptr<board_sim::Line> line;
+  std::string problem;
   if (device.empty()) {
-    fd = posix_openpt(O_RDWR | O_NOCTTY);
-    if (fd < 0 || grantpt(fd) != 0 || unlockpt(fd) != 0) {
-      std::perror("board-sim: pseudo-terminal");
+    line = board_sim::openPseudoTerminal(device, problem);
+    if (!line) {
+      std::fprintf(stderr, "board-sim: %s\n", problem.c_str());
       return 1;
     }
-    device = ptsname(fd);
-    terminalEnd = open(device.c_str(), O_RDWR | O_NOCTTY);
-    if (terminalEnd < 0) {
-      std::perror("board-sim: terminal end");
-      return 1;
-    }
-    makeRaw(terminalEnd, B9600);
     std::printf("%s\n", device.c_str());
   } else {
-    if (speedOf(baud) == B0) {
+    if (!board_sim::baudSupported(baud)) {
       std::fprintf(stderr, "board-sim: baud rate %d not supported\n", baud);
       return 2;
     }
-    fd = open(device.c_str(), O_RDWR | O_NOCTTY);
-    if (fd < 0) {
-      std::perror(("board-sim: " + device).c_str());
+    line = board_sim::openDevice(device, baud, problem);
+    if (!line) {
+      std::fprintf(stderr, "board-sim: %s\n", problem.c_str());
       return 1;
     }
-    makeRaw(fd, speedOf(baud));
     std::printf("serving %s at %d baud, 8N1\n", device.c_str(), baud);
   }
   std::fflush(stdout);
 
-  struct sigaction action{};
-  action.sa_handler = onSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
+  std::signal(SIGTERM, onSignal);
+  std::signal(SIGINT, onSignal);
 
   auto report = [](const std::string& text) {
     std::fprintf(stderr, "board-sim: %s\n", text.c_str());
@@ -187,36 +120,31 @@ int main(int argc, char** argv) {
     if (!outgoing.empty()) {
       wait = static_cast<int>(std::max(0LL, outgoing.front().at - nowMs()));
     }
-    pollfd waiting{fd, POLLIN, 0};
-    const int ready = poll(&waiting, 1, wait);
-    if (ready > 0 && (waiting.revents & POLLIN)) {
-      unsigned char bytes[256];
-      const ssize_t n = read(fd, bytes, sizeof bytes);
-      if (n > 0) {
-        if (recording) {
-          std::fwrite(bytes, 1, static_cast<std::size_t>(n), recording);
-          std::fflush(recording);
-        }
-        lastByteAt = nowMs();
-        for (ssize_t i = 0; i < n; ++i) {
-          if (bytes[i] == 0x05 && !board.inMessage() && terminalEnd >= 0) {
-            report("line: " + lineSettings(terminalEnd));
-          }
-          std::string reply = board.receive(bytes[i]);
-          if (!reply.empty()) outgoing.push_back({nowMs() + ackDelay, std::move(reply)});
-        }
+    unsigned char received[256];
+    const int n = line->read(received, sizeof received, wait);
+    if (n > 0) {
+      if (recording) {
+        std::fwrite(received, 1, static_cast<std::size_t>(n), recording);
+        std::fflush(recording);
       }
-    } else if (ready == 0 && board.inMessage() && nowMs() - lastByteAt > 1000) {
+      lastByteAt = nowMs();
+      for (int i = 0; i < n; ++i) {
+        if (received[i] == 0x05 && !board.inMessage()) {
+          const std::string settings = line->settings();
+          if (!settings.empty()) report("line: " + settings);
+        }
+        std::string reply = board.receive(received[i]);
+        if (!reply.empty()) outgoing.push_back({nowMs() + ackDelay, std::move(reply)});
+      }
+    } else if (n == 0 && board.inMessage() && nowMs() - lastByteAt > 1000) {
       board.resetPartialMessage();
     }
     while (!outgoing.empty() && outgoing.front().at <= nowMs()) {
       const std::string& bytes = outgoing.front().bytes;
-      if (write(fd, bytes.data(), bytes.size()) < 0) report("write failed");
+      if (!line->write(bytes)) report("write failed");
       outgoing.pop_front();
     }
   }
   if (recording) std::fclose(recording);
-  if (terminalEnd >= 0) close(terminalEnd);
-  close(fd);
   return 0;
 }

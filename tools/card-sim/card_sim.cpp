@@ -420,7 +420,10 @@ int main(int argc, char** argv) {
   }
   signal(SIGTERM, onSignal);
   signal(SIGINT, onSignal);
+#ifndef _WIN32
+  // Windows raises no signal for a write to a closed connection.
   signal(SIGPIPE, SIG_IGN);
+#endif
   platform::TcpListener listener;
   if (!listener.listen(options.address, options.port)) {
     std::fprintf(stderr, "card-sim: cannot listen on %s:%d: %s\n", options.address.c_str(),

@@ -1,17 +1,12 @@
 #include "diskora_actions.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "common/socket_compat.h"
 
 namespace diskora {
 namespace {
@@ -111,6 +106,10 @@ int checkEmulator(const Settings& settings, std::string& problem) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   const std::string port = std::to_string(settings.emulatorPort);
+  if (!tools::startNetwork()) {
+    problem = "no network";
+    return kNoSocket;
+  }
   if (settings.emulatorAddress.empty() ||
       getaddrinfo(settings.emulatorAddress.c_str(), port.c_str(), &hints, &found) != 0) {
     problem = "emulator address not usable: '" + settings.emulatorAddress + "'";
@@ -119,26 +118,29 @@ int checkEmulator(const Settings& settings, std::string& problem) {
   const int timeoutMs = (settings.connectionTimeout > 0 ? settings.connectionTimeout : 5) * 1000;
   int result = kCannotConnect;
   for (int attempt = 0; attempt <= settings.connectionRetry && result != kSuccess; ++attempt) {
-    const int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    const tools::SocketHandle fd = tools::newSocket(found->ai_family, found->ai_socktype, 0);
+    if (fd == tools::kNoSocket) {
       result = kNoSocket;
       break;
     }
-    int error = connect(fd, found->ai_addr, found->ai_addrlen) == 0 ? 0 : errno;
-    if (error == EINPROGRESS) {
+    tools::setNonBlocking(fd);
+    int error = connect(fd, found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0
+                    ? 0
+                    : tools::socketError();
+    if (tools::connectPending(error)) {
       pollfd waiting{fd, POLLOUT, 0};
-      error = ETIMEDOUT;
-      if (poll(&waiting, 1, timeoutMs) == 1) {
-        socklen_t length = sizeof error;
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+      error = tools::kTimedOut;
+      if (tools::pollSockets(&waiting, 1, timeoutMs) == 1) {
+        tools::SocketLength length = sizeof error;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
       }
     }
-    close(fd);
+    tools::closeSocket(fd);
     if (error == 0) {
       result = kSuccess;
     } else {
       problem = "cannot connect to " + settings.emulatorAddress + ":" + port + ": " +
-                std::strerror(error);
+                tools::socketErrorText(error);
     }
   }
   freeaddrinfo(found);

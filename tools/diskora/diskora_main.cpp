@@ -17,9 +17,8 @@
 // For tests: "--fail-with=N", "--sleep=SECONDS" and "--never-end" before the parameters,
 // or the settings entries "[test-fail-with]=N;", "[test-sleep]=SECONDS;" and
 // "[test-never-end]=1;", make it end with N, sleep first, or run until it is stopped.
-#include <signal.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,13 +27,15 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "diskora_actions.h"
 #include "diskora_settings.h"
 
 namespace {
 
-void onStop(int) { _exit(diskora::kUserStop & 0xFF); }
+// Ends at once with the stop's own code (on Linux its 8-bit form, which reads as -3).
+void onStop(int) { std::_Exit(diskora::kUserStop); }
 
 std::optional<std::string> readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -60,8 +61,8 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  signal(SIGINT, onStop);
-  signal(SIGTERM, onStop);
+  std::signal(SIGINT, onStop);
+  std::signal(SIGTERM, onStop);
 
   std::optional<int> failWith;
   int sleepSeconds = 0;
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
   if (!failWith) failWith = settings.testFailWith;
   if (sleepSeconds == 0) sleepSeconds = settings.testSleepSeconds;
   neverEnd = neverEnd || settings.testNeverEnd;
-  if (sleepSeconds > 0) sleep(static_cast<unsigned>(sleepSeconds));
-  while (neverEnd) pause();
+  if (sleepSeconds > 0) std::this_thread::sleep_for(std::chrono::seconds(sleepSeconds));
+  while (neverEnd) std::this_thread::sleep_for(std::chrono::hours(1));
   if (failWith) return finish(*failWith, "as the test asked", false);
 
   const std::optional<diskora::Command> command = diskora::parseCommand(parameters);

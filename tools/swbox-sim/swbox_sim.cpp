@@ -5,15 +5,10 @@
 // command and answer is reported on standard error. Relays start in mode "s" at position
 // "0". The box can be made unreachable (connections are closed unanswered) or made to
 // refuse relay commands, for good or while a given file exists.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cerrno>
 #include <cstdint>
 #include <chrono>
@@ -22,6 +17,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "common/socket_compat.h"
 
 namespace {
 
@@ -124,7 +121,7 @@ class Box {
 };
 
 struct Client {
-  int fd;
+  tools::SocketHandle fd;
   std::string pending;
 };
 
@@ -163,15 +160,23 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGINT, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // Ctrl+C on Windows; its programs are ended without a signal otherwise.
+  std::signal(SIGTERM, onSignal);
+  std::signal(SIGINT, onSignal);
+#ifndef _WIN32
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
 
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!tools::startNetwork()) {
+    std::fprintf(stderr, "swbox-sim: no network\n");
+    return 1;
+  }
+  const tools::SocketHandle listener = tools::newSocket(AF_INET, SOCK_STREAM, 0);
+#ifndef _WIN32
+  // On Windows the option would let another program take the port from us.
   const int yes = 1;
   ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(options.port));
@@ -179,10 +184,10 @@ int main(int argc, char** argv) {
       ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener, 8) != 0) {
     std::fprintf(stderr, "swbox-sim: cannot listen on %s:%d: %s\n", options.listen.c_str(),
-                 options.port, std::strerror(errno));
+                 options.port, tools::socketErrorText(tools::socketError()).c_str());
     return 1;
   }
-  socklen_t length = sizeof address;
+  tools::SocketLength length = sizeof address;
   ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   std::printf("listening on %s:%d\n", options.listen.c_str(), ntohs(address.sin_port));
   std::fflush(stdout);
@@ -192,24 +197,24 @@ int main(int argc, char** argv) {
   while (!stopRequested) {
     std::vector<pollfd> watched{{listener, POLLIN, 0}};
     for (const Client& client : clients) watched.push_back({client.fd, POLLIN, 0});
-    if (::poll(watched.data(), watched.size(), 200) < 0) continue;
+    if (tools::pollSockets(watched.data(), watched.size(), 200) < 0) continue;
     if (watched[0].revents & POLLIN) {
-      const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) clients.push_back({fd, {}});
+      const tools::SocketHandle fd = ::accept(listener, nullptr, nullptr);
+      if (fd != tools::kNoSocket) clients.push_back({fd, {}});
     }
     for (std::size_t i = 1; i < watched.size(); ++i) {
       Client& client = clients[i - 1];
       if (box.unreachable()) {
-        ::close(client.fd);
-        client.fd = -1;
+        tools::closeSocket(client.fd);
+        client.fd = tools::kNoSocket;
         continue;
       }
       if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[512];
-      const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+      const auto n = ::recv(client.fd, buffer, sizeof buffer, 0);
       if (n <= 0) {
-        ::close(client.fd);
-        client.fd = -1;
+        tools::closeSocket(client.fd);
+        client.fd = tools::kNoSocket;
         continue;
       }
       client.pending.append(buffer, static_cast<std::size_t>(n));
@@ -220,23 +225,25 @@ int main(int argc, char** argv) {
         const std::string reply = box.answer(line);
         std::fprintf(stderr, "<- %s\n-> %s\n", line.c_str(), reply.c_str());
         const std::string out = reply + "\n";
-        if (::send(client.fd, out.data(), out.size(), MSG_NOSIGNAL) < 0) break;
+        if (::send(client.fd, out.data(), static_cast<int>(out.size()), tools::kSendFlags) < 0) {
+          break;
+        }
       }
       if (client.pending.size() > 4096) {
-        ::close(client.fd);
-        client.fd = -1;
+        tools::closeSocket(client.fd);
+        client.fd = tools::kNoSocket;
       }
     }
     // New connections of an unreachable box are closed at once too.
     for (Client& client : clients) {
-      if (client.fd >= 0 && box.unreachable()) {
-        ::close(client.fd);
-        client.fd = -1;
+      if (client.fd != tools::kNoSocket && box.unreachable()) {
+        tools::closeSocket(client.fd);
+        client.fd = tools::kNoSocket;
       }
     }
-    std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
+    std::erase_if(clients, [](const Client& client) { return client.fd == tools::kNoSocket; });
   }
-  for (const Client& client : clients) ::close(client.fd);
-  ::close(listener);
+  for (const Client& client : clients) tools::closeSocket(client.fd);
+  tools::closeSocket(listener);
   return 0;
 }

@@ -1,11 +1,5 @@
 #include "swbox_lib.h"
 
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -13,7 +7,11 @@
 #include <mutex>
 #include <string>
 
+#include "common/socket_compat.h"
+
 namespace {
+
+using tools::SocketHandle;
 
 constexpr int kStepTimeoutMs = 3000;
 constexpr std::size_t kMaxLine = 4096;
@@ -22,12 +20,12 @@ struct Box {
   std::mutex mutex;
   std::string host;
   std::string port;
-  int socket = -1;
+  SocketHandle socket = tools::kNoSocket;
   std::string pending;  // bytes read past the last answer line
 
   void disconnect() {
-    if (socket >= 0) ::close(socket);
-    socket = -1;
+    if (socket != tools::kNoSocket) tools::closeSocket(socket);
+    socket = tools::kNoSocket;
     pending.clear();
   }
 };
@@ -61,53 +59,55 @@ bool splitAddress(const std::string& address, std::string* host, std::string* po
   return !host->empty() && !port->empty();
 }
 
-bool waitFor(int socket, short events) {
+bool waitFor(SocketHandle socket, short events) {
   pollfd entry{socket, events, 0};
   for (;;) {
-    const int ready = ::poll(&entry, 1, kStepTimeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
+    const int ready = tools::pollSockets(&entry, 1, kStepTimeoutMs);
+    if (ready < 0 && tools::interrupted(tools::socketError())) continue;
     return ready > 0;
   }
 }
 
-int connectTo(const std::string& host, const std::string& port) {
+SocketHandle connectTo(const std::string& host, const std::string& port) {
+  if (!tools::startNetwork()) return tools::kNoSocket;
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
-  int connected = -1;
-  for (addrinfo* candidate = found; candidate != nullptr && connected < 0;
+  if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return tools::kNoSocket;
+  SocketHandle connected = tools::kNoSocket;
+  for (addrinfo* candidate = found; candidate != nullptr && connected == tools::kNoSocket;
        candidate = candidate->ai_next) {
-    const int fd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC,
-                            candidate->ai_protocol);
-    if (fd < 0) continue;
-    const int flags = ::fcntl(fd, F_GETFL);
-    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int result = ::connect(fd, candidate->ai_addr, candidate->ai_addrlen);
-    if (result != 0 && errno == EINPROGRESS && waitFor(fd, POLLOUT)) {
+    const SocketHandle fd =
+        tools::newSocket(candidate->ai_family, candidate->ai_socktype, candidate->ai_protocol);
+    if (fd == tools::kNoSocket) continue;
+    tools::setNonBlocking(fd);
+    int result = ::connect(fd, candidate->ai_addr, static_cast<int>(candidate->ai_addrlen));
+    if (result != 0 && tools::connectPending(tools::socketError()) && waitFor(fd, POLLOUT)) {
       int error = 0;
-      socklen_t length = sizeof error;
-      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+      tools::SocketLength length = sizeof error;
+      ::getsockopt(fd, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
       result = error == 0 ? 0 : -1;
     }
     if (result == 0) {
       connected = fd;
     } else {
-      ::close(fd);
+      tools::closeSocket(fd);
     }
   }
   ::freeaddrinfo(found);
   return connected;
 }
 
-bool writeAll(int socket, const std::string& data) {
+bool writeAll(SocketHandle socket, const std::string& data) {
   std::size_t sent = 0;
   while (sent < data.size()) {
-    const ssize_t n = ::send(socket, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    const auto n = ::send(socket, data.data() + sent, static_cast<int>(data.size() - sent),
+                          tools::kSendFlags);
+    const int error = n < 0 ? tools::socketError() : 0;
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    } else if (n < 0 && (tools::wouldBlock(error) || tools::interrupted(error))) {
       if (!waitFor(socket, POLLOUT)) return false;
     } else {
       return false;
@@ -127,9 +127,10 @@ bool readLine(Box& state, std::string* line) {
     }
     if (state.pending.size() > kMaxLine || !waitFor(state.socket, POLLIN)) return false;
     char buffer[512];
-    const ssize_t n = ::recv(state.socket, buffer, sizeof buffer, 0);
+    const auto n = ::recv(state.socket, buffer, sizeof buffer, 0);
     if (n <= 0) {
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      const int error = n < 0 ? tools::socketError() : 0;
+      if (n < 0 && (tools::wouldBlock(error) || tools::interrupted(error))) continue;
       return false;
     }
     state.pending.append(buffer, static_cast<std::size_t>(n));
@@ -138,10 +139,10 @@ bool readLine(Box& state, std::string* line) {
 
 // One command and its answer on the open connection, connecting first when needed.
 bool exchange(Box& state, const std::string& command, std::string* answer) {
-  if (state.socket < 0) {
+  if (state.socket == tools::kNoSocket) {
     if (state.host.empty()) return false;
     state.socket = connectTo(state.host, state.port);
-    if (state.socket < 0) return false;
+    if (state.socket == tools::kNoSocket) return false;
   }
   if (writeAll(state.socket, command + "\n") && readLine(state, answer)) return true;
   state.disconnect();
@@ -157,7 +158,14 @@ void copyReply(const std::string& answer, char* reply) {
 
 }  // namespace
 
-extern "C" int switchBox_init(const char* address) {
+// The program finds the two functions by name in the library.
+#ifdef _WIN32
+#define SWBOX_EXPORT __declspec(dllexport)
+#else
+#define SWBOX_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" SWBOX_EXPORT int switchBox_init(const char* address) {
   Box& state = box();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.disconnect();
@@ -170,7 +178,7 @@ extern "C" int switchBox_init(const char* address) {
   return answer.rfind("status,", 0) == 0 ? 0 : 3;
 }
 
-extern "C" int sendToSwBox(const char* command, char* reply) {
+extern "C" SWBOX_EXPORT int sendToSwBox(const char* command, char* reply) {
   if (reply != nullptr) reply[0] = '\0';
   if (command == nullptr || std::strchr(command, '\n') != nullptr) return 1;
   Box& state = box();

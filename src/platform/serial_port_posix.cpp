@@ -1,4 +1,5 @@
 #include "platform/serial_port.h"
+#include "platform/serial_port_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -123,11 +124,11 @@ void setRawLine(termios& line, const SerialSettings& settings) {
 }
 
 SerialPort::~SerialPort() {
-  if (fd_ < 0) return;
+  if (handle_ < 0) return;
   // Exclusivity outlives our descriptor while another holds the device (the far end of
   // a pseudo-terminal does); give it up so that the next open succeeds.
-  ::ioctl(fd_, TIOCNXCL);
-  ::close(fd_);
+  ::ioctl(fd(), TIOCNXCL);
+  ::close(fd());
 }
 
 std::unique_ptr<SerialPort> SerialPort::open(std::string_view portName,
@@ -169,14 +170,14 @@ void SerialPort::noteError(int error) {
 
 bool SerialPort::writeByte(std::uint8_t byte) {
   for (;;) {
-    const ssize_t written = ::write(fd_, &byte, 1);
+    const ssize_t written = ::write(fd(), &byte, 1);
     if (written == 1) break;
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) noteError(errno);
     return false;
   }
   // Paces the line by the byte: the next write starts once this one has left.
-  while (::tcdrain(fd_) != 0) {
+  while (::tcdrain(fd()) != 0) {
     if (errno == EINTR) continue;
     noteError(errno);
     return false;
@@ -188,7 +189,7 @@ std::string SerialPort::readAvailable(std::size_t maxBytes) {
   std::string bytes(maxBytes, '\0');
   std::size_t got = 0;
   while (got < maxBytes) {
-    const ssize_t n = ::read(fd_, bytes.data() + got, maxBytes - got);
+    const ssize_t n = ::read(fd(), bytes.data() + got, maxBytes - got);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
       continue;
@@ -197,7 +198,7 @@ std::string SerialPort::readAvailable(std::size_t maxBytes) {
     if (n < 0) noteError(errno);
     // A hung-up terminal reads as empty as a silent one; only its poll tells them apart.
     if (n == 0 && got == 0) {
-      pollfd line{fd_, POLLIN, 0};
+      pollfd line{fd(), POLLIN, 0};
       if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         gone_ = true;
       }
@@ -209,7 +210,7 @@ std::string SerialPort::readAvailable(std::size_t maxBytes) {
 }
 
 bool SerialPort::waitForByte(std::chrono::milliseconds limit) {
-  pollfd waiting{fd_, POLLIN, 0};
+  pollfd waiting{fd(), POLLIN, 0};
   for (;;) {
     const int ready = ::poll(&waiting, 1, static_cast<int>(limit.count()));
     if (ready < 0 && errno == EINTR) continue;

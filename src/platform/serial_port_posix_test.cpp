@@ -1,4 +1,5 @@
 #include "platform/serial_port.h"
+#include "platform/serial_port_posix.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/program_run.h"
+#include "platform/program_spawn_posix.h"
 
 extern char** environ;
 

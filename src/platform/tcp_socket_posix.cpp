@@ -177,24 +177,40 @@ void TcpConnection::close() {
 
 TcpListener::~TcpListener() { close(); }
 
-bool TcpListener::listen(const std::string& address, int port) {
-  close();
+namespace {
+
+// A socket bound to `address`:`port`, listening when `listening`; -1 on failure.
+int boundSocket(const std::string& address, int port, bool listening, int& boundPort) {
   const std::optional<sockaddr_in> where = ipv4Address(address, port);
-  if (!where) return false;
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) return false;
+  if (!where) return -1;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   const int on = 1;
-  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&*where), sizeof *where) != 0 ||
-      ::listen(fd_, 4) != 0) {
-    close();
-    return false;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*where), sizeof *where) != 0 ||
+      (listening && ::listen(fd, 4) != 0)) {
+    ::close(fd);
+    return -1;
   }
   sockaddr_in bound{};
   socklen_t size = sizeof bound;
-  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &size);
-  port_ = ntohs(bound.sin_port);
-  return true;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size);
+  boundPort = ntohs(bound.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+bool TcpListener::listen(const std::string& address, int port) {
+  close();
+  fd_ = boundSocket(address, port, true, port_);
+  return fd_ >= 0;
+}
+
+bool TcpListener::reserve(const std::string& address, int port) {
+  close();
+  fd_ = boundSocket(address, port, false, port_);
+  return fd_ >= 0;
 }
 
 std::optional<TcpConnection> TcpListener::accept(std::chrono::milliseconds timeout) {
