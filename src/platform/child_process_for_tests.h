@@ -1,8 +1,8 @@
 // Runs a built program as a child process for end-to-end tests: its own working folder
 // and environment, standard output and error collected, and the ways a user or the
-// system ends a program: asked to quit (SIGTERM; Ctrl+Break on Windows), interrupted
-// (SIGINT; Ctrl+Break on Windows, where a child in its own process group cannot be sent
-// Ctrl+C), or killed.
+// system ends a program: asked to quit (SIGTERM; on Windows its quit event), interrupted
+// (SIGINT; on Windows the same quit event, as there is no console to send Ctrl+C in), or
+// killed.
 #ifndef KESTAVO_PLATFORM_CHILD_PROCESS_FOR_TESTS_H_
 #define KESTAVO_PLATFORM_CHILD_PROCESS_FOR_TESTS_H_
 
@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/quit_event_name.h"
 #ifdef _WIN32
 #include "platform/utf16_win32.h"
 #endif
@@ -223,9 +224,23 @@ inline bool ChildProcess::start() {
 
 inline bool ChildProcess::running() const { return process_ != nullptr; }
 
-// The child runs in its own process group, which Ctrl+Break reaches without this test.
+// A program without a console (as under ctest) cannot be sent Ctrl+Break: the program
+// and our tools take the request through their quit event instead, once they have made it.
+// A child that never makes one is ended.
 inline void ChildProcess::askToQuit() {
-  if (running()) GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, processId_);
+  if (!running()) return;
+  const std::wstring name = win32::toUtf16(quitEventName(processId_));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+    if (HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+      SetEvent(event);
+      CloseHandle(event);
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= end) break;
+    Sleep(20);
+  }
+  if (!GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, processId_)) TerminateProcess(process_, 1);
 }
 inline void ChildProcess::interrupt() { askToQuit(); }
 inline void ChildProcess::kill() {

@@ -175,7 +175,10 @@ class PumpThread {
 // On Windows Ctrl+C, Ctrl+Break, closing the console window, logging off and shutting
 // down post `onSignal` the same way (blockQuitSignals does nothing there); for the last
 // three, after which the system ends the program, the handler waits for the loop to end
-// first, within the seconds the system gives.
+// first, within the seconds the system gives. Windows has no signal that another program
+// can send to a program without a console (a hidden program, or one started by an
+// installer or a test): there setting the event named by quit_event_name.h asks
+// for Quit the same way.
 void handleQuitSignals(EventLoop& loop, EventLoop::Handler onSignal);
 void blockQuitSignals();
 

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "platform/event_loop.h"
+#include "platform/quit_event_name.h"
+#include "platform/utf16_win32.h"
 
 namespace kestavo::platform {
 
@@ -50,7 +52,13 @@ BOOL WINAPI onConsoleControl(DWORD event) {
 void blockQuitSignals() {}
 
 void handleQuitSignals(EventLoop& loop, EventLoop::Handler onSignal) {
-  if (quitRequested == nullptr) quitRequested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (quitRequested == nullptr) {
+    // Named, so that a program of the same user can ask for Quit without a console; the
+    // default security of the user's own session keeps other users out.
+    const std::wstring name = win32::toUtf16(quitEventName(GetCurrentProcessId()));
+    quitRequested = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    if (quitRequested == nullptr) quitRequested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
   quitLoop = &loop;
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
   std::thread([&loop, onSignal = std::move(onSignal)] {

@@ -16,6 +16,7 @@
 
 #include "board_line.h"
 #include "board_protocol.h"
+#include "common/quit_request.h"
 
 namespace {
 
@@ -100,8 +101,7 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
 
-  std::signal(SIGTERM, onSignal);
-  std::signal(SIGINT, onSignal);
+  kestavo::tools::onQuitRequest(onSignal);
 
   auto report = [](const std::string& text) {
     std::fprintf(stderr, "board-sim: %s\n", text.c_str());

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "card_console.h"
+#include "common/quit_request.h"
 #include "log/log_lines.h"
 #include "platform/clock.h"
 #include "platform/tcp_socket.h"
@@ -418,8 +419,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  signal(SIGTERM, onSignal);
-  signal(SIGINT, onSignal);
+  kestavo::tools::onQuitRequest(onSignal);
 #ifndef _WIN32
   // Windows raises no signal for a write to a closed connection.
   signal(SIGPIPE, SIG_IGN);

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/quit_request.h"
 #include "diskora_actions.h"
 #include "diskora_settings.h"
 
@@ -61,8 +62,7 @@ bool startsWith(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGINT, onStop);
-  std::signal(SIGTERM, onStop);
+  kestavo::tools::onQuitRequest(onStop);
 
   std::optional<int> failWith;
   int sleepSeconds = 0;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/quit_request.h"
 #include "common/socket_compat.h"
 
 namespace {
@@ -160,9 +161,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  // Ctrl+C on Windows; its programs are ended without a signal otherwise.
-  std::signal(SIGTERM, onSignal);
-  std::signal(SIGINT, onSignal);
+  kestavo::tools::onQuitRequest(onSignal);
 #ifndef _WIN32
   std::signal(SIGPIPE, SIG_IGN);
 #endif
