@@ -1,7 +1,6 @@
 // Reading and writing Kestavo.cfg. One table lists the keys in the order of the file, so
 // the reader, the writer and the field names cannot drift apart.
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -394,7 +393,7 @@ bool Configuration::write(log::ActivityLog* log, platform::FileSystem& files) co
   // The file holds the FTP password: private from its first byte on.
   if (!files.writeFile(configPath, fileText(), platform::FileAccess::kOwnerOnly)) {
     if (log != nullptr) {
-      log->writeLine(files.lastError() == ELOOP ? "refused link " + configPath
+      log->writeLine(platform::isRefusedLink(files.lastError()) ? "refused link " + configPath
                                                 : std::string("INVALID_HANDLE_VALUE"));
     }
     return false;

@@ -41,10 +41,10 @@ TEST_F(WriteFileTest, AFailedWriteLeavesTheOldFileWhole) {
     int error;
   };
   const Fault faults[] = {
-      {"disk full mid-write", [](auto& files, auto&) { files.fillDisk(4096); }, ENOSPC},
-      {"disk full", [](auto& files, auto&) { files.fillDisk(0); }, ENOSPC},
-      {"device error", [](auto& files, auto&) { files.failNthWrite(1); }, EIO},
-      {"read-only folder", [](auto& files, auto& folder) { files.makeReadOnly(folder); }, EROFS},
+      {"disk full mid-write", [](auto& files, auto&) { files.fillDisk(4096); }, kErrorDiskFull},
+      {"disk full", [](auto& files, auto&) { files.fillDisk(0); }, kErrorDiskFull},
+      {"device error", [](auto& files, auto&) { files.failNthWrite(1); }, kErrorDevice},
+      {"read-only folder", [](auto& files, auto& folder) { files.makeReadOnly(folder); }, kErrorReadOnly},
   };
   const std::string replacement = "<JDF>" + std::string(9000, 'n') + "</JDF>";
   for (const Fault& fault : faults) {
