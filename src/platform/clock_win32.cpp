@@ -9,3 +9,23 @@ bool localFields(std::time_t seconds, std::tm* fields) {
 }
 
 }  // namespace kestavo::platform::detail
+
+#include <cstdlib>
+
+#include "platform/time_zone_for_tests.h"
+
+namespace kestavo::platform {
+
+// The C runtime reads TZ in the same "XST-2" form.
+TimeZoneForTests::TimeZoneForTests(const char* zone) {
+  if (const char* saved = std::getenv("TZ")) saved_ = saved;
+  ::_putenv_s("TZ", zone);
+  ::_tzset();
+}
+
+TimeZoneForTests::~TimeZoneForTests() {
+  ::_putenv_s("TZ", saved_ ? saved_->c_str() : "");
+  ::_tzset();
+}
+
+}  // namespace kestavo::platform

@@ -77,6 +77,19 @@ bool isRoot(const std::string& path) {
   return false;
 }
 
+// The folder's path with each name as it is stored, so that listed paths read the same
+// whichever spelling asked.
+std::string storedSpelling(const std::string& folder) {
+  if (folder.empty()) return folder;
+  const std::wstring given = detail::systemPath(folder);
+  std::wstring stored(given.size() + MAX_PATH, L'\0');
+  const DWORD length =
+      ::GetLongPathNameW(given.c_str(), stored.data(), static_cast<DWORD>(stored.size()));
+  if (length == 0 || length >= stored.size()) return folder;
+  stored.resize(length);
+  return detail::seamPath(stored);
+}
+
 }  // namespace
 
 std::vector<FileInfo> findFiles(std::string_view pattern) {
@@ -100,6 +113,7 @@ std::vector<FileInfo> findFiles(std::string_view pattern) {
     return found;
   }
   if (folder.size() > 1 && folder.back() == '/' && !isRoot(folder)) folder.pop_back();
+  folder = storedSpelling(folder);
   do {
     const std::string name = detail::fromWide(data.cFileName);
     if (name == "." || name == "..") continue;
