@@ -135,13 +135,17 @@ constexpr int kSharingRetries = 10;
 constexpr DWORD kSharingRetryPauseMs = 50;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Runs `call` again while it fails because another program holds the file.
+// Runs `call` again while it fails because another program holds the file. A rename
+// over a file that another program reads fails as access denied; `deniedToo` retries
+// that as well.
 template <typename Call>
-bool retryWhileShared(Call call) {
+bool retryWhileShared(Call call, bool deniedToo = false) {
   for (int attempt = 0;; ++attempt) {
     if (call()) return true;
     const DWORD error = ::GetLastError();
-    if (!detail::isSharingViolation(error) || attempt + 1 >= kSharingRetries) {
+    const bool held =
+        detail::isSharingViolation(error) || (deniedToo && error == ERROR_ACCESS_DENIED);
+    if (!held || attempt + 1 >= kSharingRetries) {
       return detail::fail(static_cast<int>(error));
     }
     ::Sleep(kSharingRetryPauseMs);
@@ -483,9 +487,20 @@ bool moveFile(std::string_view from, std::string_view to) {
   if (source == target) return detail::fail(kErrorExists);
   const std::wstring sourcePath = detail::systemPath(source);
   const std::wstring targetPath = detail::systemPath(target);
-  // A name that only changes its letter case names the source itself: a rename.
-  if (::lstrcmpiW(sourcePath.c_str(), targetPath.c_str()) != 0 &&
-      ::GetFileAttributesW(targetPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::lstrcmpiW(sourcePath.c_str(), targetPath.c_str()) == 0) {
+    // Only the letter case changes. Not every file system takes that in one rename
+    // (some keep the old spelling), so the entry goes by a name of its own in between.
+    const std::wstring between = sourcePath + L"." + std::to_wstring(detail::processId()) +
+                                 L"-case.tmp";
+    const bool away = retryWhileShared(
+        [&] { return ::MoveFileExW(sourcePath.c_str(), between.c_str(), 0) != 0; });
+    if (!away) return false;
+    if (::MoveFileExW(between.c_str(), targetPath.c_str(), 0)) return true;
+    const int error = static_cast<int>(::GetLastError());
+    ::MoveFileExW(between.c_str(), sourcePath.c_str(), 0);
+    return detail::fail(error);
+  }
+  if (::GetFileAttributesW(targetPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return detail::fail(kErrorExists);
   }
   // Across volumes the system copies, then removes the original.
@@ -502,10 +517,12 @@ bool replaceFile(std::string_view from, std::string_view to) {
   const std::wstring targetPath = detail::systemPath(withStoredName(target));
   if (isDirectoryPath(targetPath) && !isLinkEntry(targetPath)) return detail::fail(kErrorIsFolder);
   // The rename reaches the disk before the call returns, as the file's data did before.
-  return retryWhileShared([&] {
-    return ::MoveFileExW(sourcePath.c_str(), targetPath.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  });
+  return retryWhileShared(
+      [&] {
+        return ::MoveFileExW(sourcePath.c_str(), targetPath.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+      },
+      /*deniedToo=*/true);
 }
 
 bool deleteFile(std::string_view path) {

@@ -76,18 +76,36 @@ TEST_F(Win32FilesTest, AFileHeldForGoodFailsWithTheSharingViolation) {
   EXPECT_EQ(findFiles(dir / "*").size(), 1u);
 }
 
-// The program's own open files never stand in the way of a rename or a removal.
-TEST_F(Win32FilesTest, OurOwnOpenFilesDoNotBlockReplacingOrDeleting) {
-  const std::string path = dir / "console.txt";
-  ASSERT_TRUE(writeFile(path, "first"));
+// The program's own open files never stand in the way of moving or removing them.
+TEST_F(Win32FilesTest, OurOwnOpenFilesDoNotBlockMovingOrDeleting) {
+  const std::string path = dir / "scan.xml";
+  ASSERT_TRUE(writeFile(path, "scan"));
   auto open = File::open(path, OpenMode::kOpenExisting);
   ASSERT_TRUE(open);
-  EXPECT_TRUE(writeFile(path, "second")) << lastError();
+  EXPECT_TRUE(moveFile(path, dir / "done.xml")) << lastError();
+  EXPECT_EQ(open->read(100), "scan");
+  EXPECT_TRUE(deleteFile(dir / "done.xml")) << lastError();
   open->close();
-  EXPECT_EQ(readFile(path), "second");
-  auto again = File::open(path, OpenMode::kOpenExisting);
-  ASSERT_TRUE(again);
-  EXPECT_TRUE(deleteFile(path)) << lastError();
+  EXPECT_TRUE(findFiles(dir / "*").empty());
+}
+
+// A reader that keeps the target open (a console, a virus scanner) holds a replacement
+// up only while it reads.
+TEST_F(Win32FilesTest, AFileReadBrieflyByAnotherProgramIsReplacedOnceItIsFree) {
+  const std::string path = dir / "inkkeys.xml";
+  ASSERT_TRUE(writeFile(path, "old"));
+  HANDLE held = ::CreateFileW(detail::systemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread release([held] {
+    ::Sleep(120);
+    ::CloseHandle(held);
+  });
+  const bool written = writeFile(path, "new");
+  release.join();
+  EXPECT_TRUE(written) << lastError();
+  EXPECT_EQ(readFile(path), "new");
+  EXPECT_EQ(findFiles(dir / "*").size(), 1u);
 }
 
 TEST_F(Win32FilesTest, ErrorsAreTheSystemsCodes) {
