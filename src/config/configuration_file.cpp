@@ -399,7 +399,10 @@ bool Configuration::write(log::ActivityLog* log, platform::FileSystem& files) co
     return false;
   }
   const std::optional<platform::FileInfo> written = files.fileInfo(configPath);
-  if (log != nullptr && written && (written->permissions & 077) != 0) {
+  // Where the system keeps no permission bits the file was made owner-only by its
+  // access list, which the bits do not show.
+  if (log != nullptr && written && platform::filePermissionsAreEnforced() &&
+      (written->permissions & 077) != 0) {
     log->writeLine("settings file not restricted to owner");
   }
   return true;
@@ -413,7 +416,10 @@ std::string settingsFileWarning(const Configuration& configuration, platform::Fi
       !configuration.HOST_USER_PASSWORD.empty() ||
       (!configuration.JOBDB_PASSWORD.empty() &&
        configuration.JOBDB_PASSWORD != Configuration{}.JOBDB_PASSWORD);
-  if (!holdsPassword || (info->permissions & 044) == 0) return {};
+  if (!holdsPassword || !platform::filePermissionsAreEnforced() ||
+      (info->permissions & 044) == 0) {
+    return {};
+  }
   return "settings file holds a password and other users may read it: " +
          configuration.configPath;
 }

@@ -37,12 +37,14 @@ class FaultInjectingFileSystem : public FileSystem {
   // spans separators), e.g. "*/inkkeys.xml" or "*/press/*".
   void failWritesTo(std::string pattern, int error = kErrorDevice);
   // The disk has room for `bytesLeft` more bytes: a write that does not fit writes the
-  // part that fits and fails with kErrorDiskFull, as a full disk does; later writes fail at once.
+  // part that fits and fails with kErrorDiskFull, as a full disk does; later writes fail
+  // at once.
   // A copy that does not fit fails before it writes anything.
   void fillDisk(std::size_t bytesLeft = 0);
   // `folder` and everything below it, as on a read-only mount: creating, writing,
   // appending, copying into, moving or replacing from or into, deleting, making and
-  // removing folders fail with `error` (kErrorReadOnly; kErrorAccessDenied for a share that refuses writes).
+  // removing folders fail with `error` (kErrorReadOnly; kErrorAccessDenied for a share
+  // that refuses writes).
   // Reading works.
   void makeReadOnly(std::string folder, int error = kErrorReadOnly);
   // The file at `path` is still listed, but the first other operation that names it

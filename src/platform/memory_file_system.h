@@ -6,12 +6,12 @@
 // like any other. There are no links.
 //
 // Folders must exist before anything is made in them, as on a disk; the root always
-// does. Failures set lastError() as the real seam would (kErrorNotFound, kErrorExists, kErrorIsFolder,
-// kErrorNotAFolder, kErrorNotEmpty).
+// does. Failures set lastError() as the real seam would (kErrorNotFound, kErrorExists,
+// kErrorIsFolder, kErrorNotAFolder, kErrorNotEmpty).
 //
-// A file system in memory has no open files: openFile fails with kErrorNotSupported. Writing and
-// appending whole files work (they do not go through openFile here). Safe to use from
-// several threads.
+// A file system in memory has no open files: openFile fails with kErrorNotSupported.
+// Writing and appending whole files work (they do not go through openFile here). Safe to
+// use from several threads.
 #ifndef KESTAVO_PLATFORM_MEMORY_FILE_SYSTEM_H_
 #define KESTAVO_PLATFORM_MEMORY_FILE_SYSTEM_H_
 
