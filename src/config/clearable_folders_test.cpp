@@ -1,7 +1,5 @@
 #include "config/clearable_folders.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 #include "config/press_format_facts_for_tests.h"
 #include "config/press_paths.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::config {
@@ -52,7 +51,10 @@ class ClearableFoldersTest : public ::testing::Test {
 };
 
 TEST_F(ClearableFoldersTest, OnlyTheInstallationTreeAndSolvanesFoldersMayBeEmptied) {
-  ASSERT_EQ(::symlink(home.c_str(), (docs + "/Olvar/press7/linked-home").c_str()), 0);
+  const bool linked = platform::linksCanBeMadeForTests();
+  if (linked) {
+    ASSERT_TRUE(platform::makeLinkForTests(home, docs + "/Olvar/press7/linked-home"));
+  }
   struct Case {
     std::string folder;
     bool allowed;
@@ -87,7 +89,11 @@ TEST_F(ClearableFoldersTest, OnlyTheInstallationTreeAndSolvanesFoldersMayBeEmpti
       {docs + "/console", false},
   };
   const platform::ClearingRoots roots = clearableFolders(appData, settings, connection);
-  for (const Case& c : cases) EXPECT_EQ(roots.allow(c.folder), c.allowed) << c.folder;
+  for (const Case& c : cases) {
+    // Without a link the name is only a folder that is not there, allowed by its place.
+    if (!linked && c.folder.find("linked-home") != std::string::npos) continue;
+    EXPECT_EQ(roots.allow(c.folder), c.allowed) << c.folder;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Reading and writing Kestavo.cfg. One table lists the keys in the order of the file, so
 // the reader, the writer and the field names cannot drift apart.
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -394,13 +393,16 @@ bool Configuration::write(log::ActivityLog* log, platform::FileSystem& files) co
   // The file holds the FTP password: private from its first byte on.
   if (!files.writeFile(configPath, fileText(), platform::FileAccess::kOwnerOnly)) {
     if (log != nullptr) {
-      log->writeLine(files.lastError() == ELOOP ? "refused link " + configPath
+      log->writeLine(platform::isRefusedLink(files.lastError()) ? "refused link " + configPath
                                                 : std::string("INVALID_HANDLE_VALUE"));
     }
     return false;
   }
   const std::optional<platform::FileInfo> written = files.fileInfo(configPath);
-  if (log != nullptr && written && (written->permissions & 077) != 0) {
+  // Where the system keeps no permission bits the file was made owner-only by its
+  // access list, which the bits do not show.
+  if (log != nullptr && written && platform::filePermissionsAreEnforced() &&
+      (written->permissions & 077) != 0) {
     log->writeLine("settings file not restricted to owner");
   }
   return true;
@@ -414,7 +416,10 @@ std::string settingsFileWarning(const Configuration& configuration, platform::Fi
       !configuration.HOST_USER_PASSWORD.empty() ||
       (!configuration.JOBDB_PASSWORD.empty() &&
        configuration.JOBDB_PASSWORD != Configuration{}.JOBDB_PASSWORD);
-  if (!holdsPassword || (info->permissions & 044) == 0) return {};
+  if (!holdsPassword || !platform::filePermissionsAreEnforced() ||
+      (info->permissions & 044) == 0) {
+    return {};
+  }
   return "settings file holds a password and other users may read it: " +
          configuration.configPath;
 }

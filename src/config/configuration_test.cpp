@@ -1,8 +1,5 @@
 #include "config/configuration.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <ostream>
 #include <optional>
@@ -14,7 +11,9 @@
 #include "log/activity_log.h"
 #include "platform/clock.h"
 #include "platform/fault_injecting_file_system.h"
+#include "platform/environment_for_tests.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::config {
@@ -134,28 +133,7 @@ std::string fullFileText() {
 std::string fileWithBody(const std::string& body) { return "<table>\r\n" + body + "\r\n</table>"; }
 
 // Sets an environment variable for one test and puts the old state back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using ScopedEnvironment = platform::EnvironmentVariableForTests;
 
 class ConfigurationTest : public testing::Test {
  protected:
@@ -456,7 +434,9 @@ TEST_F(ConfigurationTest, WrittenFileIsReadableByItsOwnerOnly) {
   for (const bool existedBefore : {false, true}) {
     if (existedBefore) {
       ASSERT_TRUE(platform::writeFile(path_, "old"));
-      ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+      if (platform::filePermissionsAreEnforced()) {
+        ASSERT_TRUE(platform::setPermissionBitsForTests(path_, 0644));
+      }
     } else {
       platform::deleteFile(path_);
     }
@@ -464,9 +444,11 @@ TEST_F(ConfigurationTest, WrittenFileIsReadableByItsOwnerOnly) {
     configuration.configPath = path_;
     ASSERT_TRUE(configuration.write(&log_));
 
-    struct stat info {};
-    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u) << "existed before: " << existedBefore;
+    EXPECT_TRUE(platform::fileExists(path_));
+    if (platform::filePermissionsAreEnforced()) {
+      EXPECT_EQ(platform::permissionBitsForTests(path_), 0600u) << "existed before: "
+                                                                << existedBefore;
+    }
   }
 }
 
@@ -518,15 +500,16 @@ TEST_F(ConfigurationTest, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
 
   files.clearFaults();
   ASSERT_TRUE(configuration.write(&log_, files));
-  struct stat info {};
-  ASSERT_EQ(::stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  if (platform::filePermissionsAreEnforced()) {
+    EXPECT_EQ(platform::permissionBitsForTests(path_), 0600u);
+  }
 }
 
 TEST_F(ConfigurationTest, ASettingsFileThatIsALinkIsNeitherReadNorWritten) {
+  if (!platform::linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   const std::string elsewhere = folder_ / "elsewhere.cfg";
   ASSERT_TRUE(platform::writeFile(elsewhere, fullFileText()));
-  ASSERT_EQ(::symlink(elsewhere.c_str(), path_.c_str()), 0);
+  ASSERT_TRUE(platform::makeLinkForTests(elsewhere, path_));
 
   Configuration configuration;
   EXPECT_FALSE(configuration.read(path_));
@@ -538,6 +521,9 @@ TEST_F(ConfigurationTest, ASettingsFileThatIsALinkIsNeitherReadNorWritten) {
 }
 
 TEST_F(ConfigurationTest, APasswordOthersMayReadIsWarnedAboutWithoutShowingIt) {
+  if (!platform::filePermissionsAreEnforced()) {
+    GTEST_SKIP() << "no permission bits on this system tell who may read a file";
+  }
   const ScopedEnvironment noOverride(kFtpPasswordVariable, nullptr);
   struct Case {
     const char* body;
@@ -553,7 +539,7 @@ TEST_F(ConfigurationTest, APasswordOthersMayReadIsWarnedAboutWithoutShowingIt) {
   };
   for (const Case& c : cases) {
     Configuration configuration = readText(fileWithBody(c.body));
-    ASSERT_EQ(::chmod(path_.c_str(), c.mode), 0);
+    ASSERT_TRUE(platform::setPermissionBitsForTests(path_, c.mode));
     const std::string warning = settingsFileWarning(configuration);
     EXPECT_EQ(!warning.empty(), c.warned) << c.body << " " << c.mode;
     EXPECT_EQ(warning.find("s3cret"), std::string::npos);

@@ -1,6 +1,5 @@
 #include "config/press_paths.h"
 
-#include <cerrno>
 #include <optional>
 
 #include "config/key_value.h"
@@ -67,7 +66,7 @@ std::optional<std::string> readSettingsText(std::string_view path, platform::Fil
     return text;
   }
   const int error = files.lastError();
-  if (error == ENOENT || error == ENOTDIR) return std::string();
+  if (platform::isNotFound(error) || error == platform::kErrorNotAFolder) return std::string();
   return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 #include "cycle/command_cycle.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -66,7 +65,7 @@ bool CommandCycle::copyToLog(Command command, const std::string& path) {
   bool copied = files_.copyFile(path, copy);
   int error = copied ? 0 : files_.lastError();
   if (!copied && refused(path, copy, error)) return false;
-  if (!copied && error == ENOENT && !appData.empty() && !files_.fileInfo(appData + "\\Log") &&
+  if (!copied && platform::isNotFound(error) && !appData.empty() && !files_.fileInfo(appData + "\\Log") &&
       files_.makeDirectory(appData + "\\Log")) {
     // The log folder was removed while running.
     copied = files_.copyFile(path, copy);

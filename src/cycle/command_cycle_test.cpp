@@ -1,10 +1,5 @@
 #include "cycle/command_cycle.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -16,6 +11,7 @@
 
 #include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/folder_clearing.h"
 #include "platform/read_limits.h"
 #include "platform/temp_folder_for_tests.h"
@@ -34,13 +30,7 @@ const platform::FileTime kStart = std::chrono::sys_days{std::chrono::March / 5 /
 constexpr char kStamp[] = "20240305_140709";
 
 void setWriteTime(const std::string& path, platform::FileTime time) {
-  const auto since = time.time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = seconds.count();
-  times[0].tv_nsec = times[1].tv_nsec =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(platform::setWriteTimeForTests(path, time)) << path;
 }
 
 // Every collaborator at once; each call is recorded as one line, with what the test
@@ -171,7 +161,7 @@ class LockedFiles : public platform::FaultInjectingFileSystem {
   bool deleteFile(std::string_view path) override {
     for (const std::string& name : locked) {
       if (path.ends_with(name)) {
-        error_ = EBUSY;
+        error_ = platform::kErrorBusy;
         return false;
       }
     }
@@ -461,7 +451,7 @@ TEST_F(CommandCycleTest, AJobThatCannotBeRemovedIsSentOnceWhileItStaysUnchanged)
   CommandCycle cycle = makeCycle();
   cycle.runPass(302);
   EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front"));
-  EXPECT_THAT(logTexts(), ElementsAre("job not deleted:" + std::to_string(EBUSY)));
+  EXPECT_THAT(logTexts(), ElementsAre("job not deleted:" + std::to_string(platform::kErrorBusy)));
 
   // Later passes pass it over, and go on to the other commands.
   drop(folders.pressTransferFolder, "console.csv");
@@ -676,14 +666,14 @@ TEST_F(CommandCycleTest, CommandWhoseLogCopyCannotBeMadeStaysIsToldOnceAndIsHand
   log.setStatusFile(folders.commandFolder + "/statusKestavo.xml");
   drop(folders.pressTransferFolder, "console.csv");
   drop(folders.commandFolder, "synchronize.xml");
-  files.copyError = ENOSPC;
+  files.copyError = platform::kErrorDiskFull;
   CommandCycle cycle = makeCycle();
   for (int pass = 0; pass < 2; ++pass) {
     cycle.runPass(302);
     EXPECT_THAT(recorder.takeCalls(), IsEmpty());
     EXPECT_TRUE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
   }
-  const std::string failure = "synchronize.xml not copied to log:" + std::to_string(ENOSPC);
+  const std::string failure = "synchronize.xml not copied to log:" + std::to_string(platform::kErrorDiskFull);
   const std::string told = failure + " (" + root.path() + "/data\\Log\\" + kStamp +
                            "_synchronize.xml); the command stays in its folder";
   EXPECT_THAT(logTexts(), ElementsAre(told));
@@ -728,12 +718,14 @@ TEST_F(CommandCycleTest, APipeOrAnOversizedCommandIsMovedToTheLogUnreadAndTheNex
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal + " " + c.name);
+    // Named pipes exist on POSIX systems only; the oversized cases run everywhere.
+    if (c.kind == Kind::kPipe && !platform::namedPipesCanBeMadeForTests()) continue;
     const std::string path = c.folder + "/" + c.name;
     if (c.kind == Kind::kPipe) {
-      ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+      ASSERT_TRUE(platform::makeNamedPipeForTests(path));
     } else {
       drop(c.folder, c.name);
-      ASSERT_EQ(::truncate(path.c_str(), platform::kJobDocumentLimit + 1), 0);
+      ASSERT_TRUE(platform::setFileLengthForTests(path, platform::kJobDocumentLimit + 1));
     }
     platform::deleteFile(root / "run.log");
     CommandCycle cycle = makeCycle();
@@ -762,7 +754,7 @@ TEST_F(CommandCycleTest, UndeletableSynchronizeIsLoggedWithItsCodeAndHandledAgai
   drop(folders.commandFolder, "synchronize.xml");
   files.locked = {"synchronize.xml"};
   CommandCycle cycle = makeCycle();
-  const std::string notDeleted = "synchronize not deleted:" + std::to_string(EBUSY);
+  const std::string notDeleted = "synchronize not deleted:" + std::to_string(platform::kErrorBusy);
   for (int pass = 0; pass < 2; ++pass) {
     cycle.runPass(302);
     EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));

@@ -1,7 +1,6 @@
 #include "cycle/command_files.h"
 
 #include <array>
-#include <cerrno>
 #include <utility>
 
 #include "platform/read_limits.h"
@@ -96,7 +95,7 @@ CommandRefusal refuseUnreadableCommand(platform::FileSystem& files, const std::s
   if (reason == 0) return {};
   CommandRefusal refusal{true, files.moveFile(path, copy), {}};
   // A log copy of the same name is overwritten, as a copy would overwrite it.
-  if (!refusal.moved && files.lastError() == EEXIST && files.deleteFile(copy)) {
+  if (!refusal.moved && platform::isExisting(files.lastError()) && files.deleteFile(copy)) {
     refusal.moved = files.moveFile(path, copy);
   }
   refusal.line = std::string(platform::refusalText(reason)) + ": " + path;

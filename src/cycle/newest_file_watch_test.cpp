@@ -1,8 +1,5 @@
 #include "cycle/newest_file_watch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -12,6 +9,7 @@
 
 #include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::cycle {
@@ -22,9 +20,8 @@ using namespace std::chrono_literals;
 const platform::FileTime kBase = platform::FileTime(std::chrono::seconds(1'700'000'000));
 
 void setWriteTime(const std::string& path, platform::FileTime time) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch());
-  timespec times[2] = {{seconds.count(), 0}, {seconds.count(), 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const auto whole = std::chrono::time_point_cast<std::chrono::seconds>(time);
+  ASSERT_TRUE(platform::setWriteTimeForTests(path, whole)) << path;
 }
 
 // Counts the listings, to show which questions are answered without one.

@@ -1,8 +1,5 @@
 #include "cycle/perretta_file_watch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "jobs/test_support.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::cycle {
@@ -25,11 +23,7 @@ using namespace std::chrono_literals;
 const platform::FileTime kStart = std::chrono::sys_days{std::chrono::March / 5 / 2024} + 14h;
 
 void setWriteTime(const std::string& path, platform::FileTime time) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch());
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = seconds.count();
-  times[0].tv_nsec = times[1].tv_nsec = 0;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(platform::setWriteTimeForTests(path, time)) << path;
 }
 
 class Saves : public PressSaving {

@@ -164,7 +164,7 @@ TEST_F(PressSaverTest, AReadOnlySeparateReadbackFolderIsLogged) {
   platform::makeDirectory(folders.separateReadbackFolder);
   const std::string pressFile = dropPressFile(folders.separateReadbackFolder, kHamadaPressFile);
   platform::FaultInjectingFileSystem disk;
-  disk.makeReadOnly(folders.separateReadbackFolder, EACCES);
+  disk.makeReadOnly(folders.separateReadbackFolder, platform::kErrorAccessDenied);
 
   EXPECT_TRUE(makeSaver(disk).saveFromPress(pressFile));
   EXPECT_TRUE(platform::fileExists(pressFile));

@@ -1,8 +1,6 @@
 // The command cycle and a real send working on one press folder: what the send
 // remembers as seen and what the cycle finds newest must be the same facts, so that a
 // file is taken as a readback exactly when the console wrote something new.
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -15,6 +13,7 @@
 #include "cycle/newest_press_file.h"
 #include "cycle/send_save_test_support.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 
 namespace kestavo::cycle {
 namespace {
@@ -22,13 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 void setWriteTime(const std::string& path, platform::FileTime time) {
-  const auto since = time.time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-  timespec times[2];
-  times[0].tv_sec = times[1].tv_sec = seconds.count();
-  times[0].tv_nsec = times[1].tv_nsec =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(platform::setWriteTimeForTests(path, time)) << path;
 }
 
 // The console rewrites a file in place: same name, same folder entry.

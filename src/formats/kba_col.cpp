@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -226,11 +225,11 @@ bool writeWholeFile(const ConversionContext& context, const std::string& path,
                     std::string_view text) {
   if (context.files->writeFile(path, text)) return true;
   const int error = context.files->lastError();
-  if (error == ELOOP) {
+  if (platform::isRefusedLink(error)) {
     context.log.writeLine("refused link " + path);
-  } else if (error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO) {
+  } else if (platform::isOutOfSpace(error)) {
     // The file could be made but not filled; the old one is still whole.
-    context.log.writeLine("savecol catch error: " + std::string(std::strerror(error)));
+    context.log.writeLine("savecol catch error: " + platform::errorText(error));
   } else {
     context.log.writeLine(std::string(kCouldNotCreateFileText) + path +
                           platform::cformat(" error%d", error));

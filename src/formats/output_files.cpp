@@ -1,6 +1,5 @@
 #include "formats/output_files.h"
 
-#include <cerrno>
 #include <chrono>
 
 #include "platform/file_name.h"
@@ -30,7 +29,7 @@ std::string outputPath(std::string_view folder, std::string_view separator,
 bool writeConsoleText(const ConversionContext& context, std::string_view path,
                       std::string_view content, std::string_view failureText) {
   if (!context.files->writeFile(path, content)) {
-    std::string line(context.files->lastError() == ELOOP ? "refused link " : failureText);
+    std::string line(platform::isRefusedLink(context.files->lastError()) ? "refused link " : failureText);
     line += path;
     context.log.writeLine(line);
     return false;

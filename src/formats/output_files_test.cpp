@@ -1,10 +1,9 @@
 #include "formats/output_files.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "formats/test_support.h"
+#include "platform/files_for_tests.h"
 
 namespace kestavo::formats {
 namespace {
@@ -44,10 +43,11 @@ TEST_F(OutputFilesTest, FileThatCannotBeCreatedIsLoggedWithItsPath) {
 }
 
 TEST_F(OutputFilesTest, AConsoleFileThatIsALinkIsRefusedAndItsTargetKept) {
+  if (!platform::linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   const std::string elsewhere = folder / "private.txt";
   ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
   const std::string path = folder / "Out/sendtarnconnect.CSV";
-  ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+  ASSERT_TRUE(platform::makeLinkForTests(elsewhere, path));
   EXPECT_FALSE(writeConsoleText(context(), path, "units", kCouldNotCreateFileText));
   EXPECT_EQ(platform::readFile(elsewhere), "private");
   EXPECT_EQ(logTexts(), std::vector<std::string>{"refused link " + path});

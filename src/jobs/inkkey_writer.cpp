@@ -1,7 +1,6 @@
 #include "jobs/inkkey_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -297,7 +296,7 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
   if (!context_.files->writeFile(path, inkKeysFileText(readbackJob, layout))) {
     const int error = context_.files->lastError();
     context_.log.writeLine(
-        error == ELOOP
+        platform::isRefusedLink(error)
             ? "refused link " + path
             : platform::cformat("inkkeys file not saved: %s error %d", path.c_str(), error));
     return false;

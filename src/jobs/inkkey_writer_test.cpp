@@ -1,7 +1,5 @@
 #include "jobs/inkkey_writer.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 #include "xml/xml_node.h"
 
@@ -388,15 +387,16 @@ TEST_F(InkKeyWriterTest, ADiskThatFillsUpKeepsTheLastFileWholeAndReportsFalse) {
 
   EXPECT_EQ(platform::readFile(readbackFolder_ + "/inkkeys.xml"), before);
   EXPECT_EQ(logLines().back(), "inkkeys file not saved: " + readbackFolder_ +
-                                   "\\inkkeys.xml error " + std::to_string(ENOSPC));
+                                   "\\inkkeys.xml error " + std::to_string(platform::kErrorDiskFull));
   // Nothing half-written is left beside it for Solvane to pick up.
   EXPECT_EQ(platform::findFiles(readbackFolder_ + "/*").size(), 1u);
 }
 
 TEST_F(InkKeyWriterTest, AnInkKeyFileThatIsALinkIsRefused) {
+  if (!platform::linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   const std::string elsewhere = temp_ / "private.txt";
   ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
-  ASSERT_EQ(::symlink(elsewhere.c_str(), (readbackFolder_ + "/inkkeys.xml").c_str()), 0);
+  ASSERT_TRUE(platform::makeLinkForTests(elsewhere, readbackFolder_ + "/inkkeys.xml"));
   InkKeyWriter inkKeys = writer();
   EXPECT_FALSE(inkKeys.writeInkKeys(job_, kInkKeysFile));
   EXPECT_EQ(platform::readFile(elsewhere), "private");

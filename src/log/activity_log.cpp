@@ -1,6 +1,5 @@
 #include "log/activity_log.h"
 
-#include <cerrno>
 #include <chrono>
 
 #include "log/log_lines.h"
@@ -100,7 +99,7 @@ void ActivityLog::appendLocked(const std::string& line) {
     rememberLocked(line);
     return;
   }
-  if (files_.lastError() != ENOENT) return;
+  if (!platform::isNotFound(files_.lastError())) return;
   // The log folder was removed while running (the data folder itself is not made).
   const std::string path = platform::normalizePath(logFile_);
   const std::size_t slash = path.find_last_of('/');
@@ -163,7 +162,7 @@ void ActivityLog::writeStatusFileLocked() {
   const int error = files_.lastError();
   if (!enabled_ || logFile_.empty()) return;
   appendLocked(textLine(clock_.localTime(),
-                        error == ELOOP ? "refused link " + statusFile_
+                        platform::isRefusedLink(error) ? "refused link " + statusFile_
                                        : platform::cformat("status file not saved: %s error %d",
                                                            statusFile_.c_str(), error)));
 }

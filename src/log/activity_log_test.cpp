@@ -1,7 +1,5 @@
 #include "log/activity_log.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +17,8 @@
 #include "platform/clock.h"
 #include "platform/fault_injecting_file_system.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
+#include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::log {
 namespace {
@@ -29,19 +29,11 @@ namespace fs = std::filesystem;
 // A real folder of its own for every test, removed afterwards.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kestavo_log_XXXXXX").string();
-    if (const char* made = mkdtemp(pattern.data())) path_ = made;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return folder_ / name; }
+  const std::string& path() const { return folder_.path(); }
 
  private:
-  std::string path_;
+  platform::TempFolderForTests folder_;
 };
 
 std::string contentOf(const std::string& path) {
@@ -303,7 +295,7 @@ TEST_F(ActivityLogTest, AStatusThatDoesNotFitTheDiskLeavesTheOldOneWhole) {
   log.setLogFile(folder_.path() + "//Log//20240131_080503.log");
   log.setStatusFile(folder_.path() + "\\statusKestavo.xml");
 
-  files.failWritesTo("*/statusKestavo.xml", ENOSPC);
+  files.failWritesTo("*/statusKestavo.xml", platform::kErrorDiskFull);
   log.setStatus("not transfered", "a longer error text than the status had before");
   EXPECT_EQ(statusText(), old);
   EXPECT_NE(logText().find(") status file not saved: "), std::string::npos);
@@ -321,7 +313,7 @@ TEST_F(ActivityLogTest, ALineTheDiskRefusedIsNotInTheTail) {
   log.setEnabled(true);
   log.setLogFile(folder_.path() + "//Log//20240131_080503.log");
   log.writeLine("on disk");
-  files.failWritesTo("*.log", ENOSPC);
+  files.failWritesTo("*.log", platform::kErrorDiskFull);
   log.writeLine("lost");
   const std::vector<std::string> recent = log.recentLines();
   ASSERT_EQ(recent.size(), 1u);
@@ -329,16 +321,17 @@ TEST_F(ActivityLogTest, ALineTheDiskRefusedIsNotInTheTail) {
 }
 
 TEST_F(ActivityLogTest, StatusAndLogFilesAreNeverWrittenThroughALink) {
+  if (!platform::linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   const std::string elsewhere = folder_.file("elsewhere.txt");
   ASSERT_TRUE(platform::writeFile(elsewhere, "private"));
-  ASSERT_EQ(::symlink(elsewhere.c_str(), folder_.file("statusKestavo.xml").c_str()), 0);
+  ASSERT_TRUE(platform::makeLinkForTests(elsewhere, folder_.file("statusKestavo.xml")));
   log_.setStatus("connected");
   EXPECT_EQ(contentOf(elsewhere), "private");
   EXPECT_NE(logText().find(") refused link " + folder_.path() + "\\statusKestavo.xml\r\n"),
             std::string::npos)
       << logText();
 
-  ASSERT_EQ(::symlink(elsewhere.c_str(), folder_.file("Log/linked.log").c_str()), 0);
+  ASSERT_TRUE(platform::makeLinkForTests(elsewhere, folder_.file("Log/linked.log")));
   log_.setLogFile(folder_.path() + "//Log//linked.log");
   log_.writeLine("a line");
   EXPECT_EQ(contentOf(elsewhere), "private");

@@ -7,28 +7,13 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::log {
 namespace {
 
 namespace fs = std::filesystem;
 
-// An application data folder of its own for every test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kestavo_lang_XXXXXX").string();
-    if (const char* made = mkdtemp(pattern.data())) path_ = made;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 class LanguageTableTest : public ::testing::Test {
  protected:
@@ -41,7 +26,7 @@ class LanguageTableTest : public ::testing::Test {
     return table_.loadLanguage(appData_.path(), language, when);
   }
 
-  TempFolder appData_;
+  platform::TempFolderForTests appData_;
   LanguageTable table_;
 };
 

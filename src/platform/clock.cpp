@@ -1,10 +1,18 @@
 #include "platform/clock.h"
 
+#include <cstdint>
 #include <ctime>
 #include <thread>
 #include <vector>
 
 namespace kestavo::platform {
+namespace detail {
+
+// localtime: the system's own time-zone rules (clock_posix.cpp, clock_win32.cpp).
+bool localFields(std::time_t seconds, std::tm* fields);
+
+}  // namespace detail
+
 namespace {
 
 using std::chrono::system_clock;
@@ -36,6 +44,58 @@ CalendarTime fromTm(const std::tm& tm, int millisecond) {
   return result;
 }
 
+// The UTC calendar is plain arithmetic on days (the proleptic Gregorian calendar), the
+// same on every system and for every year, 1970 or not.
+std::int64_t floorDivide(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = floorDivide(year, 400);
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// timegm: the fields may lie outside their ranges and count on.
+std::int64_t utcSeconds(const std::tm& tm) {
+  const std::int64_t months = static_cast<std::int64_t>(tm.tm_year) * 12 + tm.tm_mon;
+  const std::int64_t year = floorDivide(months, 12) + 1900;
+  const int month = static_cast<int>(months - floorDivide(months, 12) * 12) + 1;
+  const std::int64_t days = daysFromCivil(year, month, 1) + tm.tm_mday - 1;
+  return days * 86400 + static_cast<std::int64_t>(tm.tm_hour) * 3600 +
+         static_cast<std::int64_t>(tm.tm_min) * 60 + tm.tm_sec;
+}
+
+// gmtime.
+std::tm utcFields(std::int64_t seconds) {
+  const std::int64_t days = floorDivide(seconds, 86400);
+  const std::int64_t secondOfDay = seconds - days * 86400;
+  const std::int64_t shifted = days + 719468;
+  const std::int64_t era = floorDivide(shifted, 146097);
+  const std::int64_t dayOfEra = shifted - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(year - 1900);
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = static_cast<int>(secondOfDay / 3600);
+  tm.tm_min = static_cast<int>(secondOfDay / 60 % 60);
+  tm.tm_sec = static_cast<int>(secondOfDay % 60);
+  const std::int64_t sinceSunday = days + 4;  // 1970-01-01 was a Thursday
+  tm.tm_wday = static_cast<int>(sinceSunday - floorDivide(sinceSunday, 7) * 7);
+  tm.tm_yday = static_cast<int>(days - daysFromCivil(year, 1, 1));
+  return tm;
+}
+
 std::tm toTm(const CalendarTime& time) {
   std::tm tm{};
   tm.tm_year = time.year - 1900;
@@ -53,22 +113,20 @@ std::tm toTm(const CalendarTime& time) {
 
 CalendarTime toUtcCalendar(system_clock::time_point time) {
   const SplitTime parts = split(time);
-  std::tm tm{};
-  if (!gmtime_r(&parts.seconds, &tm)) return CalendarTime{};
-  return fromTm(tm, parts.millisecond);
+  return fromTm(utcFields(parts.seconds), parts.millisecond);
 }
 
 CalendarTime toLocalCalendar(system_clock::time_point time) {
   const SplitTime parts = split(time);
   std::tm tm{};
-  if (!localtime_r(&parts.seconds, &tm)) return CalendarTime{};
+  if (!detail::localFields(parts.seconds, &tm)) return CalendarTime{};
   return fromTm(tm, parts.millisecond);
 }
 
 system_clock::time_point fromUtcCalendar(const CalendarTime& time) {
   std::tm tm = toTm(time);
   tm.tm_isdst = 0;
-  const std::time_t seconds = timegm(&tm);
+  const std::int64_t seconds = utcSeconds(tm);
   return system_clock::time_point(std::chrono::seconds(seconds)) +
          std::chrono::milliseconds(time.millisecond);
 }
@@ -90,8 +148,7 @@ std::string formatTime(const char* format, const CalendarTime& time) {
   if (!format || !*format) return {};
   std::tm tm = toTm(time);
   // Day of the year for "%j" and friends; the fields themselves stay as given.
-  std::tm normalised = tm;
-  if (timegm(&normalised) != static_cast<std::time_t>(-1)) tm.tm_yday = normalised.tm_yday;
+  tm.tm_yday = utcFields(utcSeconds(tm)).tm_yday;
   std::vector<char> buffer(128);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const std::size_t written = std::strftime(buffer.data(), buffer.size(), format, &tm);

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <thread>
 #include <vector>
+
+#include "platform/time_zone_for_tests.h"
 
 namespace kestavo::platform {
 namespace {
@@ -85,17 +86,11 @@ TEST(CalendarTest, TimesBeforeTheEpochKeepAMillisecondFieldInRange) {
 }
 
 TEST(CalendarTest, LocalCalendarFollowsTheMachineTimeZone) {
-  const char* saved = std::getenv("TZ");
-  const std::string savedZone = saved ? saved : "";
-  ::setenv("TZ", "XST-2", 1);  // two hours east of UTC, no daylight saving
-  ::tzset();
-  const CalendarTime local = toLocalCalendar(fromUtcCalendar(date(2022, 5, 1, 23, 0, 0, 7)));
-  if (saved) {
-    ::setenv("TZ", savedZone.c_str(), 1);
-  } else {
-    ::unsetenv("TZ");
+  CalendarTime local;
+  {
+    TimeZoneForTests zone("XST-2");  // two hours east of UTC, no daylight saving
+    local = toLocalCalendar(fromUtcCalendar(date(2022, 5, 1, 23, 0, 0, 7)));
   }
-  ::tzset();
   EXPECT_EQ(formatTime("%Y-%m-%d %H:%M:%S", local), "2022-05-02 01:00:00");
   EXPECT_EQ(local.millisecond, 7);
 }

@@ -1,12 +1,9 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::platform {
@@ -19,8 +16,7 @@ std::vector<std::string> namesOf(const std::vector<FileInfo>& files) {
 }
 
 void setWriteTime(const std::string& path, std::time_t seconds) {
-  const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  ASSERT_TRUE(setWriteTimeForTests(path, FileTime(std::chrono::seconds(seconds)))) << path;
 }
 
 class FindFilesTest : public ::testing::Test {
@@ -81,7 +77,7 @@ TEST_F(FindFilesTest, ReportsTheWriteTimeOfEachEntry) {
 
 TEST_F(FindFilesTest, MissingFolderListsNothing) {
   EXPECT_TRUE(findFiles(dir.path() + "\\nothing\\*.*").empty());
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
 }
 
 TEST_F(FindFilesTest, NewestFileGoesByWriteTimeAndSkipsFolders) {

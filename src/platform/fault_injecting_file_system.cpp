@@ -99,7 +99,7 @@ WriteVerdict FaultInjectingFileSystem::judgeWrite(const std::string& path, std::
     if (bytes > *diskRoom_) {
       const std::size_t fits = *diskRoom_;
       diskRoom_ = 0;
-      return {fits, ENOSPC};
+      return {fits, kErrorDiskFull};
     }
     *diskRoom_ -= bytes;
   }

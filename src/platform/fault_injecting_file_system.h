@@ -31,20 +31,22 @@ class FaultInjectingFileSystem : public FileSystem {
   explicit FaultInjectingFileSystem(FileSystem& base = realFileSystem()) : base_(base) {}
 
   // The `n`-th write from now on (1: the next one) fails with `error` and writes nothing.
-  void failNthWrite(int n, int error = EIO);
+  void failNthWrite(int n, int error = kErrorDevice);
   // Every write to a file whose path matches `pattern` fails with `error` and writes
   // nothing. '*' and '?' as in wildcardMatch, matched against the whole path ('*' also
   // spans separators), e.g. "*/inkkeys.xml" or "*/press/*".
-  void failWritesTo(std::string pattern, int error = EIO);
+  void failWritesTo(std::string pattern, int error = kErrorDevice);
   // The disk has room for `bytesLeft` more bytes: a write that does not fit writes the
-  // part that fits and fails with ENOSPC, as a full disk does; later writes fail at once.
+  // part that fits and fails with kErrorDiskFull, as a full disk does; later writes fail
+  // at once.
   // A copy that does not fit fails before it writes anything.
   void fillDisk(std::size_t bytesLeft = 0);
   // `folder` and everything below it, as on a read-only mount: creating, writing,
   // appending, copying into, moving or replacing from or into, deleting, making and
-  // removing folders fail with `error` (EROFS; EACCES for a share that refuses writes).
+  // removing folders fail with `error` (kErrorReadOnly; kErrorAccessDenied for a share
+  // that refuses writes).
   // Reading works.
-  void makeReadOnly(std::string folder, int error = EROFS);
+  void makeReadOnly(std::string folder, int error = kErrorReadOnly);
   // The file at `path` is still listed, but the first other operation that names it
   // finds it gone: the file is removed just before that operation runs.
   void vanishAfterListing(std::string path);

@@ -25,16 +25,16 @@ TEST_F(FaultInjectingFileSystemTest, OnlyTheNthWriteFails) {
   files.failNthWrite(2);
   EXPECT_TRUE(files.writeFile(dir / "a.txt", "first"));
   EXPECT_FALSE(files.appendFile(dir / "a.txt", "second"));
-  EXPECT_EQ(files.lastError(), EIO);
+  EXPECT_EQ(files.lastError(), kErrorDevice);
   EXPECT_TRUE(files.appendFile(dir / "a.txt", "+third"));
   EXPECT_EQ(platform::readFile(dir / "a.txt"), "first+third");
   EXPECT_EQ(files.writes(), 3);
 }
 
 TEST_F(FaultInjectingFileSystemTest, WritesToAMatchingPathFailWhateverTheSpelling) {
-  files.failWritesTo("*/inkkeys.xml", ENOSPC);
+  files.failWritesTo("*/inkkeys.xml", kErrorDiskFull);
   EXPECT_FALSE(files.writeFile(dir.path() + "\\INKKEYS.XML", "text"));
-  EXPECT_EQ(files.lastError(), ENOSPC);
+  EXPECT_EQ(files.lastError(), kErrorDiskFull);
   EXPECT_FALSE(files.copyFile(dir / "press/old.csv", dir / "inkkeys.xml"));
   auto opened = files.openFile(dir / "inkkeys.xml", OpenMode::kCreateAlways);
   ASSERT_TRUE(opened);
@@ -47,7 +47,7 @@ TEST_F(FaultInjectingFileSystemTest, AFullDiskTakesWhatFitsThenRefusesEveryWrite
   files.fillDisk(5);
   EXPECT_TRUE(files.appendFile(dir / "log.txt", "abc"));
   EXPECT_FALSE(files.appendFile(dir / "log.txt", "defgh"));
-  EXPECT_EQ(files.lastError(), ENOSPC);
+  EXPECT_EQ(files.lastError(), kErrorDiskFull);
   EXPECT_EQ(platform::readFile(dir / "log.txt"), "abcde");
   EXPECT_FALSE(files.appendFile(dir / "log.txt", "i"));
   EXPECT_FALSE(files.copyFile(dir / "press/old.csv", dir / "copy.csv"));
@@ -59,13 +59,13 @@ TEST_F(FaultInjectingFileSystemTest, AFullDiskTakesWhatFitsThenRefusesEveryWrite
 }
 
 TEST_F(FaultInjectingFileSystemTest, AReadOnlyFolderCanBeReadButNotChanged) {
-  files.makeReadOnly(dir.path() + "\\PRESS", EACCES);
+  files.makeReadOnly(dir.path() + "\\PRESS", kErrorAccessDenied);
   const std::string old = dir / "press/old.csv";
 
   EXPECT_EQ(files.readFile(old), "old content");
   EXPECT_TRUE(files.fileExists(old));
   EXPECT_FALSE(files.writeFile(old, "new"));
-  EXPECT_EQ(files.lastError(), EACCES);
+  EXPECT_EQ(files.lastError(), kErrorAccessDenied);
   EXPECT_FALSE(files.writeFile(dir / "press/new.csv", "new"));
   EXPECT_FALSE(files.appendFile(old, "more"));
   EXPECT_FALSE(files.deleteFile(old));
@@ -96,7 +96,7 @@ TEST_F(FaultInjectingFileSystemTest, AFileListedIsGoneWhenOpened) {
   ASSERT_EQ(listed.size(), 1u);
 
   EXPECT_FALSE(files.readFile(listed[0].path));
-  EXPECT_EQ(files.lastError(), ENOENT);
+  EXPECT_EQ(files.lastError(), kErrorNotFound);
   EXPECT_FALSE(fileExists(dir / "press/old.csv"));
   EXPECT_TRUE(files.findFiles(dir / "press/*.csv").empty());
 }

@@ -4,6 +4,7 @@
 #define KESTAVO_PLATFORM_FILE_ERROR_H_
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -12,8 +13,20 @@ namespace kestavo::platform::detail {
 // Stores `error` as this thread's lastError() and returns false, for `return fail(errno);`.
 bool fail(int error);
 
-// resolvePath for a path that is already a Linux path (normalizePath's result): its '\'
-// stay part of names.
+// Sorts listed entries by name ignoring case, so callers that keep "the last match" get
+// the same answer every run.
+void sortByNameIgnoringCase(std::vector<FileInfo>& entries);
+
+// This process's id, for names nobody else uses.
+unsigned long processId();
+
+// Whether a path that begins with two separators names a network share ("\\server\share"):
+// its two separators then stay.
+bool networkPathsExist();
+
+// resolvePath for a path that is already a system path (normalizePath's result): on
+// Linux its '\' stay part of names; on Windows, which ignores letter case itself, it is
+// the path as given.
 std::string resolveLinuxPath(const std::string& linuxPath);
 
 // A Linux path handed back to the seam's public functions without its '\' turning into

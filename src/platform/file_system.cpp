@@ -1,9 +1,6 @@
 #include "platform/file_system.h"
 
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 
 #include "platform/file_error.h"
 
@@ -24,7 +21,7 @@ std::string temporaryPathBeside(std::string_view path) {
   std::string name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
   // Room for the ending within the longest name a file system takes.
   if (name.size() > kMaxNameKept) name.resize(kMaxNameKept);
-  const std::string temporaryName = "." + name + "." + std::to_string(::getpid()) + "-" +
+  const std::string temporaryName = "." + name + "." + std::to_string(detail::processId()) + "-" +
                                     std::to_string(++counter) + ".tmp";
   return pathInFolder(detail::asVerbatim(folder), temporaryName);
 }
@@ -77,14 +74,15 @@ std::optional<FileInfo> FileSystem::newestFile(std::string_view pattern) {
 
 bool FileSystem::writeFile(std::string_view path, std::string_view data, FileAccess access) {
   const std::optional<FileInfo> existing = fileInfo(path);
-  if (existing && existing->isLink) return detail::fail(ELOOP);
-  if (existing && existing->isDirectory) return detail::fail(EISDIR);
+  if (existing && existing->isLink) return detail::fail(kErrorRefusedLink);
+  if (existing && existing->isDirectory) return detail::fail(kErrorIsFolder);
   const std::string temporary = temporaryPathBeside(path);
-  if (temporary.empty()) return detail::fail(ENOENT);
+  if (temporary.empty()) return detail::fail(kErrorNotFound);
   // A secret must not be readable by others for a moment either: an owner-only file is
   // made owner-only by the open that creates it.
   const bool ownerOnly = access == FileAccess::kOwnerOnly ||
-                         (existing && (existing->permissions & 077) == 0);
+                         (existing && filePermissionsAreEnforced() &&
+                          (existing->permissions & 077) == 0);
   std::optional<File> file =
       openFile(temporary, ownerOnly ? OpenMode::kCreateNewOwnerOnly : OpenMode::kCreateNew);
   if (!file) return false;

@@ -44,7 +44,7 @@ class FileSystem {
   virtual bool makeDirectory(std::string_view path) = 0;
   virtual bool removeDirectory(std::string_view path) = 0;
   virtual bool restrictToOwner(std::string_view path) = 0;
-  // errno of the last failed operation of this thread.
+  // The system error code of the last failed operation of this thread (files.h).
   virtual int lastError() = 0;
 
   // Built on the primitives.

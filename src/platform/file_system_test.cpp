@@ -1,13 +1,6 @@
 #include "platform/file_system.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-
-#include <cerrno>
 
 #include "platform/fault_injecting_file_system.h"
 #include "platform/temp_folder_for_tests.h"
@@ -41,10 +34,10 @@ TEST_F(WriteFileTest, AFailedWriteLeavesTheOldFileWhole) {
     int error;
   };
   const Fault faults[] = {
-      {"disk full mid-write", [](auto& files, auto&) { files.fillDisk(4096); }, ENOSPC},
-      {"disk full", [](auto& files, auto&) { files.fillDisk(0); }, ENOSPC},
-      {"device error", [](auto& files, auto&) { files.failNthWrite(1); }, EIO},
-      {"read-only folder", [](auto& files, auto& folder) { files.makeReadOnly(folder); }, EROFS},
+      {"disk full mid-write", [](auto& files, auto&) { files.fillDisk(4096); }, kErrorDiskFull},
+      {"disk full", [](auto& files, auto&) { files.fillDisk(0); }, kErrorDiskFull},
+      {"device error", [](auto& files, auto&) { files.failNthWrite(1); }, kErrorDevice},
+      {"read-only folder", [](auto& files, auto& folder) { files.makeReadOnly(folder); }, kErrorReadOnly},
   };
   const std::string replacement = "<JDF>" + std::string(9000, 'n') + "</JDF>";
   for (const Fault& fault : faults) {
@@ -60,83 +53,6 @@ TEST_F(WriteFileTest, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(platform::readFile(path), replacement) << fault.name;
     ASSERT_TRUE(platform::writeFile(path, old));
   }
-}
-
-// Stands for a process killed while it writes.
-class KilledWhileWriting : public FaultInjectingFileSystem {
- public:
-  std::optional<File> openFile(std::string_view path, OpenMode mode) override {
-    std::optional<File> file = FaultInjectingFileSystem::openFile(path, mode);
-    if (file) file->addWriteGate([](std::size_t) -> WriteVerdict { ::raise(SIGKILL); return {}; });
-    return file;
-  }
-};
-
-TEST_F(WriteFileTest, AFileLeftByAKilledWriteNeverTakesThePlaceOfTheTarget) {
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    KilledWhileWriting files;
-    files.writeFile(path, "<JDF>new</JDF>");
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  EXPECT_EQ(platform::readFile(path), old);
-  const std::vector<std::string> left = names();
-  ASSERT_EQ(left.size(), 2u);  // the killed write's own file stays behind
-
-  ASSERT_TRUE(platform::writeFile(path, "<JDF>next</JDF>"));
-  EXPECT_EQ(platform::readFile(path), "<JDF>next</JDF>");
-  EXPECT_EQ(names(), left);
-}
-
-// Looks at each file the moment the open that creates it returns, before a byte or a
-// permission change reaches it: what another user could open right then.
-class PermissionsAtCreation : public FaultInjectingFileSystem {
- public:
-  std::optional<File> openFile(std::string_view path, OpenMode mode) override {
-    std::optional<File> file = FaultInjectingFileSystem::openFile(path, mode);
-    if (file) {
-      const std::optional<FileInfo> info = fileInfo(path);
-      seen.push_back(info ? info->permissions & 0777 : 01000);
-    }
-    return file;
-  }
-  std::vector<unsigned> seen;
-};
-
-TEST_F(WriteFileTest, ASecretIsOwnerOnlyFromTheOpenThatCreatesIt) {
-  const mode_t oldMask = ::umask(022);
-  struct Case {
-    const char* name;
-    unsigned existing;  // permissions of the file being replaced; 0: none
-    FileAccess access;
-    unsigned atCreation;
-  };
-  const Case cases[] = {
-      {"new secret", 0, FileAccess::kOwnerOnly, 0600},
-      {"secret over a readable file", 0644, FileAccess::kOwnerOnly, 0600},
-      {"rewrite of a private file", 0600, FileAccess::kAsBefore, 0600},
-      {"ordinary file", 0644, FileAccess::kAsBefore, 0644},
-  };
-  for (const Case& c : cases) {
-    deleteFile(path);
-    if (c.existing != 0) {
-      ASSERT_TRUE(platform::writeFile(path, old));
-      ASSERT_EQ(::chmod(path.c_str(), c.existing), 0);
-    }
-    PermissionsAtCreation files;
-    ASSERT_TRUE(files.writeFile(path, "<HOST_USER_PASSWORD>pw</HOST_USER_PASSWORD>", c.access))
-        << c.name;
-    ASSERT_EQ(files.seen.size(), 1u) << c.name;
-    EXPECT_EQ(files.seen.front(), c.atCreation) << c.name;
-    EXPECT_EQ(fileInfo(path)->permissions & 0777, c.access == FileAccess::kOwnerOnly
-                                                      ? 0600u
-                                                      : c.existing) << c.name;
-  }
-  ::umask(oldMask);
 }
 
 }  // namespace

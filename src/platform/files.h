@@ -17,9 +17,10 @@
 // it: only '/' separates, and they are used as they stand. Keep them whole; a caller that
 // needs a name inside one joins it with pathInFolder.
 //
-// Symbolic links are never followed to open a file: opening, reading, writing,
-// appending or copying a link fails with ELOOP, so that callers can say "refused link".
-// Folders on the way to a file may be links (configured folders often are).
+// Symbolic links (on Windows every reparse point: symbolic links and junctions) are never
+// followed to open a file: opening, reading, writing, appending or copying a link fails
+// with kErrorRefusedLink, so that callers can say "refused link". Folders on the way to a
+// file may be links (configured folders often are).
 //
 // Only regular files are opened, read or copied: a named pipe, a device or a socket
 // where a file is expected fails with kNotRegularFile and is never waited on (it is
@@ -27,7 +28,16 @@
 // into a watched folder cannot hold the program.
 //
 // Failures are reported by the result (false, nullopt, empty); the system error code
-// of the last failed call of this thread is `lastError()`, for log lines that print it.
+// of the last failed call of this thread is `lastError()`, for log lines that print it:
+// an errno value on Linux, a Win32 error code (GetLastError) on Windows. Callers that act
+// on a particular failure compare with the kError* codes or ask the is* predicates
+// below, never with errno names, so that they read the same on both systems.
+//
+// On Windows the paths stay UTF-8 inside the program and become UTF-16 at the system
+// calls; letter case is ignored by the system itself, so resolvePath only normalizes.
+// Paths with a drive letter ("C:\...") and network paths ("\\server\share\...")
+// keep their meaning. A file that another program holds open is retried briefly before
+// a write or a replacement gives up.
 #ifndef KESTAVO_PLATFORM_FILES_H_
 #define KESTAVO_PLATFORM_FILES_H_
 
@@ -50,6 +60,36 @@ inline constexpr int kFileTooLarge = 0x20000002;    // more bytes than the reade
 
 // "not a regular file" or "file too large" for the codes above; empty for any other.
 std::string_view refusalText(int error);
+
+// The codes lastError() gives for the failures callers tell apart, in the system's own
+// numbering (errno on Linux, Win32 error codes on Windows). The test file systems fail
+// with these too, so a test reads the same on both systems.
+extern const int kErrorNotFound;      // no such file (ENOENT)
+extern const int kErrorNotAFolder;    // a folder on the way is missing or a file (ENOTDIR)
+extern const int kErrorExists;        // the name is taken (EEXIST)
+extern const int kErrorIsFolder;      // a folder where a file is expected (EISDIR)
+extern const int kErrorRefusedLink;   // a link where a file is expected (ELOOP)
+extern const int kErrorDiskFull;      // no room left on the device (ENOSPC)
+extern const int kErrorDevice;        // the device failed (EIO)
+extern const int kErrorReadOnly;      // a read-only file system (EROFS)
+extern const int kErrorAccessDenied;  // no permission (EACCES)
+extern const int kErrorBusy;          // held by someone else (EBUSY; a sharing violation)
+extern const int kErrorNotEmpty;      // a folder that still holds entries (ENOTEMPTY)
+extern const int kErrorNotSupported;  // not possible here (ENOTSUP)
+extern const int kErrorInvalid;       // an argument the system refuses (EINVAL)
+
+// What a code from lastError() means, whichever of the system's codes for it was given.
+bool isNotFound(int error);     // no such file (on Windows also: no such folder on its way)
+bool isExisting(int error);     // the name is taken
+bool isRefusedLink(int error);  // a link (reparse point) where a file was expected
+bool isOutOfSpace(int error);   // the disk is full, over quota, or cannot take the size
+// The system's own text for an error code ("No such file or directory").
+std::string errorText(int error);
+
+// Whether files carry permission bits that the system enforces for other users (POSIX).
+// Where it does not (Windows), FileInfo::permissions only tells a read-only file from a
+// writable one, and owner-only files are made so by their access control list.
+bool filePermissionsAreEnforced();
 
 // A read without a size limit.
 inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();
@@ -85,7 +125,8 @@ struct FileInfo {
   std::string path;  // folder + "/" + name, resolved; see pathInFolder
   bool isDirectory = false;  // also for a link to a folder
   bool isLink = false;       // the entry is a symbolic link; size and times are its target's
-  unsigned permissions = 0;  // permission bits, as chmod takes them
+  unsigned permissions = 0;  // permission bits, as chmod takes them (Windows: 0666, or
+                             // 0444 for a read-only file; 0777 for a folder)
   std::uint64_t size = 0;
   FileTime writeTime;
   FileTime creationTime;  // birth time where the file system keeps it, else change time
@@ -142,7 +183,7 @@ class File {
 
   static std::optional<File> open(std::string_view path, OpenMode mode);
 
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return handle_ != -1; }
   bool write(std::string_view data);
   // Reads up to `maxBytes` from the current position.
   std::optional<std::string> read(std::size_t maxBytes);
@@ -150,7 +191,8 @@ class File {
   std::optional<std::uint64_t> size() const;
   // Waits until what was written is on the disk.
   bool sync();
-  // Permission bits, as chmod takes them.
+  // Permission bits, as chmod takes them. On Windows only the owner's write bit counts:
+  // without it the file becomes read-only.
   bool setPermissions(unsigned mode);
   void close();
 
@@ -159,8 +201,12 @@ class File {
   void addWriteGate(WriteGate gate);
 
  private:
-  explicit File(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  // Writes all of `data`, past any gate.
+  bool writeAll(std::string_view data);
+
+  // A file descriptor on Linux, a HANDLE on Windows; -1 when closed.
+  explicit File(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;
   WriteGate gate_;
 };
 
@@ -176,7 +222,7 @@ std::optional<std::string> readFile(std::string_view path,
 // old file stays as it was and the new one is removed. A file that exists keeps its
 // name (in its letter case) and its permissions unless `access` says otherwise; the new
 // file is created owner-only when `access` asks for it or the old file was owner-only.
-// Refuses (ELOOP) to replace a symbolic link.
+// Refuses (kErrorRefusedLink) to replace a symbolic link.
 bool writeFile(std::string_view path, std::string_view data,
                FileAccess access = FileAccess::kAsBefore);
 
@@ -195,13 +241,15 @@ bool deleteFile(std::string_view path);
 // (callers that only want the folder to exist ignore the result).
 bool makeDirectory(std::string_view path);
 bool removeDirectory(std::string_view path);
-// Owner-only permissions, for files that hold a secret.
+// Owner-only permissions, for files that hold a secret (Windows: an access control list
+// that grants the current user alone, inherited from nothing).
 bool restrictToOwner(std::string_view path);
 
 std::string currentDirectory();
 bool setCurrentDirectory(std::string_view path);
 
-// errno of the last failed call of this thread made through this seam.
+// The system error code of the last failed call of this thread made through this seam
+// (errno on Linux, GetLastError on Windows), or one of the seam's own codes above.
 int lastError();
 
 }  // namespace kestavo::platform

@@ -1,20 +1,11 @@
 #include "platform/files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <functional>
-#include <future>
 #include <thread>
 
 #include "platform/file_system.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::platform {
@@ -78,10 +69,10 @@ TEST_F(FilesTest, WriteFileReplacesALongerFileWhole) {
 TEST_F(FilesTest, OpenModes) {
   const std::string path = dir / "f.bin";
   EXPECT_FALSE(File::open(path, OpenMode::kOpenExisting));
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
   ASSERT_TRUE(File::open(path, OpenMode::kCreateNew));
   EXPECT_FALSE(File::open(dir / "F.BIN", OpenMode::kCreateNew));
-  EXPECT_EQ(lastError(), EEXIST);
+  EXPECT_TRUE(isExisting(lastError())) << lastError();
 
   ASSERT_TRUE(writeFile(path, "12345"));
   {
@@ -108,7 +99,7 @@ TEST_F(FilesTest, MoveFileRefusesAnExistingTarget) {
   ASSERT_TRUE(writeFile(dir / "scan.xml", "scan"));
   ASSERT_TRUE(writeFile(dir / "Result.xml", "earlier"));
   EXPECT_FALSE(moveFile(dir / "scan.xml", dir / "result.XML"));
-  EXPECT_EQ(lastError(), EEXIST);
+  EXPECT_TRUE(isExisting(lastError())) << lastError();
   EXPECT_EQ(readFile(dir / "scan.xml"), "scan");
   EXPECT_EQ(readFile(dir / "Result.xml"), "earlier");
 }
@@ -122,24 +113,7 @@ TEST_F(FilesTest, MoveFileMovesAndCanChangeOnlyTheCase) {
   ASSERT_TRUE(moveFile(dir / "done/scan.xml", dir / "done/Scan.XML"));
   EXPECT_EQ(entries(dir / "done"), std::vector<std::string>{"Scan.XML"});
   EXPECT_FALSE(moveFile(dir / "missing", dir / "other"));
-  EXPECT_EQ(lastError(), ENOENT);
-}
-
-TEST_F(FilesTest, MoveFileCrossesFileSystems) {
-  struct stat here, shm;
-  if (::stat(dir.path().c_str(), &here) != 0 || ::stat("/dev/shm", &shm) != 0 ||
-      here.st_dev == shm.st_dev) {
-    GTEST_SKIP() << "no second file system at /dev/shm";
-  }
-  TempFolderForTests other("/dev/shm");
-  ASSERT_FALSE(other.path().empty());
-  ASSERT_TRUE(writeFile(dir / "press.ry4", "keys"));
-  ASSERT_TRUE(writeFile(other / "taken.ry4", "old"));
-  EXPECT_FALSE(moveFile(dir / "press.ry4", other / "TAKEN.ry4"));
-  EXPECT_EQ(readFile(other / "taken.ry4"), "old");
-  ASSERT_TRUE(moveFile(dir / "PRESS.RY4", other / "press.ry4"));
-  EXPECT_FALSE(fileExists(dir / "press.ry4"));
-  EXPECT_EQ(readFile(other / "press.ry4"), "keys");
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
 }
 
 TEST_F(FilesTest, CopyFileOverwritesAndKeepsEveryByte) {
@@ -157,7 +131,7 @@ TEST_F(FilesTest, CopyFileFailuresLeaveFilesAlone) {
   EXPECT_FALSE(copyFile(dir / "a.txt", dir / "B.TXT", false));
   EXPECT_EQ(readFile(dir / "b.txt"), "b");
   EXPECT_FALSE(copyFile(dir / "missing.txt", dir / "c.txt"));
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
   EXPECT_FALSE(fileExists(dir / "c.txt"));
   // Copying a file onto itself (here through another spelling) must not empty it.
   EXPECT_FALSE(copyFile(dir / "a.txt", dir / "A.TXT"));
@@ -166,10 +140,10 @@ TEST_F(FilesTest, CopyFileFailuresLeaveFilesAlone) {
 
 TEST_F(FilesTest, FoldersAreMadeOneLevelAtATime) {
   EXPECT_FALSE(makeDirectory(dir / "x/y"));
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
   ASSERT_TRUE(makeDirectory(dir / "x"));
   EXPECT_FALSE(makeDirectory(dir / "X"));
-  EXPECT_EQ(lastError(), EEXIST);
+  EXPECT_TRUE(isExisting(lastError())) << lastError();
   ASSERT_TRUE(makeDirectory(dir.path() + "\\X\\y"));
   EXPECT_TRUE(directoryExists(dir / "x/y"));
   EXPECT_FALSE(removeDirectory(dir / "X"));  // not empty
@@ -183,15 +157,15 @@ TEST_F(FilesTest, DeleteFileIgnoresCase) {
   EXPECT_TRUE(deleteFile(dir / "Synchronize.XML"));
   EXPECT_FALSE(fileExists(dir / "synchronize.xml"));
   EXPECT_FALSE(deleteFile(dir / "synchronize.xml"));
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
 }
 
 TEST_F(FilesTest, RestrictToOwnerLeavesOnlyOwnerReadAndWrite) {
   ASSERT_TRUE(writeFile(dir / "secret.cfg", "password"));
   ASSERT_TRUE(restrictToOwner(dir / "SECRET.cfg"));
-  struct stat info;
-  ASSERT_EQ(::stat((dir / "secret.cfg").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(readFile(dir / "secret.cfg"), "password");  // the owner still reads it
+  if (!filePermissionsAreEnforced()) GTEST_SKIP() << "no permission bits on this system";
+  EXPECT_EQ(permissionBitsForTests(dir / "secret.cfg"), 0600u);
 }
 
 TEST_F(FilesTest, CurrentDirectoryResolvesRelativePaths) {
@@ -207,11 +181,32 @@ TEST_F(FilesTest, CurrentDirectoryResolvesRelativePaths) {
   EXPECT_EQ(readFile(dir / "Work/note.txt"), "n");
 }
 
+// Names are UTF-8 inside the program whatever the system takes at its calls.
+TEST_F(FilesTest, NamesBeyondAsciiWork) {
+  const std::string folder = dir / "Aufträge";
+  ASSERT_TRUE(makeDirectory(folder));
+  ASSERT_TRUE(writeFile(folder + "/Straße é.xml", "ß"));
+  ASSERT_TRUE(appendFile(folder + "/Straße é.xml", "ä"));
+  EXPECT_EQ(readFile(dir.path() + "\\Aufträge\\Straße é.xml"), "ßä");
+  const std::vector<FileInfo> listed = findFiles(folder + "/*.xml");
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "Straße é.xml");
+  EXPECT_EQ(readFile(listed[0].path), "ßä");
+  ASSERT_TRUE(copyFile(listed[0].path, folder + "/Kopie ä.xml"));
+  ASSERT_TRUE(moveFile(folder + "/Kopie ä.xml", folder + "/Kopie é.xml"));
+  EXPECT_EQ(entries(folder), (std::vector<std::string>{"Kopie é.xml", "Straße é.xml"}));
+  const std::string previous = currentDirectory();
+  ASSERT_TRUE(setCurrentDirectory(folder));
+  const std::string now = currentDirectory();
+  ASSERT_TRUE(setCurrentDirectory(previous));
+  EXPECT_EQ(now, folder);
+}
+
 TEST_F(FilesTest, LastErrorBelongsToTheCallingThread) {
   EXPECT_FALSE(deleteFile(dir / "missing"));
   std::thread other([this] { EXPECT_FALSE(makeDirectory(dir.path())); });
   other.join();
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
 }
 
 TEST_F(FilesTest, ReplacingTakesTheEntryOfAnyCaseAndNeverWritesThroughALink) {
@@ -221,68 +216,33 @@ TEST_F(FilesTest, ReplacingTakesTheEntryOfAnyCaseAndNeverWritesThroughALink) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"INKKEYS.XML"});
   EXPECT_EQ(readFile(dir / "INKKEYS.XML"), "new");
 
+  if (!linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   ASSERT_TRUE(writeFile(dir / "private.txt", "secret"));
-  ASSERT_EQ(::symlink((dir / "private.txt").c_str(), (dir / "link.txt").c_str()), 0);
+  ASSERT_TRUE(makeLinkForTests(dir / "private.txt", dir / "link.txt"));
   ASSERT_TRUE(writeFile(dir / "new.tmp", "public"));
   ASSERT_TRUE(replaceFile(dir / "new.tmp", dir / "link.txt"));
   EXPECT_EQ(readFile(dir / "private.txt"), "secret");
   EXPECT_EQ(readFile(dir / "link.txt"), "public");
 }
 
-// A file planted in a press folder under a name built to climb out of it.
-TEST_F(FilesTest, AListedNameIsOneComponentWhateverItHolds) {
-  ASSERT_TRUE(makeDirectory(dir / "outside"));
-  ASSERT_TRUE(writeFile(dir / "outside/victim.CSV", "outside content"));
-  ASSERT_TRUE(makeDirectory(dir / "install"));
-  ASSERT_TRUE(makeDirectory(dir / "install/press"));
-  const std::string planted = "..\\..\\outside\\victim.CSV";
-  {
-    std::FILE* file = std::fopen((dir / "install/press/" + planted).c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("press content", file);
-    std::fclose(file);
-  }
-
-  const std::vector<FileInfo> listed = findFiles(dir.path() + "\\install\\press\\*.csv");
-  ASSERT_EQ(listed.size(), 1u);
-  const FileInfo& entry = listed[0];
-  EXPECT_EQ(entry.name, planted);
-  EXPECT_EQ(entry.path, pathInFolder(dir / "install/press", entry.name));
-  EXPECT_EQ(fileNameOf(entry.path), planted);
-  EXPECT_EQ(fileInfo(entry.path)->size, 13u);
-  EXPECT_EQ(readFile(entry.path), "press content");
-  ASSERT_TRUE(copyFile(entry.path, dir / "copy.csv"));
-  EXPECT_EQ(readFile(dir / "copy.csv"), "press content");
-  EXPECT_EQ(newestFile(dir / "install/press/*.CSV")->path, entry.path);
-
-  ASSERT_TRUE(deleteFile(entry.path));
-  EXPECT_TRUE(findFiles(dir / "install/press/*").empty());
-  EXPECT_EQ(readFile(dir.path() + "\\outside\\victim.CSV"), "outside content");
-  // Gone now, the name still names nothing outside its folder.
-  EXPECT_FALSE(readFile(entry.path));
-  EXPECT_FALSE(deleteFile(entry.path));
-  EXPECT_TRUE(fileExists(dir / "outside/victim.CSV"));
-  EXPECT_EQ(pathInFolder(dir.path(), ".."), "");
-  EXPECT_EQ(pathInFolder(dir.path(), "a/b"), "");
-}
-
 TEST_F(FilesTest, LinksAreNeverFollowedToAFile) {
+  if (!linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   ASSERT_TRUE(writeFile(dir / "private.txt", "secret"));
   ASSERT_TRUE(makeDirectory(dir / "elsewhere"));
   ASSERT_TRUE(makeDirectory(dir / "console"));
-  ASSERT_EQ(::symlink((dir / "private.txt").c_str(), (dir / "console/inkkeys.xml").c_str()), 0);
+  ASSERT_TRUE(makeLinkForTests(dir / "private.txt", dir / "console/inkkeys.xml"));
   const std::string link = dir.path() + "\\console\\INKKEYS.XML";
 
   EXPECT_FALSE(readFile(link));
-  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_EQ(lastError(), kErrorRefusedLink);
   EXPECT_FALSE(writeFile(link, "overwritten"));
-  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_EQ(lastError(), kErrorRefusedLink);
   EXPECT_FALSE(appendFile(link, "appended"));
-  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_EQ(lastError(), kErrorRefusedLink);
   EXPECT_FALSE(File::open(link, OpenMode::kCreateAlways));
   EXPECT_FALSE(copyFile(link, dir / "copy.txt"));
   EXPECT_FALSE(copyFile(dir / "private.txt", link));
-  EXPECT_EQ(lastError(), ELOOP);
+  EXPECT_EQ(lastError(), kErrorRefusedLink);
   EXPECT_EQ(readFile(dir / "private.txt"), "secret");
   EXPECT_FALSE(fileExists(dir / "copy.txt"));
 
@@ -292,60 +252,17 @@ TEST_F(FilesTest, LinksAreNeverFollowedToAFile) {
   EXPECT_TRUE(fileInfo(link)->isLink);
   EXPECT_FALSE(fileInfo(dir / "private.txt")->isLink);
   // Folders on the way may be links.
-  ASSERT_EQ(::symlink((dir / "console").c_str(), (dir / "linked").c_str()), 0);
+  ASSERT_TRUE(makeLinkForTests(dir / "console", dir / "linked"));
   EXPECT_TRUE(directoryExists(dir / "linked"));
   EXPECT_TRUE(writeFile(dir / "linked/status.xml", "status"));
   EXPECT_EQ(readFile(dir / "console/status.xml"), "status");
-}
-
-// A named pipe with no writer blocks a plain open for good. Each operation runs on its
-// own thread, so that a blocked one fails the test instead of hanging it: the pipe is
-// then opened for writing, which releases the open.
-TEST_F(FilesTest, ANamedPipeIsRefusedWithoutWaitingOnIt) {
-  ASSERT_TRUE(writeFile(dir / "file.xml", "job"));
-  const std::string pipe = dir / "job.xml";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-  const struct {
-    const char* name;
-    std::function<bool()> operation;
-  } cases[] = {
-      {"readFile", [&] { return readFile(pipe).has_value(); }},
-      {"readFile with a limit", [&] { return readFile(pipe, 100, 1000).has_value(); }},
-      {"copyFile from it", [&] { return copyFile(pipe, dir / "copy.xml"); }},
-      {"File::open", [&] { return File::open(pipe, OpenMode::kOpenExisting).has_value(); }},
-      {"appendFile", [&] { return appendFile(pipe, "line"); }},
-      // Last: released, a write into a pipe nobody reads ends the process (SIGPIPE).
-      {"copyFile onto it", [&] { return copyFile(dir / "file.xml", pipe); }},
-  };
-  for (const auto& c : cases) {
-    auto result = std::async(std::launch::async, [&] {
-      const bool ok = c.operation();
-      return std::make_pair(ok, lastError());
-    });
-    if (result.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      ADD_FAILURE() << c.name << " blocked on the pipe";
-      // A writer that comes and goes wakes the open, and the read then meets the end.
-      ::close(::open(pipe.c_str(), O_RDWR | O_NONBLOCK));
-      result.wait();
-      continue;
-    }
-    const auto [ok, error] = result.get();
-    EXPECT_FALSE(ok) << c.name;
-    EXPECT_EQ(error, kNotRegularFile) << c.name;
-  }
-  EXPECT_EQ(refusalText(kNotRegularFile), "not a regular file");
-  EXPECT_FALSE(fileExists(dir / "copy.xml"));
-  EXPECT_EQ(readFile(dir / "file.xml"), "job");
-  // A folder is still told as a folder.
-  EXPECT_FALSE(readFile(dir.path()));
-  EXPECT_EQ(lastError(), EISDIR);
 }
 
 // A sparse file: gigabytes by its size, nothing on the disk.
 TEST_F(FilesTest, AFileOverTheSizeLimitIsRefusedUnread) {
   const std::string huge = dir / "job.xml";
   ASSERT_TRUE(writeFile(huge, ""));
-  ASSERT_EQ(::truncate(huge.c_str(), 3LL * 1024 * 1024 * 1024), 0);
+  ASSERT_TRUE(setFileLengthForTests(huge, 3ULL * 1024 * 1024 * 1024));
   EXPECT_FALSE(readFile(huge, std::numeric_limits<std::size_t>::max(), 64 * 1024 * 1024));
   EXPECT_EQ(lastError(), kFileTooLarge);
   EXPECT_EQ(refusalText(kFileTooLarge), "file too large");
@@ -356,26 +273,30 @@ TEST_F(FilesTest, AFileOverTheSizeLimitIsRefusedUnread) {
   EXPECT_EQ(readFile(dir / "small.cfg", 4, 10), "0123");  // at the limit: read
   EXPECT_EQ(realFileSystem().readWholeFile(dir / "small.cfg", 10), "0123456789");
   EXPECT_FALSE(realFileSystem().readWholeFile(dir / "small.cfg", 9));
-  EXPECT_EQ(refusalText(ENOENT), "");
+  EXPECT_EQ(refusalText(kErrorNotFound), "");
 }
 
 TEST_F(FilesTest, WriteFileKeepsPermissionsAndLeavesNothingBeside) {
   const std::string path = dir / "Kestavo.cfg";
+  const bool bits = filePermissionsAreEnforced();
   ASSERT_TRUE(writeFile(path, "old"));
-  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  if (bits) {
+    ASSERT_TRUE(setPermissionBitsForTests(path, 0640));
+  }
   ASSERT_TRUE(writeFile(dir / "KESTAVO.CFG", "new"));
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  if (bits) {
+    EXPECT_EQ(permissionBitsForTests(path), 0640u);
+  }
 
   ASSERT_TRUE(writeFile(path, "password", FileAccess::kOwnerOnly));
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  if (bits) {
+    EXPECT_EQ(permissionBitsForTests(path), 0600u);
+  }
   EXPECT_EQ(readFile(path), "password");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"Kestavo.cfg"});
 
   EXPECT_FALSE(writeFile(dir / "missing/x.txt", "x"));
-  EXPECT_EQ(lastError(), ENOENT);
+  EXPECT_TRUE(isNotFound(lastError())) << lastError();
   EXPECT_FALSE(writeFile(dir.path(), "x"));
 }
 

@@ -9,20 +9,33 @@
 namespace kestavo::platform {
 namespace {
 
+// Paths are UTF-8 text; std::filesystem takes them as such only when told (on Windows a
+// narrow string means the ANSI code page).
+std::filesystem::path fromUtf8(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string toUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // Where `path` really is: absolute, every link on the way followed as far as the path
 // exists and "." and ".." worked out as the system does, lower-cased, without a trailing
-// separator ("/" for the root); empty for empty text. A folder in an allowed tree that
+// separator ("/" for the root of any file system); empty for empty text. A folder in an allowed tree that
 // is a link to somewhere else is judged by where it leads.
 std::string comparable(std::string_view path) {
   const std::string normalized = normalizePath(path);
   if (normalized.empty()) return {};
-  std::filesystem::path full(normalized);
-  if (full.is_relative()) full = std::filesystem::path(currentDirectory()) / full;
+  std::filesystem::path full = fromUtf8(normalized);
+  if (full.is_relative()) full = fromUtf8(currentDirectory()) / full;
   std::error_code error;
   const std::filesystem::path real =
-      std::filesystem::weakly_canonical(resolvePath(full.generic_string()), error);
+      std::filesystem::weakly_canonical(fromUtf8(resolvePath(toUtf8(full))), error);
   full = error ? full.lexically_normal() : real.lexically_normal();
-  std::string text = full.generic_string();
+  // "/", "C:/", "//server/share/": the top of a file system, whatever its spelling.
+  if (!full.has_relative_path() || full == full.root_path()) return "/";
+  std::string text = toUtf8(full);
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return toLower(text);
 }

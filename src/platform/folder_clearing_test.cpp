@@ -1,10 +1,9 @@
 #include "platform/folder_clearing.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::platform {
@@ -35,10 +34,11 @@ TEST_F(FolderClearing, FilesOnlyLeavesEverySubfolder) {
 }
 
 TEST_F(FolderClearing, LinksGoThemselvesAndWhatTheyPointToStays) {
+  if (!linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   TempFolderForTests outside;
   ASSERT_TRUE(writeFile(outside.path() + "/kept", "k"));
-  ASSERT_EQ(::symlink(outside.path().c_str(), (root + "/linked.olvar").c_str()), 0);
-  ASSERT_EQ(::symlink((outside.path() + "/kept").c_str(), (root + "/file-link").c_str()), 0);
+  ASSERT_TRUE(makeLinkForTests(outside.path(), root + "/linked.olvar"));
+  ASSERT_TRUE(makeLinkForTests(outside.path() + "/kept", root + "/file-link"));
   EXPECT_TRUE(clearFolder(root, roots, true, ".olvar"));
   EXPECT_EQ(readFile(outside.path() + "/kept"), "k");
   EXPECT_FALSE(fileInfo(root + "/linked.olvar"));
@@ -84,10 +84,11 @@ TEST_F(FolderClearing, RootsDecideWhatMayBeCleared) {
 // A folder that looks as if it lay inside a root but is a link to somewhere else is
 // judged by where it leads; a root that is itself a link allows what it leads to.
 TEST_F(FolderClearing, LinksAreJudgedByWhereTheyLead) {
+  if (!linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   TempFolderForTests home;
   ASSERT_TRUE(writeFile(home.path() + "/.bashrc", "keep"));
   ASSERT_TRUE(makeDirectory(root + "/Olvar"));
-  ASSERT_EQ(::symlink(home.path().c_str(), (root + "/Olvar/press").c_str()), 0);
+  ASSERT_TRUE(makeLinkForTests(home.path(), root + "/Olvar/press"));
   const ClearingRoots olvar{root + "/Olvar"};
   EXPECT_FALSE(olvar.allow(root + "/Olvar/press"));
   EXPECT_FALSE(olvar.allow(root + "/Olvar/press/sub"));

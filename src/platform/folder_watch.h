@@ -10,17 +10,16 @@
 #ifndef KESTAVO_PLATFORM_FOLDER_WATCH_H_
 #define KESTAVO_PLATFORM_FOLDER_WATCH_H_
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace kestavo::platform {
 
-// Whether a file system of this type (the f_type of statfs) reports every change of
-// its entries to this machine: known local file systems only; anything unknown is not
-// trusted.
+// Whether a file system of this type reports every change of its entries to this
+// machine: known local file systems only; anything unknown is not trusted. The type is
+// the f_type of statfs on Linux and the drive type (GetDriveTypeW) on Windows.
 bool reportsEveryChange(long fileSystemType);
 
 class FolderWatch {
@@ -46,15 +45,17 @@ class FolderWatch {
   bool following() const { return following_; }
 
  private:
-  FolderWatch(std::string folder, int inotifyFd, dev_t device, ino_t inode);
+  // `handle`: the inotify descriptor on Linux, the change notification on Windows.
+  // `device` and `entry` tell the watched folder from any other one.
+  FolderWatch(std::string folder, std::intptr_t handle, std::uint64_t device, std::uint64_t entry);
   // Reads every queued event; answers whether there was any.
   bool drainEvents();
   bool stillSameFolder() const;
 
   std::string folder_;
-  int fd_ = -1;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  std::intptr_t handle_ = -1;
+  std::uint64_t device_ = 0;
+  std::uint64_t entry_ = 0;
   bool following_ = true;
   bool holdsIndirectEntries_ = false;
 };

@@ -1,11 +1,13 @@
-// Keeps a second copy of the same installation from running: an advisory lock (flock)
-// on the installation folder itself. Every start from that folder finds it, whatever its
+// Keeps a second copy of the same installation from running. On Linux: an advisory lock
+// (flock) on the installation folder itself. On Windows: a named mutex whose name is
+// made from the installation folder's path, as the system spells it, ignoring case. Every start from that folder finds it, whatever its
 // environment and whichever spelling or link led to the folder, and nothing has to be
 // created, so a read-only installation is covered too. The lock goes away with the
 // process, however it ends, so a crash never blocks the next start.
 #ifndef KESTAVO_PLATFORM_INSTANCE_LOCK_H_
 #define KESTAVO_PLATFORM_INSTANCE_LOCK_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +30,8 @@ class InstanceLock {
   static Result acquire(std::string_view installFolder, InstanceLock* lock);
 
  private:
-  int fd_ = -1;
+  // The locked folder's descriptor on Linux, the mutex handle on Windows; -1 for none.
+  std::intptr_t handle_ = -1;
 };
 
 }  // namespace kestavo::platform

@@ -1,9 +1,11 @@
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::platform {
@@ -13,13 +15,17 @@ TEST(InstanceLock, SecondLockOnSameFolderIsRefusedUntilTheFirstGoes) {
   TempFolderForTests root;
   ASSERT_TRUE(makeDirectory(root / "Kestavo"));
   ASSERT_TRUE(makeDirectory(root / "Other"));
-  ASSERT_EQ(::symlink((root / "Kestavo").c_str(), (root / "linked").c_str()), 0);
+  const bool linked = linksCanBeMadeForTests();
+  if (linked) {
+    ASSERT_TRUE(makeLinkForTests(root / "Kestavo", root / "linked"));
+  }
   {
     InstanceLock first;
     ASSERT_EQ(InstanceLock::acquire(root / "Kestavo", &first), InstanceLock::Result::kAcquired);
     // The same folder however it is reached.
-    for (const std::string& spelling : {root / "Kestavo", root.path() + "\\KESTAVO\\",
-                                        root / "linked"}) {
+    std::vector<std::string> spellings{root / "Kestavo", root.path() + "\\KESTAVO\\"};
+    if (linked) spellings.push_back(root / "linked");
+    for (const std::string& spelling : spellings) {
       InstanceLock second;
       EXPECT_EQ(InstanceLock::acquire(spelling, &second), InstanceLock::Result::kHeldByAnother)
           << spelling;

@@ -59,8 +59,8 @@ int MemoryFileSystem::parentError(const std::string& key) {
   const std::string parent = parentOf(key);
   if (parent == kRoot) return 0;
   const Entry* folder = find(parent);
-  if (folder == nullptr) return ENOENT;
-  return folder->isDirectory ? 0 : ENOTDIR;
+  if (folder == nullptr) return kErrorNotFound;
+  return folder->isDirectory ? 0 : kErrorNotAFolder;
 }
 
 FileInfo MemoryFileSystem::infoOf(const Entry& entry) const {
@@ -111,14 +111,14 @@ std::optional<FileInfo> MemoryFileSystem::fileInfo(std::string_view path) {
   }
   const Entry* entry = find(key);
   if (entry == nullptr) {
-    detail::fail(ENOENT);
+    detail::fail(kErrorNotFound);
     return std::nullopt;
   }
   return infoOf(*entry);
 }
 
 std::optional<File> MemoryFileSystem::openFile(std::string_view, OpenMode) {
-  detail::fail(ENOTSUP);
+  detail::fail(kErrorNotSupported);
   return std::nullopt;
 }
 
@@ -129,7 +129,7 @@ std::optional<std::string> MemoryFileSystem::readFile(std::string_view path,
   const std::string key = keyOf(path);
   const Entry* entry = find(key);
   if (entry == nullptr || entry->isDirectory || key == kRoot) {
-    detail::fail(entry == nullptr && key != kRoot ? ENOENT : EISDIR);
+    detail::fail(entry == nullptr && key != kRoot ? kErrorNotFound : kErrorIsFolder);
     return std::nullopt;
   }
   if (entry->bytes.size() > sizeLimit) {
@@ -142,7 +142,7 @@ std::optional<std::string> MemoryFileSystem::readFile(std::string_view path,
 bool MemoryFileSystem::store(std::string_view path, std::string bytes,
                              std::optional<unsigned> permissions) {
   const std::string key = keyOf(path);
-  if (key == kRoot) return detail::fail(EISDIR);
+  if (key == kRoot) return detail::fail(kErrorIsFolder);
   if (const int error = parentError(key)) return detail::fail(error);
   const FileTime now = std::chrono::system_clock::now();
   Entry* entry = find(key);
@@ -152,7 +152,7 @@ bool MemoryFileSystem::store(std::string_view path, std::string bytes,
     made.creationTime = now;
     entry = &entries_.emplace(key, std::move(made)).first->second;
   } else if (entry->isDirectory) {
-    return detail::fail(EISDIR);
+    return detail::fail(kErrorIsFolder);
   }
   entry->bytes = std::move(bytes);
   if (permissions) entry->permissions = *permissions;
@@ -178,9 +178,9 @@ bool MemoryFileSystem::appendFile(std::string_view path, std::string_view data) 
 bool MemoryFileSystem::copyFile(std::string_view from, std::string_view to, bool overwrite) {
   std::lock_guard lock(mutex_);
   const Entry* source = find(keyOf(from));
-  if (source == nullptr) return detail::fail(ENOENT);
-  if (source->isDirectory) return detail::fail(EISDIR);
-  if (!overwrite && find(keyOf(to)) != nullptr) return detail::fail(EEXIST);
+  if (source == nullptr) return detail::fail(kErrorNotFound);
+  if (source->isDirectory) return detail::fail(kErrorIsFolder);
+  if (!overwrite && find(keyOf(to)) != nullptr) return detail::fail(kErrorExists);
   return store(to, source->bytes, source->permissions);
 }
 
@@ -188,9 +188,9 @@ bool MemoryFileSystem::moveFile(std::string_view from, std::string_view to) {
   std::lock_guard lock(mutex_);
   const std::string fromKey = keyOf(from);
   const std::string toKey = keyOf(to);
-  if (find(fromKey) == nullptr) return detail::fail(ENOENT);
-  if (fromKey == toKey || find(toKey) != nullptr) return detail::fail(EEXIST);
-  if (isBelow(toKey, fromKey)) return detail::fail(EINVAL);
+  if (find(fromKey) == nullptr) return detail::fail(kErrorNotFound);
+  if (fromKey == toKey || find(toKey) != nullptr) return detail::fail(kErrorExists);
+  if (isBelow(toKey, fromKey)) return detail::fail(kErrorInvalid);
   if (const int error = parentError(toKey)) return detail::fail(error);
   const std::string toPath = rooted(to);
   std::vector<std::pair<std::string, Entry>> moved;
@@ -212,12 +212,12 @@ bool MemoryFileSystem::replaceFile(std::string_view from, std::string_view to) {
   std::lock_guard lock(mutex_);
   const std::string fromKey = keyOf(from);
   const Entry* source = find(fromKey);
-  if (source == nullptr) return detail::fail(ENOENT);
-  if (source->isDirectory) return detail::fail(EISDIR);
+  if (source == nullptr) return detail::fail(kErrorNotFound);
+  if (source->isDirectory) return detail::fail(kErrorIsFolder);
   const std::string toKey = keyOf(to);
   if (fromKey == toKey) return true;
   const Entry* target = find(toKey);
-  if (target != nullptr && target->isDirectory) return detail::fail(EISDIR);
+  if (target != nullptr && target->isDirectory) return detail::fail(kErrorIsFolder);
   if (const int error = parentError(toKey)) return detail::fail(error);
   Entry entry = *source;
   // A file replaced keeps the name it had.
@@ -231,8 +231,8 @@ bool MemoryFileSystem::deleteFile(std::string_view path) {
   std::lock_guard lock(mutex_);
   const std::string key = keyOf(path);
   const Entry* entry = find(key);
-  if (entry == nullptr) return detail::fail(key == kRoot ? EISDIR : ENOENT);
-  if (entry->isDirectory) return detail::fail(EISDIR);
+  if (entry == nullptr) return detail::fail(key == kRoot ? kErrorIsFolder : kErrorNotFound);
+  if (entry->isDirectory) return detail::fail(kErrorIsFolder);
   entries_.erase(key);
   return true;
 }
@@ -240,7 +240,7 @@ bool MemoryFileSystem::deleteFile(std::string_view path) {
 bool MemoryFileSystem::makeDirectory(std::string_view path) {
   std::lock_guard lock(mutex_);
   const std::string key = keyOf(path);
-  if (key == kRoot || find(key) != nullptr) return detail::fail(EEXIST);
+  if (key == kRoot || find(key) != nullptr) return detail::fail(kErrorExists);
   if (const int error = parentError(key)) return detail::fail(error);
   Entry folder;
   folder.path = rooted(path);
@@ -254,13 +254,13 @@ bool MemoryFileSystem::makeDirectory(std::string_view path) {
 bool MemoryFileSystem::removeDirectory(std::string_view path) {
   std::lock_guard lock(mutex_);
   const std::string key = keyOf(path);
-  if (key == kRoot) return detail::fail(EBUSY);
+  if (key == kRoot) return detail::fail(kErrorBusy);
   const Entry* entry = find(key);
-  if (entry == nullptr) return detail::fail(ENOENT);
-  if (!entry->isDirectory) return detail::fail(ENOTDIR);
+  if (entry == nullptr) return detail::fail(kErrorNotFound);
+  if (!entry->isDirectory) return detail::fail(kErrorNotAFolder);
   const auto firstBelow = entries_.lower_bound(key + "/");
   if (firstBelow != entries_.end() && isBelow(firstBelow->first, key)) {
-    return detail::fail(ENOTEMPTY);
+    return detail::fail(kErrorNotEmpty);
   }
   entries_.erase(key);
   return true;
@@ -269,7 +269,7 @@ bool MemoryFileSystem::removeDirectory(std::string_view path) {
 bool MemoryFileSystem::restrictToOwner(std::string_view path) {
   std::lock_guard lock(mutex_);
   Entry* entry = find(keyOf(path));
-  if (entry == nullptr) return detail::fail(ENOENT);
+  if (entry == nullptr) return detail::fail(kErrorNotFound);
   entry->permissions = 0600;
   return true;
 }

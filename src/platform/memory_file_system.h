@@ -6,12 +6,12 @@
 // like any other. There are no links.
 //
 // Folders must exist before anything is made in them, as on a disk; the root always
-// does. Failures set lastError() as the real seam would (ENOENT, EEXIST, EISDIR,
-// ENOTDIR, ENOTEMPTY).
+// does. Failures set lastError() as the real seam would (kErrorNotFound, kErrorExists,
+// kErrorIsFolder, kErrorNotAFolder, kErrorNotEmpty).
 //
-// A file system in memory has no open files: openFile fails with ENOTSUP. Writing and
-// appending whole files work (they do not go through openFile here). Safe to use from
-// several threads.
+// A file system in memory has no open files: openFile fails with kErrorNotSupported.
+// Writing and appending whole files work (they do not go through openFile here). Safe to
+// use from several threads.
 #ifndef KESTAVO_PLATFORM_MEMORY_FILE_SYSTEM_H_
 #define KESTAVO_PLATFORM_MEMORY_FILE_SYSTEM_H_
 
@@ -66,7 +66,7 @@ class MemoryFileSystem : public FileSystem {
 
   // The entry at `key` (see keyOf), or null.
   Entry* find(const std::string& key);
-  // ENOENT or ENOTDIR when the folder of `key` cannot hold an entry, else 0.
+  // kErrorNotFound or kErrorNotAFolder when the folder of `key` cannot hold an entry, else 0.
   int parentError(const std::string& key);
   // Stores `bytes` as the file at `path`: a new entry, or the existing one rewritten.
   bool store(std::string_view path, std::string bytes, std::optional<unsigned> permissions);

@@ -37,23 +37,23 @@ TEST_F(MemoryFileSystemTest, NothingIsMadeInAFolderThatIsNotThere) {
     int error;
   };
   const Case cases[] = {
-      {"write", [](MemoryFileSystem& f) { return f.writeFile("/missing/a.txt", "x"); }, ENOENT},
-      {"append", [](MemoryFileSystem& f) { return f.appendFile("/missing/a.txt", "x"); }, ENOENT},
-      {"folder", [](MemoryFileSystem& f) { return f.makeDirectory("/missing/sub"); }, ENOENT},
+      {"write", [](MemoryFileSystem& f) { return f.writeFile("/missing/a.txt", "x"); }, kErrorNotFound},
+      {"append", [](MemoryFileSystem& f) { return f.appendFile("/missing/a.txt", "x"); }, kErrorNotFound},
+      {"folder", [](MemoryFileSystem& f) { return f.makeDirectory("/missing/sub"); }, kErrorNotFound},
       {"below a file",
        [](MemoryFileSystem& f) {
          return f.writeFile("/data/file", "x") && f.writeFile("/data/file/a.txt", "y");
        },
-       ENOTDIR},
-      {"folder twice", [](MemoryFileSystem& f) { return f.makeDirectory("/DATA"); }, EEXIST},
+       kErrorNotAFolder},
+      {"folder twice", [](MemoryFileSystem& f) { return f.makeDirectory("/DATA"); }, kErrorExists},
       {"write over a folder", [](MemoryFileSystem& f) { return f.writeFile("/data", "x"); },
-       EISDIR},
+       kErrorIsFolder},
       {"read a folder", [](MemoryFileSystem& f) { return f.readFile("/data").has_value(); },
-       EISDIR},
+       kErrorIsFolder},
       {"read a missing file",
-       [](MemoryFileSystem& f) { return f.readFile("/data/none").has_value(); }, ENOENT},
+       [](MemoryFileSystem& f) { return f.readFile("/data/none").has_value(); }, kErrorNotFound},
       {"open", [](MemoryFileSystem& f) { return f.openFile("/data/a", OpenMode::kAppend).has_value(); },
-       ENOTSUP},
+       kErrorNotSupported},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +88,7 @@ TEST_F(MemoryFileSystemTest, WholeFileOperationsKeepOrReplaceWhatTheyShould) {
   ASSERT_TRUE(files.writeFile("/data/Old.txt", "old"));
   ASSERT_TRUE(files.writeFile("/data/new.tmp", "new"));
   EXPECT_FALSE(files.moveFile("/data/new.tmp", "/data/old.TXT"));
-  EXPECT_EQ(files.lastError(), EEXIST);
+  EXPECT_EQ(files.lastError(), kErrorExists);
   ASSERT_TRUE(files.replaceFile("/data/new.tmp", "/data/old.TXT"));
   EXPECT_FALSE(files.fileExists("/data/new.tmp"));
   EXPECT_EQ(files.readFile("/data/old.txt"), "new");
@@ -110,7 +110,7 @@ TEST_F(MemoryFileSystemTest, FoldersMoveWithTheirContentsAndGoOnlyWhenEmpty) {
   // Sorts between the folder and its contents.
   ASSERT_TRUE(files.writeFile("/data/press.txt", "beside"));
   EXPECT_FALSE(files.removeDirectory("/data/press"));
-  EXPECT_EQ(files.lastError(), ENOTEMPTY);
+  EXPECT_EQ(files.lastError(), kErrorNotEmpty);
 
   ASSERT_TRUE(files.moveFile("/data/press", "/data/Moved"));
   EXPECT_EQ(files.readFile("/data/moved/JOB.csv"), "job");

@@ -1,7 +1,5 @@
 #include "platform/text.h"
 
-#include <locale.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -10,26 +8,30 @@
 #include <cstring>
 
 namespace kestavo::platform {
+namespace detail {
+
+// Switches this thread to the C locale; the answer goes back to leaveCLocale.
+void* enterCLocale();
+void leaveCLocale(void* previous);
+// strtod in the C locale.
+double strtodC(const char* text);
+
+}  // namespace detail
+
 namespace {
 
 // Number texts must not depend on a locale that someone set for the whole process:
-// console files expect a decimal point.
-locale_t cLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return locale;
-}
-
+// console files expect a decimal point. The system's calls for that live in
+// text_posix.cpp and text_win32.cpp.
 class ScopedCLocale {
  public:
-  ScopedCLocale() : previous_(cLocale() ? uselocale(cLocale()) : static_cast<locale_t>(0)) {}
-  ~ScopedCLocale() {
-    if (previous_) uselocale(previous_);
-  }
+  ScopedCLocale() : previous_(detail::enterCLocale()) {}
+  ~ScopedCLocale() { detail::leaveCLocale(previous_); }
   ScopedCLocale(const ScopedCLocale&) = delete;
   ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
  private:
-  locale_t previous_;
+  void* previous_;
 };
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -117,7 +119,7 @@ int atoiC(std::string_view text) {
 double atofC(std::string_view text) {
   return withTerminatedCopy(text, [](const char* s) {
     const int savedErrno = errno;
-    const double value = cLocale() ? strtod_l(s, nullptr, cLocale()) : std::strtod(s, nullptr);
+    const double value = detail::strtodC(s);
     errno = savedErrno;
     return value;
   });

@@ -1,13 +1,12 @@
 #include "shell/operator_page.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "formats/format_registry.h"
 #include "platform/files.h"
+#include "platform/journal_stream.h"
 #include "platform/text.h"
 #include "web/access.h"
 #include "web/link_lines.h"
@@ -53,19 +52,6 @@ std::string fileNameOf(const std::string& path) {
   const std::string normal = platform::normalizePath(path);
   const std::size_t slash = normal.find_last_of('/');
   return slash == std::string::npos ? normal : normal.substr(slash + 1);
-}
-
-// systemd names the journal stream it gave a service in JOURNAL_STREAM ("device:inode").
-bool isJournal(std::FILE* out) {
-  const char* stream = std::getenv("JOURNAL_STREAM");
-  if (stream == nullptr) return false;
-  unsigned long long device = 0;
-  unsigned long long inode = 0;
-  if (std::sscanf(stream, "%llu:%llu", &device, &inode) != 2) return false;
-  struct stat info {};
-  if (::fstat(::fileno(out), &info) != 0) return false;
-  return static_cast<unsigned long long>(info.st_dev) == device &&
-         static_cast<unsigned long long>(info.st_ino) == inode;
 }
 
 }  // namespace
@@ -252,7 +238,7 @@ std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
   if (!web::writeTokenFile(files, dialog.folders().appDataPath, token)) {
     log.writeLine("operator page token not written:" + std::to_string(files.lastError()));
   }
-  if (isJournal(out)) {
+  if (platform::isJournalStream(out)) {
     // The journal is kept and readable by more people than the token file: name the file.
     std::fprintf(out, "operator page: http://127.0.0.1:%d/ (access token in %s)\n", port,
                  tokenFile.c_str());

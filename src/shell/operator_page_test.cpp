@@ -1,7 +1,5 @@
 #include "shell/operator_page.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +9,10 @@
 #include <optional>
 #include <thread>
 
+#include "platform/environment_for_tests.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
+#include "platform/journal_stream.h"
 #include "platform/tcp_socket.h"
 #include "platform/temp_folder_for_tests.h"
 #include "web/access.h"
@@ -216,12 +217,16 @@ TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
   std::FILE* out = std::tmpfile();
-  struct stat info {};
-  ASSERT_EQ(::fstat(::fileno(out), &info), 0);
-  const std::string stream = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
-  ::setenv("JOURNAL_STREAM", stream.c_str(), 1);
-  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, shown, out, out);
-  ::unsetenv("JOURNAL_STREAM");
+  const std::optional<std::string> stream = platform::journalStreamNameForTests(out);
+  if (!stream) {
+    std::fclose(out);
+    GTEST_SKIP() << "no systemd journal on this system";
+  }
+  std::unique_ptr<OperatorPage> page;
+  {
+    platform::EnvironmentVariableForTests journal("JOURNAL_STREAM", stream->c_str());
+    page = OperatorPage::start(dialog, shown, out, out);
+  }
   ASSERT_NE(page, nullptr);
   runLoop(dialog);
   const std::string printed = wholeStream(out);
@@ -255,9 +260,9 @@ TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
   const std::string token = match[1];
   const std::string tokenFile = folders.appDataPath + "/operator-page.token";
   EXPECT_EQ(platform::readFile(tokenFile), token);
-  struct stat info {};
-  ASSERT_EQ(::stat(tokenFile.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  if (platform::filePermissionsAreEnforced()) {
+    EXPECT_EQ(platform::permissionBitsForTests(tokenFile), 0600u);
+  }
 
   const int port = configuration.OPERATOR_PAGE_PORT;
   const auto refused = web::testing::exchangeWithPage(port, web::testing::pageRequest("GET", "/", port));

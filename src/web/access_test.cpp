@@ -1,12 +1,11 @@
 #include "web/access.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
 #include "platform/temp_folder_for_tests.h"
 
 namespace kestavo::web {
@@ -61,12 +60,14 @@ TEST(AccessToken, CookieIsNamedByPortStaysWithThisSiteAndAwayFromScripts) {
 TEST(AccessToken, TokenFileIsReadableByItsOwnerOnly) {
   platform::TempFolderForTests temp;
   ASSERT_TRUE(platform::writeFile(temp / "operator-page.token", "old"));
-  ASSERT_EQ(::chmod((temp / "operator-page.token").c_str(), 0644), 0);
+  const bool bits = platform::filePermissionsAreEnforced();
+  if (bits) {
+    ASSERT_TRUE(platform::setPermissionBitsForTests(temp / "operator-page.token", 0644));
+  }
   ASSERT_TRUE(writeTokenFile(platform::realFileSystem(), temp.path(), "0123abcd"));
   EXPECT_EQ(platform::readFile(temp / "operator-page.token"), "0123abcd");
-  struct stat info {};
-  ASSERT_EQ(::stat((temp / "operator-page.token").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  if (!bits) GTEST_SKIP() << "no permission bits on this system";
+  EXPECT_EQ(platform::permissionBitsForTests(temp / "operator-page.token"), 0600u);
 }
 
 TEST(PageTokens, AcceptsOnlyTokensItIssuedLately) {

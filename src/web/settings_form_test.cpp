@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "platform/environment_for_tests.h"
+
 namespace kestavo::web {
 namespace {
 
@@ -164,7 +166,7 @@ TEST(SettingsForm, MissingKeysBlankPasswordsAndConfigCfgFoldersKeepTheirValues) 
 // A stored password was typed for one server: a new address (or job database port) takes
 // it only when it is typed again, so it never goes to a server it was not meant for.
 TEST(SettingsForm, ANewServerAddressNeedsItsPasswordTypedAgain) {
-  ASSERT_EQ(::unsetenv(config::kFtpPasswordVariable), 0);
+  ASSERT_TRUE(platform::setEnvironmentVariableForTests(config::kFtpPasswordVariable, nullptr));
   struct Case {
     FormFields posted;
     std::vector<std::string> refused;
@@ -191,13 +193,14 @@ TEST(SettingsForm, ANewServerAddressNeedsItsPasswordTypedAgain) {
   }
 
   // A password from the environment cannot be typed on the page: the address stays.
-  ASSERT_EQ(::setenv(config::kFtpPasswordVariable, "from the environment", 1), 0);
+  ASSERT_TRUE(platform::setEnvironmentVariableForTests(config::kFtpPasswordVariable,
+                                                      "from the environment"));
   Configuration settings;
   settings.HOST_ADDRESS = "ftp.press7.example";
   const std::vector<std::string> refused = applySettingsForm(
       {{"HOST_ADDRESS", "ftp.elsewhere.example"}, {"HOST_USER_PASSWORD", "typed"}}, settings,
       kClearable);
-  ::unsetenv(config::kFtpPasswordVariable);
+  platform::setEnvironmentVariableForTests(config::kFtpPasswordVariable, nullptr);
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused.front().rfind("HOST_ADDRESS: the FTP password comes from KESTAVO_FTP_PASSWORD",
                                   0),

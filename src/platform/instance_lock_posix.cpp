@@ -11,16 +11,18 @@
 namespace kestavo::platform {
 
 InstanceLock::~InstanceLock() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = -1;
+}
 
 InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = other.handle_;
+    other.handle_ = -1;
   }
   return *this;
 }
@@ -36,8 +38,8 @@ InstanceLock::Result InstanceLock::acquire(std::string_view installFolder, Insta
     return error == EWOULDBLOCK ? Result::kHeldByAnother : Result::kUnavailable;
   }
   if (lock != nullptr) {
-    if (lock->fd_ >= 0) ::close(lock->fd_);
-    lock->fd_ = fd;
+    if (lock->handle_ >= 0) ::close(static_cast<int>(lock->handle_));
+    lock->handle_ = fd;
   } else {
     ::close(fd);
   }

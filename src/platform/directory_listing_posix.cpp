@@ -2,12 +2,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/file_error.h"
 #include "platform/files.h"
-#include "platform/text.h"
 
 namespace kestavo::platform {
 namespace {
@@ -56,12 +54,6 @@ std::string lastComponent(const std::string& path) {
   return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }
 
-bool lessIgnoringCase(const FileInfo& a, const FileInfo& b) {
-  const std::string lowerA = toLower(a.name), lowerB = toLower(b.name);
-  if (lowerA != lowerB) return lowerA < lowerB;
-  return a.name < b.name;  // names that differ only in case: still one fixed order
-}
-
 }  // namespace
 
 std::vector<FileInfo> findFiles(std::string_view pattern) {
@@ -96,17 +88,8 @@ std::vector<FileInfo> findFiles(std::string_view pattern) {
     if (auto info = describe(path, std::string(name), isLink)) found.push_back(std::move(*info));
   }
   ::closedir(dir);
-  std::sort(found.begin(), found.end(), lessIgnoringCase);
+  detail::sortByNameIgnoringCase(found);
   return found;
-}
-
-std::optional<FileInfo> newestFile(std::string_view pattern) {
-  std::optional<FileInfo> newest;
-  for (FileInfo& info : findFiles(pattern)) {
-    if (info.isDirectory) continue;
-    if (!newest || info.writeTime > newest->writeTime) newest = std::move(info);
-  }
-  return newest;
 }
 
 std::optional<FileInfo> fileInfo(std::string_view path) {
@@ -116,16 +99,6 @@ std::optional<FileInfo> fileInfo(std::string_view path) {
     return std::nullopt;
   }
   return describe(resolved, lastComponent(resolved), std::nullopt);
-}
-
-bool fileExists(std::string_view path) {
-  const auto info = fileInfo(path);
-  return info && !info->isDirectory;
-}
-
-bool directoryExists(std::string_view path) {
-  const auto info = fileInfo(path);
-  return info && info->isDirectory;
 }
 
 }  // namespace kestavo::platform

@@ -112,11 +112,12 @@ std::unique_ptr<FolderWatch> FolderWatch::start(std::string_view folder) {
   return watch;
 }
 
-FolderWatch::FolderWatch(std::string folder, int inotifyFd, dev_t device, ino_t inode)
-    : folder_(std::move(folder)), fd_(inotifyFd), device_(device), inode_(inode) {}
+FolderWatch::FolderWatch(std::string folder, std::intptr_t handle, std::uint64_t device,
+                         std::uint64_t entry)
+    : folder_(std::move(folder)), handle_(handle), device_(device), entry_(entry) {}
 
 FolderWatch::~FolderWatch() {
-  if (fd_ >= 0) ::close(fd_);
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 bool FolderWatch::changed() {
@@ -132,7 +133,7 @@ bool FolderWatch::drainEvents() {
   alignas(inotify_event) char buffer[4096];
   bool any = false;
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) return any;
@@ -156,7 +157,7 @@ bool FolderWatch::stillSameFolder() const {
   const std::string resolved = resolvePath(folder_);
   struct stat info;
   return !resolved.empty() && ::stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-         info.st_dev == device_ && info.st_ino == inode_;
+         info.st_dev == device_ && info.st_ino == entry_;
 }
 
 }  // namespace kestavo::platform
