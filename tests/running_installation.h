@@ -102,7 +102,7 @@ class RunningInstallation : public ::testing::Test {
     std::error_code ignored;
     for (const auto& entry :
          std::filesystem::directory_iterator(installation.appData() + "/Log", ignored)) {
-      if (entry.path().extension() == ".log") text += Installation::readText(entry.path());
+      if (entry.path().extension() == ".log") text += Installation::readText(entry.path().string());
     }
     return text;
   }

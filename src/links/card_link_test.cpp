@@ -347,7 +347,8 @@ TEST_F(CardLinkTest, RefusedConnectionFailsAndSaysSo) {
   EXPECT_FALSE(link->connected(Card::kFront));
   EXPECT_EQ(connectionTexts, std::vector<std::string>{"Connection failed"});
   EXPECT_EQ(status(), "not connected");
-  EXPECT_NE(logText().find("Couldn't connect to Card 127.0.0.1WSAGetLastError: 111"),
+  EXPECT_NE(logText().find("Couldn't connect to Card 127.0.0.1WSAGetLastError: " +
+                                std::to_string(ECONNREFUSED)),
             std::string::npos)
       << logText();
 }

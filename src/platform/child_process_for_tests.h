@@ -207,10 +207,12 @@ inline bool ChildProcess::start() {
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION created{};
-  const std::wstring program = win32::toUtf16(program_);
+  // The program is the command line's first word, not a separate name: that way wine
+  // also starts this machine's own programs (Debian's python), which it will not take
+  // as an application name.
   const std::wstring folder = win32::toUtf16(workingFolder_);
   const BOOL started = CreateProcessW(
-      program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+      nullptr, commandLine.data(), nullptr, nullptr, TRUE,
       CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, block.data(),
       folder.empty() ? nullptr : folder.c_str(), &startup, &created);
   CloseHandle(outWrite);

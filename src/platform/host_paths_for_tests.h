@@ -21,7 +21,13 @@ namespace kestavo::platform::testing {
 // A program of this machine ("/usr/bin/python3") as the test starts it.
 inline std::string hostProgram(const std::string& machinePath) {
 #ifdef _WIN32
-  return "Z:" + machinePath;  // wine shows the machine's root folder as drive Z:
+  // wine shows the machine's root folder as drive Z:, and finds programs there by a path
+  // with the system's own separators.
+  std::string path = "Z:" + machinePath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
 #else
   return machinePath;
 #endif
