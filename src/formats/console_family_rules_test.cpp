@@ -44,7 +44,7 @@ class ConsoleFamilyRulesTest : public ::testing::Test, public ConversionFixture 
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "Out")) {
       if (entry.is_regular_file()) {
-        files.insert(std::filesystem::relative(entry.path(), folder / "Out").string());
+        files.insert(std::filesystem::relative(entry.path(), folder / "Out").generic_string());
       }
     }
     return files;

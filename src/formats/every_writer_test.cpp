@@ -38,7 +38,7 @@ class EveryWriterTest : public ::testing::Test, public ConversionFixture {
     FileMap files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file()) continue;
-      const std::string path = entry.path().string();
+      const std::string path = entry.path().generic_string();
       files[path.substr(folder.path().size() + 1)] = platform::readFile(path).value_or("");
     }
     return files;

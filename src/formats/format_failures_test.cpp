@@ -102,7 +102,7 @@ class FormatFailuresTest : public ::testing::Test, public ConversionFixture {
   std::vector<std::string> filesIn(const std::string& place) const {
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / place)) {
-      if (entry.is_regular_file()) files.push_back(entry.path().string());
+      if (entry.is_regular_file()) files.push_back(entry.path().generic_string());
     }
     return files;
   }

@@ -156,7 +156,7 @@ class FormatRoundTripTest : public ::testing::Test, public ConversionFixture {
     const std::string extension = "." + pressFileExtension(row);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / "Out")) {
-      const std::string path = entry.path().string();
+      const std::string path = entry.path().generic_string();
       if (entry.is_regular_file() && path.size() > extension.size() &&
           platform::equalsIgnoreCase(path.substr(path.size() - extension.size()), extension)) {
         files.push_back(path);

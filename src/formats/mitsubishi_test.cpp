@@ -222,7 +222,8 @@ TEST_F(MitsubishiTest, FailuresWriteNoFileAndSayWhy) {
 
   EXPECT_EQ(logTexts(), (std::vector<std::string>{
                             "rep file holds at most 24 units, press has 25",
-                            "coudn't create file error2",
+                            "coudn't create file error" +
+                                std::to_string(platform::kErrorNoSuchFolder),
                             "coudn't create file " + folder / "Out\\job.rep",
                             "missing template"}));
 }

@@ -190,9 +190,11 @@ TEST_F(MuellerMartiniTest, FileThatCannotBeOpenedIsAFailedSend) {
 
   const std::vector<std::string> log = logTexts();
   ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "coudn't create file " + folder / "Out\\KonfigNT.cnt 21");
-  EXPECT_EQ(log[1], "coudn't create file " + folder / "Out\\InfoNT.cnt 21");
-  EXPECT_EQ(log[2], "coudn't create file " + folder / "Missing/PRESS\\KonfigNT.cnt 2");
+  const std::string isFolder = " " + std::to_string(platform::kErrorIsFolder);
+  const std::string noFolder = " " + std::to_string(platform::kErrorNoSuchFolder);
+  EXPECT_EQ(log[0], "coudn't create file " + folder / "Out\\KonfigNT.cnt" + isFolder);
+  EXPECT_EQ(log[1], "coudn't create file " + folder / "Out\\InfoNT.cnt" + isFolder);
+  EXPECT_EQ(log[2], "coudn't create file " + folder / "Missing/PRESS\\KonfigNT.cnt" + noFolder);
 }
 
 TEST_F(MuellerMartiniTest, PresetGoesIntoTheGivenFolderMadeWhenMissing) {

@@ -65,6 +65,7 @@ TEST_F(StableFileTest, WildcardNameAnswersTheMatchingFile) {
 }
 
 TEST_F(StableFileTest, AnsweredPathNamesTheListedFileWhateverItsNameHolds) {
+  if (!platform::namesMayHoldBackslashes()) GTEST_SKIP() << "no name holds a '\\' here";
   ASSERT_TRUE(platform::makeDirectory(temp / "press"));
   ASSERT_TRUE(platform::writeFile(temp / "victim.col", "outside"));
   ASSERT_TRUE(

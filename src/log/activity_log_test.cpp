@@ -281,7 +281,8 @@ TEST_F(ActivityLogTest, StatusFileThatCannotBeCreatedIsLogged) {
   log_.setStatus("connected");
   EXPECT_FALSE(platform::directoryExists(folder_.file("missing folder")));
   EXPECT_EQ(log_.statusEntries().size(), 1u);
-  EXPECT_NE(logText().find(") status file not saved: " + path + " error 2\r\n"),
+  const std::string error = std::to_string(platform::kErrorNoSuchFolder);
+  EXPECT_NE(logText().find(") status file not saved: " + path + " error " + error + "\r\n"),
             std::string::npos)
       << logText();
 }

@@ -65,6 +65,7 @@ std::string_view refusalText(int error);
 // numbering (errno on Linux, Win32 error codes on Windows). The test file systems fail
 // with these too, so a test reads the same on both systems.
 extern const int kErrorNotFound;      // no such file (ENOENT)
+extern const int kErrorNoSuchFolder;  // a folder on the way is missing (ENOENT)
 extern const int kErrorNotAFolder;    // a folder on the way is missing or a file (ENOTDIR)
 extern const int kErrorExists;        // the name is taken (EEXIST)
 extern const int kErrorIsFolder;      // a folder where a file is expected (EISDIR)
@@ -90,6 +91,9 @@ std::string errorText(int error);
 // Where it does not (Windows), FileInfo::permissions only tells a read-only file from a
 // writable one, and owner-only files are made so by their access control list.
 bool filePermissionsAreEnforced();
+
+// Whether a file name may hold '\' (POSIX file systems); on Windows it always separates.
+bool namesMayHoldBackslashes();
 
 // A read without a size limit.
 inline constexpr std::uint64_t kNoSizeLimit = std::numeric_limits<std::uint64_t>::max();

@@ -112,6 +112,7 @@ std::string resolveFolderOnly(std::string_view path) {
 
 
 const int kErrorNotFound = ENOENT;
+const int kErrorNoSuchFolder = ENOENT;
 const int kErrorNotAFolder = ENOTDIR;
 const int kErrorExists = EEXIST;
 const int kErrorIsFolder = EISDIR;
@@ -138,6 +139,8 @@ std::string errorText(int error) {
 }
 
 bool filePermissionsAreEnforced() { return true; }
+
+bool namesMayHoldBackslashes() { return true; }
 
 namespace detail {
 

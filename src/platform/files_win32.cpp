@@ -17,6 +17,7 @@ namespace kestavo::platform {
 // 336 and 681 are ERROR_DIRECTORY_NOT_SUPPORTED and ERROR_STOPPED_ON_SYMLINK, which the
 // headers at hand do not name.
 const int kErrorNotFound = ERROR_FILE_NOT_FOUND;
+const int kErrorNoSuchFolder = ERROR_PATH_NOT_FOUND;
 const int kErrorNotAFolder = ERROR_PATH_NOT_FOUND;
 const int kErrorExists = ERROR_FILE_EXISTS;
 const int kErrorIsFolder = 336;
@@ -62,6 +63,8 @@ std::string errorText(int error) {
 }
 
 bool filePermissionsAreEnforced() { return false; }
+
+bool namesMayHoldBackslashes() { return false; }
 
 namespace detail {
 

@@ -1,6 +1,8 @@
 #include <locale.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <string>
 
 namespace kestavo::platform::detail {
@@ -34,7 +36,18 @@ void leaveCLocale(void* token) {
   delete previous;
 }
 
+// The system's C runtime (msvcrt) reads "inf" and "nan" as no number at all; C reads
+// them as infinity and not-a-number, and callers rely on seeing those to refuse them.
 double strtodC(const char* text) {
+  const char* at = text;
+  while (*at == ' ' || (*at >= '\t' && *at <= '\r')) ++at;
+  const bool negative = *at == '-';
+  if (*at == '-' || *at == '+') ++at;
+  if (_strnicmp(at, "inf", 3) == 0) {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  if (_strnicmp(at, "nan", 3) == 0) return std::numeric_limits<double>::quiet_NaN();
   return cLocale() ? _strtod_l(text, nullptr, cLocale()) : std::strtod(text, nullptr);
 }
 
