@@ -4,6 +4,9 @@
 Writes the port it listens on into --port-file once it accepts connections. While the
 file named by --stall-marker exists, every upload and download stops after the server
 has announced it ("150") and never finishes, as a server that hangs mid-transfer does.
+Once the file named by --stop-marker exists, the server ends at once, as if killed, and
+says so by writing --ended-marker: a test under wine cannot signal or wait for a program
+of this machine, so both sides speak through files.
 """
 import argparse
 import os
@@ -22,6 +25,8 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--port-file", required=True)
     parser.add_argument("--stall-marker", default="")
+    parser.add_argument("--stop-marker", default="")
+    parser.add_argument("--ended-marker", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -65,7 +70,12 @@ def main():
     with open(temporary, "w") as out:
         out.write(str(port))
     os.replace(temporary, args.port_file)
-    server.serve_forever()
+    while not (args.stop_marker and os.path.exists(args.stop_marker)):
+        server.serve_forever(timeout=0.1, blocking=False)
+    if args.ended_marker:
+        open(args.ended_marker, "w").close()
+    # No goodbye to the sessions, hanging ones included: the end of a server that died.
+    os._exit(0)
 
 
 if __name__ == "__main__":

@@ -41,23 +41,26 @@ class FtpServerForTests {
 
   // Whether the server library is installed (scripts/install-deps installs it).
   static bool available() {
-    ProgramRunner check(platform::testing::hostProgram(kPython), ".", {},
-                        {"-c", "import pyftpdlib"});
-    return check.start() && check.waitForExit() == 0;
+    return std::filesystem::exists(
+        platform::testing::hostPath("/usr/lib/python3/dist-packages/pyftpdlib"));
   }
 
   // Starts the server (on the port it had before, after a stop); false when it does not
   // come up.
   bool start() {
     const std::string portFile = root_ + "/port";
-    std::filesystem::remove(portFile);
+    for (const std::string& file : {portFile, stopMarker(), endedMarker()}) {
+      std::filesystem::remove(file);
+    }
     server_ = std::make_unique<ProgramRunner>(
-        platform::testing::hostProgram(kPython), root_, std::map<std::string, std::string>{},
+        platform::testing::hostPath(kPython), root_, std::map<std::string, std::string>{},
         std::vector<std::string>{machinePath(std::string(KESTAVO_SOURCE_DIR) + "/tests/ftp_server.py"),
                                  "--home", machinePath(home_), "--user", kUser,
                                  "--password", kPassword, "--port", std::to_string(port_),
                                  "--port-file", machinePath(portFile),
-                                 "--stall-marker", machinePath(stallMarker())});
+                                 "--stall-marker", machinePath(stallMarker()),
+                                 "--stop-marker", machinePath(stopMarker()),
+                                 "--ended-marker", machinePath(endedMarker())});
     if (!server_->start()) return false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < end) {
@@ -68,8 +71,14 @@ class FtpServerForTests {
     return false;
   }
 
+  // Ends the server as if it died: sessions cut, nothing said to them.
   void stop() {
     if (!server_) return;
+    std::ofstream(stopMarker()) << "stop";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(endedMarker()) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     server_->kill();
     server_->waitForExit();
     server_.reset();
@@ -96,6 +105,8 @@ class FtpServerForTests {
 
  private:
   std::string stallMarker() const { return root_ + "/stall"; }
+  std::string stopMarker() const { return root_ + "/stop"; }
+  std::string endedMarker() const { return root_ + "/ended"; }
   static std::string machinePath(const std::string& path) {
     return platform::testing::machinePathOf(path);
   }

@@ -218,7 +218,9 @@ inline bool ChildProcess::start() {
   CloseHandle(outWrite);
   CloseHandle(errWrite);
   if (!started) return false;
-  CloseHandle(created.hThread);
+  // wine starts a program of this machine detached, without a handle: such a child is
+  // not running as far as this class can tell, and has nothing to wait for.
+  if (created.hThread != nullptr) CloseHandle(created.hThread);
   process_ = created.hProcess;
   processId_ = created.dwProcessId;
   return true;

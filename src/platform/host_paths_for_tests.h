@@ -1,7 +1,8 @@
 // Tests that start this machine's own programs (Debian's python with its FTP server
 // library) hand them paths. Under wine, the Windows build sees this machine's folders
 // through drive letters, so a path has two spellings: the test's own, and the one the
-// machine's programs understand. On Linux both are the same.
+// machine's programs understand. On Linux both are the same. A program of this machine
+// started from under wine runs detached: the test cannot wait for it or read its output.
 #ifndef KESTAVO_PLATFORM_HOST_PATHS_FOR_TESTS_H_
 #define KESTAVO_PLATFORM_HOST_PATHS_FOR_TESTS_H_
 
@@ -18,8 +19,8 @@
 
 namespace kestavo::platform::testing {
 
-// A program of this machine ("/usr/bin/python3") as the test starts it.
-inline std::string hostProgram(const std::string& machinePath) {
+// A file or program of this machine ("/usr/bin/python3") as the test names it.
+inline std::string hostPath(const std::string& machinePath) {
 #ifdef _WIN32
   // wine shows the machine's root folder as drive Z:, and finds programs there by a path
   // with the system's own separators.

@@ -187,6 +187,9 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
     if (!exchangeHandle) {
       failure = GetLastError();
     } else {
+      // Set on the request too: not every WinINet passes the session's time-outs down.
+      setTimeout(exchangeHandle.get(), INTERNET_OPTION_SEND_TIMEOUT, request.transferTimeout);
+      setTimeout(exchangeHandle.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, request.transferTimeout);
       // One line at a time, added and never merged, so that the block goes out line for
       // line with its duplicate names.
       std::string headers;
