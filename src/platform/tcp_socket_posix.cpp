@@ -31,20 +31,6 @@ int pollMilliseconds(std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-TcpConnection::~TcpConnection() { close(); }
-
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_) {}
-
-TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    lastError_ = other.lastError_;
-  }
-  return *this;
-}
-
 bool TcpConnection::create() {
   close();
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

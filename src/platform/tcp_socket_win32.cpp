@@ -118,20 +118,6 @@ int boundSocket(const std::string& address, int port, bool listening, int& bound
 
 }  // namespace
 
-TcpConnection::~TcpConnection() { close(); }
-
-TcpConnection::TcpConnection(TcpConnection&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), lastError_(other.lastError_) {}
-
-TcpConnection& TcpConnection::operator=(TcpConnection&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = std::exchange(other.fd_, -1);
-    lastError_ = other.lastError_;
-  }
-  return *this;
-}
-
 bool TcpConnection::create() {
   close();
   if (!winsockStarted()) {
