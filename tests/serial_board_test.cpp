@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/serial_pair_for_tests.h"
 #include "running_installation.h"
 #include "wait_for.h"
 
@@ -42,16 +43,17 @@ class SerialBoard : public RunningInstallation {
     recording = installation.root() + "/received.bin";
   }
 
-  // Starts the simulator and answers the terminal it serves.
+  // Starts the simulator and answers the port through which the program reaches it.
   std::string startBoard(std::vector<std::string> misbehaviour = {}) {
-    std::vector<std::string> arguments{"--record", recording, "--printer-adds", "5"};
+    std::vector<std::string> arguments = platform::testing::boardSimPlacement();
+    arguments.insert(arguments.end(), {"--record", recording, "--printer-adds", "5"});
     arguments.insert(arguments.end(), misbehaviour.begin(), misbehaviour.end());
     board = std::make_unique<ProgramRunner>(executableName(installation.programFolder() + "/board-sim"),
                                             installation.root(),
                                             std::map<std::string, std::string>{}, arguments);
     if (!board->start() || !board->waitForOutput("\n")) return {};
     const std::string& output = board->output();
-    return output.substr(0, output.find('\n'));
+    return platform::testing::programPortFor(output.substr(0, output.find('\n')));
   }
 
   // The board's format on `port`, with no press transfer folder of its own.
@@ -166,6 +168,10 @@ TEST_F(SerialBoard, MissingPortIsNotConnected) {
 }
 
 TEST_F(SerialBoard, ABoardThatGoesAwayMidTransferGetsTheKeptJobOnceItIsBack) {
+  if (!platform::testing::portNamesCanBeRepointed()) {
+    GTEST_SKIP() << "port names on this system are fixed: a board that goes away leaves its "
+                    "port, and no other device can take the name";
+  }
   // The first board takes its time to acknowledge, so that it can be pulled mid-transfer.
   const std::string firstTerminal = startBoard({"--ack-delay", "1000"});
   ASSERT_FALSE(firstTerminal.empty()) << board->errors();

@@ -148,11 +148,17 @@ TEST_F(FtpLinkTest, ATlsRequiringLinkSendsNothingToAServerWithoutTls) {
   EXPECT_FALSE(ftp->open());
   EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
   EXPECT_FALSE(fs::exists(server.home() + "/in/console.ppf"));
-  EXPECT_NE(logText().find("ftp not connected:the server refused TLS"), std::string::npos)
-      << logText();
-  EXPECT_NE(logText().find("ftp upload failed:console.ppf: the server refused TLS"),
-            std::string::npos)
-      << logText();
+  // The reason is the system's (a server that refused TLS, or a system without FTP over
+  // TLS); either way the log says that nothing went out.
+  const std::string text = logText();
+  for (const char* line : {"ftp not connected:", "ftp upload failed:console.ppf: "}) {
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("TLS"), std::string::npos) << text;
+    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("nothing was sent"),
+              std::string::npos)
+        << text;
+  }
 }
 
 // What the console leaves for Solvane; its bytes arrive as they are.

@@ -80,8 +80,10 @@ class FtpClient {
   // login: no connection to it to speak of, as opposed to a transfer that went wrong.
   bool lastCallUnreachable() const { return unreachable_; }
 
- private:
+  // One call as the system's client library makes it; each system's file defines it.
   struct Request;
+
+ private:
   bool perform(Request& request, std::string* error);
   // Answers the client library's result code; `reused` tells whether a cached connection
   // was used.

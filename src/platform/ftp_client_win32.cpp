@@ -1,10 +1,20 @@
 // The FTP client over WinINet, the system's own internet client. The connection handle is
 // the session kept between calls; active mode is WinINet's default.
+//
+// WinINet's time-outs do not bound every wait: a server that announces a transfer ("150")
+// and then opens no data connection can hold a call for half a minute or for good, and
+// closing a handle from another thread does not always free it. Each attempt therefore
+// runs on a thread of its own. The caller waits while bytes move and gives the attempt up
+// once nothing moved for the stall bound; a given-up attempt takes its connection with
+// it and frees it whenever WinINet lets its thread go.
 #include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/ftp_client.h"
@@ -88,6 +98,46 @@ struct FtpClient::Request {
   bool tooLarge = false;
   bool transferStarted = false;  // the server took the command that opens the data
 };
+
+namespace {
+
+// One attempt at a request, shared by the caller and the thread that makes it.
+struct Attempt {
+  FtpServer server;
+  FtpClient::Request request;
+  std::string upload;            // the attempt's own copy of what kPut sends
+  Session* session = nullptr;    // the kept connection, or a new one
+  DWORD code = 0;
+  bool connecting = false;       // the failure came while connecting or logging in
+  std::string failure;           // the system's text, read on the attempt's thread
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::chrono::steady_clock::time_point deadline;
+  bool done = false;
+  bool abandoned = false;
+
+  // Bytes moved or an answer came: the attempt has another stall bound.
+  void progress() {
+    std::lock_guard<std::mutex> lock(mutex);
+    deadline = std::chrono::steady_clock::now() + stallBound();
+  }
+
+  // A grace on top of the server's stall time-out, so that WinINet's own time-outs, which
+  // give the precise error, come first wherever they work.
+  std::chrono::milliseconds stallBound() const {
+    return server.stallTimeout + server.stallTimeout / 2 + std::chrono::milliseconds(250);
+  }
+
+  void dropSession() {
+    delete session;
+    session = nullptr;
+  }
+};
+
+void runAttempt(Attempt& attempt);
+
+}  // namespace
 
 FtpClient::FtpClient(FtpServer server) : server_(std::move(server)) {}
 
@@ -177,40 +227,110 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
                            std::string* error) {
   if (freshConnection) disconnect();
   *reused = session_ != nullptr;
+  auto attempt = std::make_shared<Attempt>();
+  attempt->server = server_;
+  attempt->request = request;
+  attempt->upload = std::string(request.upload);
+  attempt->request.upload = attempt->upload;
+  attempt->session = static_cast<Session*>(session_);
+  session_ = nullptr;
+  attempt->deadline = std::chrono::steady_clock::now() + server_.connectTimeout +
+                      attempt->stallBound();
+
+  std::thread worker([attempt] {
+    runAttempt(*attempt);
+    Session* leftOver = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(attempt->mutex);
+      attempt->done = true;
+      if (attempt->abandoned) std::swap(leftOver, attempt->session);
+    }
+    attempt->changed.notify_all();
+    delete leftOver;
+  });
+
+  std::unique_lock<std::mutex> lock(attempt->mutex);
+  while (!attempt->done && std::chrono::steady_clock::now() < attempt->deadline) {
+    attempt->changed.wait_until(lock, attempt->deadline);
+  }
+  if (!attempt->done) {
+    // Given up: the thread keeps the attempt and its connection until WinINet lets it go.
+    attempt->abandoned = true;
+    const bool transfer = request.kind != Request::Kind::kLogin &&
+                          request.kind != Request::Kind::kRemove;
+    lock.unlock();
+    worker.detach();
+    stalled_ = transfer;
+    unreachable_ = false;
+    if (error != nullptr) {
+      *error = (transfer ? "no data for " : "no answer for ") +
+               std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
+    }
+    return ERROR_INTERNET_TIMEOUT;
+  }
+  lock.unlock();
+  worker.join();
+
+  session_ = attempt->session;
+  request.received = std::move(attempt->request.received);
+  request.names = std::move(attempt->request.names);
+  request.tooLarge = attempt->request.tooLarge;
+  request.transferStarted = attempt->request.transferStarted;
+  const DWORD code = attempt->code;
+  stalled_ = code == ERROR_INTERNET_TIMEOUT && request.transferStarted;
+  unreachable_ = isUnreachable(code) || (code == ERROR_INTERNET_TIMEOUT && attempt->connecting);
+  if (code != 0 && error != nullptr) {
+    if (request.tooLarge) {
+      *error = "file larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
+    } else if (stalled_) {
+      *error = "no data for " + std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
+    } else {
+      *error = attempt->failure;
+    }
+  }
+  return static_cast<int>(code);
+}
+
+namespace {
+
+// Makes the attempt on the calling thread, connecting first when it has no connection.
+void runAttempt(Attempt& attempt) {
+  FtpClient::Request& request = attempt.request;
+  const FtpServer& server = attempt.server;
   DWORD code = 0;
-  bool connecting = false;
-  if (session_ == nullptr) {
+  if (attempt.session == nullptr) {
     auto session = std::make_unique<Session>();
     session->internet = InternetOpenW(L"Kestavo", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     if (session->internet != nullptr) {
-      setTimeout(session->internet, INTERNET_OPTION_CONNECT_TIMEOUT, server_.connectTimeout);
+      setTimeout(session->internet, INTERNET_OPTION_CONNECT_TIMEOUT, server.connectTimeout);
       for (DWORD option : {INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
                            INTERNET_OPTION_DATA_SEND_TIMEOUT, INTERNET_OPTION_DATA_RECEIVE_TIMEOUT}) {
-        setTimeout(session->internet, option, server_.stallTimeout);
+        setTimeout(session->internet, option, server.stallTimeout);
       }
       // No INTERNET_FLAG_PASSIVE: the server opens the data connection back to us.
       session->connection = InternetConnectW(
-          session->internet, toUtf16(server_.host).c_str(), static_cast<INTERNET_PORT>(server_.port),
-          toUtf16(server_.user).c_str(), toUtf16(server_.password).c_str(), INTERNET_SERVICE_FTP, 0, 0);
+          session->internet, toUtf16(server.host).c_str(), static_cast<INTERNET_PORT>(server.port),
+          toUtf16(server.user).c_str(), toUtf16(server.password).c_str(), INTERNET_SERVICE_FTP, 0, 0);
     }
     if (session->connection == nullptr) {
       code = GetLastError();
-      connecting = true;
+      attempt.connecting = true;
     } else {
-      session_ = session.release();
+      attempt.session = session.release();
+      attempt.progress();
     }
   }
 
   if (code == 0) {
-    HINTERNET connection = static_cast<Session*>(session_)->connection;
+    HINTERNET connection = attempt.session->connection;
     const std::wstring path = toUtf16(request.url);
     switch (request.kind) {
-      case Request::Kind::kLogin:
+      case FtpClient::Request::Kind::kLogin:
         break;
-      case Request::Kind::kRemove:
+      case FtpClient::Request::Kind::kRemove:
         if (!FtpDeleteFileW(connection, path.c_str())) code = GetLastError();
         break;
-      case Request::Kind::kList: {
+      case FtpClient::Request::Kind::kList: {
         WIN32_FIND_DATAW entry{};
         const std::wstring pattern = path + L"*";
         HINTERNET find = FtpFindFirstFileW(connection, pattern.c_str(), &entry,
@@ -222,6 +342,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
         }
         request.transferStarted = true;
         do {
+          attempt.progress();
           std::string name = win32::fromUtf16(entry.cFileName);
           if (!name.empty() && name != "." && name != "..") request.names.push_back(std::move(name));
         } while (InternetFindNextFileW(find, &entry));
@@ -229,9 +350,9 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
         InternetCloseHandle(find);
         break;
       }
-      case Request::Kind::kPut:
-      case Request::Kind::kGet: {
-        const bool put = request.kind == Request::Kind::kPut;
+      case FtpClient::Request::Kind::kPut:
+      case FtpClient::Request::Kind::kGet: {
+        const bool put = request.kind == FtpClient::Request::Kind::kPut;
         HINTERNET file = FtpOpenFileW(connection, path.c_str(), put ? GENERIC_WRITE : GENERIC_READ,
                                       FTP_TRANSFER_TYPE_BINARY | INTERNET_FLAG_RELOAD, 0);
         if (file == nullptr) {
@@ -249,6 +370,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
               code = GetLastError() != 0 ? GetLastError() : ERROR_INTERNET_CONNECTION_ABORTED;
             }
             sent += written;
+            attempt.progress();
           }
         } else {
           char buffer[16384];
@@ -259,12 +381,13 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
               break;
             }
             if (read == 0) break;
-            if (request.received.size() + read > kMaxDownloadBytes) {
+            if (request.received.size() + read > FtpClient::kMaxDownloadBytes) {
               request.tooLarge = true;
               code = ERROR_INTERNET_OPERATION_CANCELLED;
               break;
             }
             request.received.append(buffer, read);
+            attempt.progress();
           }
         }
         // Closing the file handle ends the data connection and reads the server's
@@ -275,22 +398,15 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
     }
   }
 
-  stalled_ = code == ERROR_INTERNET_TIMEOUT && request.transferStarted;
-  unreachable_ = isUnreachable(code) || (code == ERROR_INTERNET_TIMEOUT && connecting);
+  attempt.code = code;
   if (code != 0) {
-    if (error != nullptr) {
-      if (request.tooLarge) {
-        *error = "file larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
-      } else if (stalled_) {
-        *error = "no data for " + std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
-      } else {
-        *error = failureText(code);
-      }
-    }
+    // Read here: WinINet keeps the server's last answer per thread.
+    attempt.failure = failureText(code);
     // A connection that failed mid-command is in no state to be kept.
-    if (!connecting && !isUnreachable(code)) disconnect();
+    if (!attempt.connecting && !isUnreachable(code)) attempt.dropSession();
   }
-  return static_cast<int>(code);
 }
+
+}  // namespace
 
 }  // namespace kestavo::platform

@@ -7,10 +7,20 @@
 #include <string>
 #include <string_view>
 
+// mingw's C++ library formats with its own C99 printf (%zu and all), not with the
+// system's older one that the plain printf check stands for there.
+#ifdef __MINGW32__
+#define KESTAVO_PRINTF_CHECK(format_at, first_argument) \
+  __attribute__((format(gnu_printf, format_at, first_argument)))
+#else
+#define KESTAVO_PRINTF_CHECK(format_at, first_argument) \
+  __attribute__((format(printf, format_at, first_argument)))
+#endif
+
 namespace kestavo::platform {
 
 // printf into a string: cformat("%2.0f", 42.4) == "42".
-std::string cformat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string cformat(const char* format, ...) KESTAVO_PRINTF_CHECK(1, 2);
 
 std::string toLower(std::string_view text);
 std::string toUpper(std::string_view text);

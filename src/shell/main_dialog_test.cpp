@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files.h"
@@ -212,8 +214,11 @@ TEST_F(MainDialogTest, WithoutConfiguredPressFoldersTheDefaultFoldersAreUsedAndC
   EXPECT_EQ(used.PATH_INPUTPRESSPRESETDIR, dialog->mainWindow().PATH_INPUTPRESSPRESETDIR);
   EXPECT_TRUE(platform::directoryExists(used.PATH_INPUTPRESSDIR));
   EXPECT_TRUE(platform::directoryExists(used.PATH_INPUTPRESSPRESETDIR));
-  EXPECT_EQ(platform::resolvePath(used.PATH_INPUTPRESSDIR),
-            platform::resolvePath(temp.path() + "/Olvar/press7/DATA_PRESS_CONSOLE"));
+  // The same folder, whatever letter case the system shows it in.
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent(platform::resolvePath(used.PATH_INPUTPRESSDIR),
+                                          temp.path() + "/Olvar/press7/DATA_PRESS_CONSOLE", error))
+      << used.PATH_INPUTPRESSDIR << ": " << error.message();
   EXPECT_FALSE(platform::fileExists(old));
   EXPECT_TRUE(platform::fileExists(beside));
 }

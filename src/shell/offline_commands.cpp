@@ -123,9 +123,9 @@ void removeTree(const std::string& folder) {
 class Scratch {
  public:
   explicit Scratch(const std::string& templatesFolder) {
-    const std::optional<std::string> folder = platform::makeTemporaryFolder("kestavo-offline-");
-    if (!folder) return;
-    root = *folder;
+    const std::optional<std::string> made = platform::makeTemporaryFolder("kestavo-offline-");
+    if (!made) return;
+    root = *made;
     for (const char* folder : {"/Program", "/Data", "/Data/Log", "/Data/Temp", "/preset",
                                "/readback", "/press", "/commands"}) {
       platform::makeDirectory(root + folder);
