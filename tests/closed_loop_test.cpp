@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "running_installation.h"
 #include "wait_for.h"
 
@@ -83,6 +84,7 @@ TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
 
 // A console file's name is one name in the press folder, whatever characters it holds.
 TEST_F(ClosedLoop, APressFileNamedToClimbOutOfItsFolderReadsOnlyItself) {
+  if (!platform::namesMayHoldBackslashes()) GTEST_SKIP() << "no name holds a '\\' here";
   const std::string outside = docs + "/press1/outside/victim.CSV";
   Installation::writeText(outside, "0.0,1,2,3,4\r\nMAGENTA,70.0,0.0,0.0,0.0\r\n");
   startWithSyncDelay(0);

@@ -89,8 +89,10 @@ TEST_F(FtpTransfer, AServerKilledMidTransferGetsTheKeptJobOnceItIsBack) {
   server.stallTransfers(false);
   ASSERT_TRUE(server.start()) << server.errors();
 
-  ASSERT_TRUE(waitFor([&] { return onServer("in/job.xml"); }, 100s)) << logText();
-  EXPECT_EQ(Installation::readText(server.home() + "/in/job.xml"), kDemoJob);
+  // The server makes the file before the bytes arrive: the whole job is the sign.
+  ASSERT_TRUE(waitFor([&] { return Installation::readText(server.home() + "/in/job.xml") == kDemoJob; },
+                      100s))
+      << logText();
   EXPECT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
                       10s))
       << logText();

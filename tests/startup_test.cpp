@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "installation.h"
+#include "platform/files.h"
 #include "program_runner.h"
 
 namespace kestavo::tests {
@@ -109,6 +110,9 @@ TEST(StartUp, SecondCopyIsFoundWhateverEitherEnvironmentHolds) {
 }
 
 TEST(StartUp, WarnsInTheLogWhenOthersMayReadAPasswordInTheSettings) {
+  if (!platform::filePermissionsAreEnforced()) {
+    GTEST_SKIP() << "no permission bits on this system tell who may read a file";
+  }
   Installation installation;
   ASSERT_TRUE(installation.installed());
   installation.writeConfiguration(

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/files.h"
 #include "running_installation.h"
 #include "wait_for.h"
 
@@ -65,6 +67,8 @@ class SwitchBox : public RunningInstallation {
     std::istringstream in(Installation::readText(recording));
     Recorded line;
     while (in >> line.milliseconds && std::getline(in >> std::ws, line.command)) {
+      // The simulator writes its record as a text file of its system.
+      if (!line.command.empty() && line.command.back() == '\r') line.command.pop_back();
       lines.push_back(line);
     }
     return lines;
@@ -96,13 +100,13 @@ class SwitchBox : public RunningInstallation {
     return true;
   }
 
+  // In the program's own reading of file times: the C++ library's is whole seconds on
+  // some systems.
   long long statusWrittenMilliseconds() {
-    std::error_code error;
-    const auto written =
-        std::filesystem::last_write_time(commands + "/statusKestavo.xml", error);
-    if (error) return 0;
+    const std::optional<platform::FileInfo> status = platform::fileInfo(commands + "/statusKestavo.xml");
+    if (!status) return 0;
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::file_clock::to_sys(written).time_since_epoch())
+               status->writeTime.time_since_epoch())
         .count();
   }
 

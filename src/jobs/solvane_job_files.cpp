@@ -13,6 +13,12 @@ std::string solvaneCurrentJobFile(std::string_view documentsPath, std::string_vi
   static constexpr std::string_view kOwnFolder = "\\kestavo";
   for (std::size_t at = path.find(kOwnFolder); at != std::string::npos;
        at = path.find(kOwnFolder, at)) {
+    // Only a folder of that name: "\kestavo-test" is another folder and stays.
+    const std::size_t after = at + kOwnFolder.size();
+    if (after < path.size() && path[after] != '\\' && path[after] != '/') {
+      at = after;
+      continue;
+    }
     path.erase(at, kOwnFolder.size());
   }
   return path;

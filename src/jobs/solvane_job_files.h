@@ -13,7 +13,7 @@ struct SolvaneJobFiles {
 };
 
 // documentsPath + "\Olvar\" + installName + "\currentjob\" + fileName, lower-cased; a
-// path that then contains "kestavo" loses its "\kestavo", so that an installation kept
+// path that then contains "kestavo" loses its "\kestavo" folders, so that an installation kept
 // as Kestavo's own subfolder of Solvane's folder still finds Solvane's files.
 std::string solvaneCurrentJobFile(std::string_view documentsPath, std::string_view installName,
                                   std::string_view fileName);

@@ -23,6 +23,11 @@ TEST(SolvaneJobFilesTest, CurrentJobPathIsLowerCasedWithoutKestavoFolder) {
       // "kestavo" that is not a folder of its own after a backslash stays.
       {"/home/kestavo/docs", "press1",
        "/home/kestavo/docs\\olvar\\press1\\currentjob\\currentjob.xml"},
+      // Nor does a folder whose name only begins with it.
+      {"C:\\Temp\\Kestavo-test\\docs", "Press1",
+       "c:\\temp\\kestavo-test\\docs\\olvar\\press1\\currentjob\\currentjob.xml"},
+      {"C:\\Temp\\Kestavo\\docs", "Press1",
+       "c:\\temp\\docs\\olvar\\press1\\currentjob\\currentjob.xml"},
   };
   for (const PathCase& c : cases) {
     EXPECT_EQ(solvaneCurrentJobFile(c.documents, c.installName, "currentjob.xml"), c.currentJob)

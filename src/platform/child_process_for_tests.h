@@ -163,7 +163,17 @@ inline void drainPipe(HANDLE pipe, std::string& into) {
         read == 0) {
       return;
     }
+    // A Windows program's C runtime writes "\r\n" for each "\n" into a pipe; the tests
+    // read lines as the program wrote them. A "\r" that ended the last read may
+    // belong to a "\n" of this one.
+    const std::size_t from = into.empty() ? 0 : into.size() - 1;
     into.append(buffer, read);
+    std::size_t to = from;
+    for (std::size_t at = from; at < into.size(); ++at) {
+      if (into[at] == '\r' && at + 1 < into.size() && into[at + 1] == '\n') continue;
+      into[to++] = into[at];
+    }
+    into.resize(to);
   }
 }
 

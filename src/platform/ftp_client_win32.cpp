@@ -55,18 +55,27 @@ bool isUnreachable(DWORD code) {
          code == ERROR_INTERNET_INCORRECT_USER_NAME;
 }
 
+// The server's last answer on this thread's connection ("226 Transfer complete."), as
+// WinINet keeps it; empty when it keeps none.
+std::string lastServerAnswer() {
+  DWORD serverCode = 0;
+  wchar_t answer[1024] = {};
+  DWORD length = 1024;
+  if (!InternetGetLastResponseInfoW(&serverCode, answer, &length) || length == 0) return {};
+  std::string text = win32::fromUtf16(std::wstring_view(answer, std::min<DWORD>(length, 1023)));
+  // A multi-line answer ends with its final line, which holds the verdict.
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (const std::size_t line = text.find_last_of('\n'); line != std::string::npos) {
+    text.erase(0, line + 1);
+  }
+  return text;
+}
+
 // The system's text for a WinINet failure; for a refusal by the server, the server's own
 // answer, which WinINet keeps apart.
 std::string failureText(DWORD code) {
   if (code == ERROR_INTERNET_EXTENDED_ERROR) {
-    DWORD serverCode = 0;
-    wchar_t answer[1024] = {};
-    DWORD length = 1024;
-    if (InternetGetLastResponseInfoW(&serverCode, answer, &length) && length > 0) {
-      std::string text = win32::fromUtf16(std::wstring_view(answer, std::min<DWORD>(length, 1023)));
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-      return text;
-    }
+    if (std::string answer = lastServerAnswer(); !answer.empty()) return answer;
   }
   return win32::errorMessage(code, L"wininet.dll");
 }
@@ -393,6 +402,17 @@ void runAttempt(Attempt& attempt) {
         // Closing the file handle ends the data connection and reads the server's
         // verdict on the transfer.
         if (!InternetCloseHandle(file) && code == 0) code = GetLastError();
+        // A close that reports success is not yet the server's word: only a completion
+        // answer is. One still at "150" (announced, never finished) is a stalled
+        // transfer; wine's WinINet reports those as done.
+        if (code == 0) {
+          const std::string answer = lastServerAnswer();
+          if (answer.empty() || answer[0] == '1') {
+            code = ERROR_INTERNET_TIMEOUT;
+          } else if (answer[0] != '2') {
+            code = ERROR_INTERNET_EXTENDED_ERROR;
+          }
+        }
         break;
       }
     }

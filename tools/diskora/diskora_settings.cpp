@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 namespace diskora {
 namespace {
@@ -44,7 +45,9 @@ std::optional<std::string> entryValue(std::string_view text, std::string_view ke
 std::string localPath(std::string_view path, std::string_view base) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '\\', '/');
-  if (!out.empty() && out.front() != '/' && !base.empty()) out = std::string(base) + "/" + out;
+  // A path from a drive letter ("C:/...") stands on its own as one from "/" does.
+  const bool standsAlone = !out.empty() && (out.front() == '/' || std::filesystem::path(out).is_absolute());
+  if (!out.empty() && !standsAlone && !base.empty()) out = std::string(base) + "/" + out;
   return out;
 }
 
