@@ -151,13 +151,12 @@ TEST_F(FtpLinkTest, ATlsRequiringLinkSendsNothingToAServerWithoutTls) {
   // The reason is the system's (a server that refused TLS, or a system without FTP over
   // TLS); either way the log says that nothing went out.
   const std::string text = logText();
-  for (const char* line : {"ftp not connected:", "ftp upload failed:console.ppf: "}) {
-    const std::size_t at = text.find(line);
+  for (const char* start : {"ftp not connected:", "ftp upload failed:console.ppf: "}) {
+    const std::size_t at = text.find(start);
     ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("TLS"), std::string::npos) << text;
-    EXPECT_NE(text.substr(at, text.find('\n', at) - at).find("nothing was sent"),
-              std::string::npos)
-        << text;
+    const std::string line = text.substr(at, text.find('\n', at) - at);
+    EXPECT_NE(line.find("TLS"), std::string::npos) << text;
+    EXPECT_NE(line.find("nothing was sent"), std::string::npos) << text;
   }
 }
 

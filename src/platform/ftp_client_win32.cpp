@@ -63,12 +63,16 @@ std::string lastServerAnswer() {
   DWORD length = 1024;
   if (!InternetGetLastResponseInfoW(&serverCode, answer, &length) || length == 0) return {};
   std::string text = win32::fromUtf16(std::wstring_view(answer, std::min<DWORD>(length, 1023)));
-  // A multi-line answer ends with its final line, which holds the verdict.
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (const std::size_t line = text.find_last_of('\n'); line != std::string::npos) {
-    text.erase(0, line + 1);
-  }
   return text;
+}
+
+// The first digit of an answer's final line, which holds the verdict of a multi-line
+// answer; '\0' for no answer.
+char verdictOf(const std::string& answer) {
+  if (answer.empty()) return '\0';
+  const std::size_t line = answer.find_last_of('\n');
+  return line == std::string::npos ? answer[0] : answer[line + 1];
 }
 
 // The system's text for a WinINet failure; for a refusal by the server, the server's own
@@ -262,39 +266,39 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   while (!attempt->done && std::chrono::steady_clock::now() < attempt->deadline) {
     attempt->changed.wait_until(lock, attempt->deadline);
   }
+  DWORD code = ERROR_INTERNET_TIMEOUT;
+  bool connecting = false;
+  std::string failure = "no answer for " + std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
   if (!attempt->done) {
     // Given up: the thread keeps the attempt and its connection until WinINet lets it go.
+    // A transfer given up is a stalled one.
     attempt->abandoned = true;
-    const bool transfer = request.kind != Request::Kind::kLogin &&
-                          request.kind != Request::Kind::kRemove;
     lock.unlock();
     worker.detach();
-    stalled_ = transfer;
-    unreachable_ = false;
-    if (error != nullptr) {
-      *error = (transfer ? "no data for " : "no answer for ") +
-               std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
-    }
-    return ERROR_INTERNET_TIMEOUT;
+    request.transferStarted = request.kind != Request::Kind::kLogin &&
+                              request.kind != Request::Kind::kRemove;
+  } else {
+    lock.unlock();
+    worker.join();
+    session_ = attempt->session;
+    request.received = std::move(attempt->request.received);
+    request.names = std::move(attempt->request.names);
+    request.tooLarge = attempt->request.tooLarge;
+    request.transferStarted = attempt->request.transferStarted;
+    code = attempt->code;
+    connecting = attempt->connecting;
+    failure = std::move(attempt->failure);
   }
-  lock.unlock();
-  worker.join();
 
-  session_ = attempt->session;
-  request.received = std::move(attempt->request.received);
-  request.names = std::move(attempt->request.names);
-  request.tooLarge = attempt->request.tooLarge;
-  request.transferStarted = attempt->request.transferStarted;
-  const DWORD code = attempt->code;
   stalled_ = code == ERROR_INTERNET_TIMEOUT && request.transferStarted;
-  unreachable_ = isUnreachable(code) || (code == ERROR_INTERNET_TIMEOUT && attempt->connecting);
+  unreachable_ = isUnreachable(code) || (code == ERROR_INTERNET_TIMEOUT && connecting);
   if (code != 0 && error != nullptr) {
     if (request.tooLarge) {
       *error = "file larger than " + std::to_string(kMaxDownloadBytes) + " bytes";
     } else if (stalled_) {
       *error = "no data for " + std::to_string(wholeSeconds(server_.stallTimeout)) + " s";
     } else {
-      *error = attempt->failure;
+      *error = failure;
     }
   }
   return static_cast<int>(code);
@@ -406,10 +410,10 @@ void runAttempt(Attempt& attempt) {
         // answer is. One still at "150" (announced, never finished) is a stalled
         // transfer; wine's WinINet reports those as done.
         if (code == 0) {
-          const std::string answer = lastServerAnswer();
-          if (answer.empty() || answer[0] == '1') {
+          const char verdict = verdictOf(lastServerAnswer());
+          if (verdict == '\0' || verdict == '1') {
             code = ERROR_INTERNET_TIMEOUT;
-          } else if (answer[0] != '2') {
+          } else if (verdict != '2') {
             code = ERROR_INTERNET_EXTENDED_ERROR;
           }
         }

@@ -46,8 +46,9 @@ std::string localPath(std::string_view path, std::string_view base) {
   std::string out(path);
   std::replace(out.begin(), out.end(), '\\', '/');
   // A path from a drive letter ("C:/...") stands on its own as one from "/" does.
-  const bool standsAlone = !out.empty() && (out.front() == '/' || std::filesystem::path(out).is_absolute());
-  if (!out.empty() && !standsAlone && !base.empty()) out = std::string(base) + "/" + out;
+  if (!out.empty() && !std::filesystem::path(out).has_root_directory() && !base.empty()) {
+    out = std::string(base) + "/" + out;
+  }
   return out;
 }
 
