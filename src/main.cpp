@@ -1,4 +1,5 @@
 // The kestavo executable: the connector between Solvane and the press console.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -6,8 +7,10 @@
 
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/desktop.h"
 #include "platform/event_loop.h"
 #include "platform/program_location.h"
+#include "platform/tray_icon.h"
 #include "shell/kestavo_app.h"
 #include "shell/offline_commands.h"
 #include "shell/state_observer.h"
@@ -20,7 +23,7 @@ void printHelp() {
       "%s\n"
       "Connects the Solvane ink-zone presetting system with the ink console of a press.\n"
       "\n"
-      "Usage: kestavo [--log-to-stderr] [--version | --help]\n"
+      "Usage: kestavo [--console] [--log-to-stderr] [--version | --help]\n"
       "       kestavo convert --format NAME [--units N] [--keys K] JOB.xml [JOB.xml ...]\n"
       "                       OUTFOLDER\n"
       "       kestavo readback --format NAME [--units N] [--keys K] CONSOLEFILE OUT.xml\n"
@@ -31,6 +34,9 @@ void printHelp() {
       "(OPERATOR_PAGE_PORT in Kestavo.cfg, 8087 unless set, 0 for none) and prints its\n"
       "address with the run's access token once it listens.\n"
       "\n"
+      "  --console        on Windows: run in a console window and print there, instead of\n"
+      "                   showing the icon in the notification area (a terminal program\n"
+      "                   always prints, so elsewhere this changes nothing)\n"
       "  --log-to-stderr  also write every log line to standard error (the default\n"
       "                   when systemd runs the program, so journalctl shows it)\n"
       "  --version        print the program's title and version and exit\n"
@@ -57,8 +63,17 @@ std::string installedTemplatesFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kestavo::platform::useUtf8Console();
   const std::vector<std::string> arguments = kestavo::platform::commandLineArguments(argc, argv);
+  // Started without arguments where there is a notification area, the program shows its
+  // icon there; started with any (--console, --help, the offline commands) it prints to
+  // the console it came from, or to a window of its own for --console.
+  const bool iconMode = kestavo::platform::hasNotificationArea() && arguments.empty();
+  if (!iconMode) {
+    const bool console =
+        std::find(arguments.begin(), arguments.end(), "--console") != arguments.end();
+    kestavo::platform::useConsole(console);
+  }
+  kestavo::platform::useUtf8Console();
   if (kestavo::shell::isOfflineCommand(arguments)) {
     return kestavo::shell::runOfflineCommand(arguments, installedTemplatesFolder(), stdout,
                                              stderr);
@@ -66,6 +81,7 @@ int main(int argc, char** argv) {
   // systemd sets JOURNAL_STREAM for a service whose output goes to the journal.
   bool logToStderr = std::getenv("JOURNAL_STREAM") != nullptr;
   for (const std::string& argument : arguments) {
+    if (argument == "--console") continue;
     if (argument == "--log-to-stderr") {
       logToStderr = true;
       continue;
@@ -84,6 +100,12 @@ int main(int argc, char** argv) {
   // Before any thread exists, so that every thread inherits the mask and only the
   // signal thread of the main loop ever sees these signals.
   kestavo::platform::blockQuitSignals();
+  if (iconMode) {
+    kestavo::shell::QuietObserver observer;
+    kestavo::shell::KestavoApp app(kestavo::platform::RealClock::instance(), observer);
+    app.showInNotificationArea();
+    return app.run();
+  }
   std::printf("%s\n", kestavo::shell::kTitleText);
   std::fflush(stdout);
   kestavo::shell::PrintingObserver observer;

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/temporary_folder.h"
 #include "program_runner.h"
@@ -40,6 +41,9 @@ class Installation {
 
   bool installed() const { return installed_; }
   std::string program() const { return executableName(prefix_ + "/Kestavo/kestavo"); }
+  // What the tests start the program with: the console run, which prints the lines they
+  // read (on Windows the program otherwise shows its notification-area icon instead).
+  static std::vector<std::string> runArguments() { return {"--console"}; }
   std::string programFolder() const { return prefix_ + "/Kestavo"; }
   const std::string& root() const { return root_; }
   const std::string& documents() const { return documents_; }

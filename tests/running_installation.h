@@ -90,8 +90,8 @@ class RunningInstallation : public ::testing::Test {
     installation.writeConfiguration(all);
     std::map<std::string, std::string> variables = installation.environment();
     variables.insert(environment.begin(), environment.end());
-    program = std::make_unique<ProgramRunner>(installation.program(),
-                                              installation.programFolder(), variables);
+    program = std::make_unique<ProgramRunner>(installation.program(), installation.programFolder(),
+                                              variables, installation.runArguments());
     ASSERT_TRUE(program->start());
     ASSERT_TRUE(program->waitForOutput("state: Running")) << program->errors();
   }

@@ -25,7 +25,7 @@ TEST(StartUp, RunsLogsItsStartAndEndsCleanlyOnSigterm) {
   installation.writeConfiguration({{"LOG_ENABLED", "on"}, {"AUTOSTART", "1"}});
 
   ProgramRunner program(installation.program(), installation.programFolder(),
-                        installation.environment());
+                        installation.environment(), installation.runArguments());
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.waitForOutput("state: Running")) << program.errors();
   program.askToQuit();
@@ -44,7 +44,7 @@ TEST(StartUp, WithoutAutostartItWaitsStopped) {
   Installation installation;
   ASSERT_TRUE(installation.installed());
   ProgramRunner program(installation.program(), installation.programFolder(),
-                        installation.environment());
+                        installation.environment(), installation.runArguments());
   ASSERT_TRUE(program.start());
   EXPECT_TRUE(program.waitForOutput("state: Stopped")) << program.errors();
   program.interrupt();
@@ -57,12 +57,12 @@ TEST(StartUp, SecondCopyOfTheSameInstallationLeavesWithItsMessage) {
   Installation installation;
   ASSERT_TRUE(installation.installed());
   ProgramRunner first(installation.program(), installation.programFolder(),
-                      installation.environment());
+                      installation.environment(), installation.runArguments());
   ASSERT_TRUE(first.start());
   ASSERT_TRUE(first.waitForOutput("state: "));
 
   ProgramRunner second(installation.program(), installation.programFolder(),
-                       installation.environment());
+                       installation.environment(), installation.runArguments());
   ASSERT_TRUE(second.start());
   EXPECT_EQ(second.waitForExit(), 0);
   EXPECT_NE(second.errors().find("This application is already active!"), std::string::npos);
@@ -72,7 +72,8 @@ TEST(StartUp, SecondCopyOfTheSameInstallationLeavesWithItsMessage) {
   ASSERT_TRUE(other.installed());
   auto environment = other.environment();
   environment["XDG_RUNTIME_DIR"] = installation.root();
-  ProgramRunner third(other.program(), other.programFolder(), environment);
+  ProgramRunner third(other.program(), other.programFolder(), environment,
+                      installation.runArguments());
   ASSERT_TRUE(third.start());
   EXPECT_TRUE(third.waitForOutput("state: ")) << third.errors();
   third.askToQuit();
@@ -92,12 +93,12 @@ TEST(StartUp, SecondCopyIsFoundWhateverEitherEnvironmentHolds) {
   auto environment = installation.environment();
   environment["XDG_RUNTIME_DIR"] = runtime;
   environment["TMPDIR"] = runtime;
-  ProgramRunner first(installation.program(), installation.programFolder(), environment);
+  ProgramRunner first(installation.program(), installation.programFolder(), environment, installation.runArguments());
   ASSERT_TRUE(first.start());
   ASSERT_TRUE(first.waitForOutput("state: ")) << first.errors();
 
   ProgramRunner second(installation.program(), installation.programFolder(),
-                       installation.environment());
+                       installation.environment(), installation.runArguments());
   second.unsetVariable("XDG_RUNTIME_DIR");
   second.unsetVariable("TMPDIR");
   ASSERT_TRUE(second.start());
@@ -120,7 +121,7 @@ TEST(StartUp, WarnsInTheLogWhenOthersMayReadAPasswordInTheSettings) {
   std::filesystem::permissions(installation.appData() + "/Kestavo.cfg",
                                std::filesystem::perms(0644));
   ProgramRunner program(installation.program(), installation.programFolder(),
-                        installation.environment());
+                        installation.environment(), installation.runArguments());
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.waitForOutput("state: ")) << program.errors();
   program.askToQuit();
@@ -139,7 +140,7 @@ TEST(StartUp, UnknownPressFormatIsRefused) {
   ASSERT_TRUE(installation.installed());
   installation.writeConfiguration({{"PRESS_FORMAT", "Heidelberg CP3000"}});
   ProgramRunner program(installation.program(), installation.programFolder(),
-                        installation.environment());
+                        installation.environment(), installation.runArguments());
   ASSERT_TRUE(program.start());
   EXPECT_EQ(program.waitForExit(), 1);
   EXPECT_NE(program.errors().find("Unknown press format!"), std::string::npos);
@@ -164,7 +165,7 @@ TEST(StartUp, VersionCheckRefusesMissingOrOldOsInfo) {
       std::filesystem::copy_file(standIns + c.replacement + "/" + libraryName("OSInfo"), library);
     }
     ProgramRunner program(installation.program(), installation.programFolder(),
-                          installation.environment());
+                          installation.environment(), installation.runArguments());
     ASSERT_TRUE(program.start());
     if (c.exitStatus == 0) {
       EXPECT_TRUE(program.waitForOutput("state: ")) << c.replacement;

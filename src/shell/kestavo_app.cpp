@@ -6,10 +6,13 @@
 #include "platform/documents_folder.h"
 #include "platform/dynamic_library.h"
 #include "platform/files.h"
+#include "platform/tray_icon.h"
+#include "shell/first_run.h"
 #include "shell/main_dialog.h"
 #include "shell/operator_page.h"
 #include "shell/state_observer.h"
 #include "shell/title.h"
+#include "shell/tray_presence.h"
 
 namespace kestavo::shell {
 
@@ -25,7 +28,8 @@ using VersionFunction = unsigned (*)();
 KestavoApp::KestavoApp(platform::Clock& clock, StateObserver& observer, std::FILE* messages)
     : clock_(clock), observer_(observer), messages_(messages) {}
 
-void KestavoApp::message(const std::string& text) {
+void KestavoApp::message(const std::string& text, platform::MessageWait wait) {
+  if (iconMode_ && platform::showMessageBox(kTitleText, text, wait)) return;
   std::fprintf(messages_, "%s\n", text.c_str());
   std::fflush(messages_);
 }
@@ -79,11 +83,36 @@ int KestavoApp::run() {
   MainDialog dialog(folders_, configuration_, clock_, shown);
   dialog.activityLog().setMirrorStream(logMirror_);
   dialog.start();
+  const std::string notice = firstRunNotice(folders_, dialog.configuration());
+  if (!notice.empty()) {
+    dialog.activityLog().writeLine(notice);
+    message(notice, platform::MessageWait::kNo);
+  }
   {
-    // Served while the loop runs; ended before the dialog, whose loop its requests use.
-    const std::unique_ptr<OperatorPage> page =
-        OperatorPage::start(dialog, shown, pageOutput_, messages_);
+    // The page and the icon serve while the loop runs and end before the dialog, whose
+    // loop their requests use.
+    OperatorRunOfDialog operatorRun(dialog, shown);
+    std::unique_ptr<OperatorPage> page =
+        OperatorPage::start(dialog, operatorRun, iconMode_ ? nullptr : pageOutput_, messages_);
+    std::unique_ptr<TrayPresence> presence;
+    std::unique_ptr<platform::TrayIcon> icon;
+    if (iconMode_) {
+      presence = std::make_unique<TrayPresence>(operatorRun, installNameFrom(folders_.appPath),
+                                                page ? page->address() : std::string(),
+                                                &platform::openInBrowser);
+      icon = platform::makeTrayIcon(
+          folders_.appPath,
+          {[&presence](platform::TrayCommand command) { presence->command(command); },
+           [&presence] { presence->refresh(); }});
+      if (icon == nullptr) dialog.activityLog().writeLine("notification-area icon not shown");
+      presence->showOn(icon.get());
+    }
     dialog.run();
+    // A menu entry chosen now gives up at once rather than wait for the ended loop.
+    operatorRun.end();
+    icon.reset();
+    presence.reset();
+    page.reset();
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/instance_lock.h"
 #include "shell/working_folders.h"
 
@@ -22,8 +23,12 @@ class KestavoApp {
 
   // Every log line of the run is also written to `stream` (null: none), for a journal.
   void mirrorLogTo(std::FILE* stream) { logMirror_ = stream; }
-  // Where the operator page's address is printed (standard output unless set).
+  // Where the operator page's address is printed (standard output unless set; null:
+  // nowhere).
   void printPageAddressTo(std::FILE* stream) { pageOutput_ = stream; }
+  // Runs as the Windows icon program: the state in the notification area, start-up
+  // messages in message boxes rather than on `messages`.
+  void showInNotificationArea() { iconMode_ = true; }
 
   // Runs the whole program; answers the process exit status: 0 after Quit or when
   // another copy of the installation runs, 1 when start-up is refused.
@@ -36,13 +41,16 @@ class KestavoApp {
   config::Configuration& configuration() { return configuration_; }
 
  private:
-  void message(const std::string& text);
+  // A start-up message: a box in the icon mode (waiting for OK when `wait` says so),
+  // else a line on `messages`.
+  void message(const std::string& text, platform::MessageWait wait = platform::MessageWait::kUntilClosed);
 
   platform::Clock& clock_;
   StateObserver& observer_;
   std::FILE* messages_;
   std::FILE* logMirror_ = nullptr;
   std::FILE* pageOutput_ = stdout;
+  bool iconMode_ = false;
   WorkingFolders folders_;
   config::Configuration configuration_;
   platform::InstanceLock instanceLock_;

@@ -202,17 +202,18 @@ void OperatorRunOfDialog::end() {
   dialog_.loop().wakeSenders();
 }
 
-OperatorPage::OperatorPage(MainDialog& dialog, const RememberingObserver& shown, std::string token,
-                           int port)
-    : run_(dialog, shown), handlers_(std::move(token), port, run_), server_(handlers_) {}
+OperatorPage::OperatorPage(OperatorRunOfDialog& run, std::string token, int port)
+    : run_(run),
+      address_(platform::cformat("http://127.0.0.1:%d/?token=%s", port, token.c_str())),
+      handlers_(std::move(token), port, run_),
+      server_(handlers_) {}
 
 OperatorPage::~OperatorPage() {
   run_.end();
   server_.stop();
 }
 
-std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
-                                                  const RememberingObserver& shown,
+std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog, OperatorRunOfDialog& run,
                                                   std::FILE* out, std::FILE* messages) {
   const int port = dialog.configuration().OPERATOR_PAGE_PORT;
   platform::FileSystem& files = platform::realFileSystem();
@@ -231,19 +232,20 @@ std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog,
   if (port < 0 || port > 65535) return refuse(platform::cformat("operator page port %d is not a port", port));
   const std::string token = web::randomToken();
   if (token.empty()) return refuse("operator page off: no random token");
-  std::unique_ptr<OperatorPage> page(new OperatorPage(dialog, shown, token, port));
+  std::unique_ptr<OperatorPage> page(new OperatorPage(run, token, port));
   if (!page->server_.start(port)) {
     return refuse(platform::cformat("operator page off: 127.0.0.1:%d cannot be used", port));
   }
   if (!web::writeTokenFile(files, dialog.folders().appDataPath, token)) {
     log.writeLine("operator page token not written:" + std::to_string(files.lastError()));
   }
+  if (out == nullptr) return page;
   if (platform::isJournalStream(out)) {
     // The journal is kept and readable by more people than the token file: name the file.
     std::fprintf(out, "operator page: http://127.0.0.1:%d/ (access token in %s)\n", port,
                  tokenFile.c_str());
   } else {
-    std::fprintf(out, "operator page: http://127.0.0.1:%d/?token=%s\n", port, token.c_str());
+    std::fprintf(out, "operator page: %s\n", page->address().c_str());
   }
   std::fflush(out);
   return page;

@@ -70,18 +70,23 @@ class OperatorPage {
  public:
   // With OPERATOR_PAGE_PORT not 0: makes the access token, writes it to the data folder
   // (owner only), binds 127.0.0.1:port and prints "operator page: http://127.0.0.1:<port>/
-  // ?token=<token>" once on `out`. Null when the page is off or cannot be served (said
-  // in the log and on `messages`).
-  static std::unique_ptr<OperatorPage> start(MainDialog& dialog, const RememberingObserver& shown,
+  // ?token=<token>" once on `out` (null: nowhere). Null when the page is off or cannot be
+  // served (said in the log and on `messages`). `run` outlives the page.
+  static std::unique_ptr<OperatorPage> start(MainDialog& dialog, OperatorRunOfDialog& run,
                                              std::FILE* out, std::FILE* messages);
 
-  // Ends serving within moments whatever the clients do, also on the loop thread.
+  // Ends serving within moments whatever the clients do, also on the loop thread; ends
+  // `run` first, so that no request waits for the loop.
   ~OperatorPage();
 
- private:
-  OperatorPage(MainDialog& dialog, const RememberingObserver& shown, std::string token, int port);
+  // "http://127.0.0.1:<port>/?token=<token>": what opens the page.
+  const std::string& address() const { return address_; }
 
-  OperatorRunOfDialog run_;
+ private:
+  OperatorPage(OperatorRunOfDialog& run, std::string token, int port);
+
+  OperatorRunOfDialog& run_;
+  std::string address_;
   web::OperatorHandlers handlers_;
   web::OperatorServer server_;
 };

@@ -205,8 +205,9 @@ TEST_F(OperatorPageTest, PortZeroSwitchesThePageOffAndRemovesAnOldToken) {
                                   "0123456789abcdef0123456789abcdef"));
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
+  OperatorRunOfDialog run(dialog, shown);
   std::FILE* out = std::tmpfile();
-  EXPECT_EQ(OperatorPage::start(dialog, shown, out, out), nullptr);
+  EXPECT_EQ(OperatorPage::start(dialog, run, out, out), nullptr);
   EXPECT_EQ(wholeStream(out), "");
   EXPECT_FALSE(platform::fileExists(folders.appDataPath + "/operator-page.token"));
   std::fclose(out);
@@ -216,6 +217,7 @@ TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
   ASSERT_TRUE(pageOnAFreePort());
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
+  OperatorRunOfDialog run(dialog, shown);
   std::FILE* out = std::tmpfile();
   const std::optional<std::string> stream = platform::journalStreamNameForTests(out);
   if (!stream) {
@@ -225,7 +227,7 @@ TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
   std::unique_ptr<OperatorPage> page;
   {
     platform::EnvironmentVariableForTests journal("JOURNAL_STREAM", stream->c_str());
-    page = OperatorPage::start(dialog, shown, out, out);
+    page = OperatorPage::start(dialog, run, out, out);
   }
   ASSERT_NE(page, nullptr);
   runLoop(dialog);
@@ -244,8 +246,9 @@ TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
   ASSERT_TRUE(pageOnAFreePort());
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
+  OperatorRunOfDialog run(dialog, shown);
   std::FILE* out = std::tmpfile();
-  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, shown, out, out);
+  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, run, out, out);
   ASSERT_NE(page, nullptr);
   runLoop(dialog);
 
@@ -284,8 +287,9 @@ TEST_F(OperatorPageTest, EndingThePageOnTheLoopDoesNotWaitForARequestThatWaitsFo
   ASSERT_TRUE(pageOnAFreePort());
   MainDialog dialog(folders, configuration, clock, shown);
   dialog.start();
+  OperatorRunOfDialog run(dialog, shown);
   std::FILE* out = std::tmpfile();
-  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, shown, out, out);
+  std::unique_ptr<OperatorPage> page = OperatorPage::start(dialog, run, out, out);
   ASSERT_NE(page, nullptr);
   const std::string printed = wholeStream(out);
   std::fclose(out);

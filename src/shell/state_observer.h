@@ -37,6 +37,14 @@ class PrintingObserver : public StateObserver {
   std::mutex mutex_;
 };
 
+// Passes nothing on: for the icon program, which has no console and whose icon reads
+// the remembered texts itself.
+class QuietObserver : public StateObserver {
+ public:
+  void statusText(std::string_view) override {}
+  void connectionText(std::string_view) override {}
+};
+
 // Remembers the last texts for whoever asks later (the operator page) and passes every
 // change on to `next`.
 class RememberingObserver : public StateObserver {

@@ -1,0 +1,331 @@
+#!/usr/bin/python3
+"""The Windows installer and the icon program, under wine on a virtual X display.
+
+In a wine prefix of its own (so that the installer meets a fresh "PC"), with Xvfb as the
+screen:
+  1. installs two presses silently (/S /NAME=Press1 /LOGONSTART, /S /NAME=Press2) and
+     checks the layout, the Start-menu entries and the log-on start, and that a name the
+     program could not use is refused;
+  2. starts the installed kestavo.exe as the Start-menu entry does (no arguments, in its
+     Kestavo folder: the notification-area icon program) against a prepared documents
+     folder, drops a job and waits for the Hamada console file and the status file;
+  3. drives the icon's menu through the commands a click sends (tray-menu.exe): Stop and
+     Start change the state that the operator page shows, the menu opened on the screen
+     is kept as a screenshot, Quit ends the program;
+  4. uninstalls Press1 silently: its program files go, Press2 stays, and Kestavo.cfg and
+     the log folder stay.
+
+Run by Debian's python (python3-pil takes the screenshot):
+    /usr/bin/python3 tests/windows_installer_test.py --build-dir build-windows
+The screenshot of the menu lands in <build>/test-output/tray-menu.png.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.request
+
+DEADLINE_SECONDS = 60
+CONSOLE_FILE = "sendtarnconnect.CSV"
+JOB = """<?xml version='1.0' encoding='utf-8'?>
+<JDF DescriptiveName="Installer job" Status="Ready">
+ <ResourcePool>
+  <InkZoneProfile>
+   <InkZoneProfile Side="Front">
+    <InkZoneProfile Separation="Cyan" ZoneSettingsX="0.10 0.25 0.40 0.30" mr:InkSweep="35"/>
+    <InkZoneProfile Separation="Black" ZoneSettingsX="0.50 0.60 0.20 0" mr:InkSweep="40"/>
+   </InkZoneProfile>
+  </InkZoneProfile>
+ </ResourcePool>
+</JDF>
+"""
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_until(condition, what, deadline=DEADLINE_SECONDS):
+    end = time.monotonic() + deadline
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise TestFailure("gave up waiting for " + what)
+        time.sleep(0.3)
+
+
+def write_text(path, text, newline="\n"):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline=newline) as out:
+        out.write(text)
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="latin-1") as text:
+            return text.read()
+    except OSError:
+        return ""
+
+
+def free_port():
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class WinePc:
+    """A wine prefix of its own with an Xvfb screen: a fresh press-room PC."""
+
+    def __init__(self, root):
+        self.prefix = os.path.join(root, "prefix")
+        self.screen = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp"],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        number = self.screen.stdout.readline().strip()
+        check(number.isdigit(), "Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ)
+        self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "DISPLAY": self.display,
+                         "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        self.env.pop("JOURNAL_STREAM", None)
+        self.run(["wineboot", "-i"], timeout=300)
+
+    def drive_c(self, *parts):
+        return os.path.join(self.prefix, "drive_c", *parts)
+
+    def run(self, command, timeout=DEADLINE_SECONDS, cwd=None):
+        """Runs a wine command to its end; answers its exit code."""
+        try:
+            return subprocess.run(command, env=self.env, cwd=cwd, timeout=timeout,
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode
+        except subprocess.TimeoutExpired:
+            raise TestFailure("%s did not end within %d s" % (" ".join(command), timeout))
+
+    def wait_for_programs(self, timeout=DEADLINE_SECONDS):
+        """Waits until every program of the prefix has ended (a silent uninstaller runs on
+        from a copy of itself after the command returns)."""
+        self.run(["wineserver", "-w"], timeout=timeout)
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        self.screen.terminate()
+        self.screen.wait()
+
+
+class PressDocuments:
+    """Solvane's folders and settings for the press "press1" in a documents folder."""
+
+    def __init__(self, root, port):
+        self.root = os.path.join(root, "Documents")
+        install_data = os.path.join(self.root, "Olvar", "press1")
+        self.data = os.path.join(install_data, "Kestavo")
+        self.preset = os.path.join(self.root, "press1", "xml", "preset")
+        self.console = os.path.join(self.root, "press1", "console")
+        self.status = os.path.join(self.root, "commands", "statusKestavo.xml")
+        self.port = port
+        for folder in (os.path.join(self.data, "Log"), self.preset, self.console,
+                       os.path.join(self.root, "press1", "xml", "keyout"),
+                       os.path.join(self.root, "press1", "xml", "keyin"),
+                       os.path.join(self.root, "commands")):
+            os.makedirs(folder, exist_ok=True)
+        write_text(os.path.join(install_data, "config.cfg"),
+                   "KSV PRESET PATH=\\press1\\xml\\preset$;KSV INPUT PATH=\\press1\\xml\\keyin$;"
+                   "KSV OUTPUT PATH=\\press1\\xml\\keyout$;KSV COMMAND PATH=\\commands$;")
+        write_text(os.path.join(install_data, "pressconnection.xml"),
+                   "<Press>\n  <Units>2</Units>\n  <Keys>4</Keys>\n  <Kestavo>\n"
+                   "    <PressConsoleTransferPath>\\press1\\console</PressConsoleTransferPath>\n"
+                   "  </Kestavo>\n</Press>\n")
+        settings = (("PRESS_FORMAT", "Hamada"), ("AUTOSTART", "1"), ("LOG_ENABLED", "ON"),
+                    ("OPERATOR_PAGE_PORT", str(port)))
+        write_text(os.path.join(self.data, "Kestavo.cfg"),
+                   "<table>\r\n" + "".join("\t<%s>%s</%s>\r\n" % (key, value, key)
+                                           for key, value in settings) + "</table>",
+                   newline="")
+
+    def windows_path(self):
+        return "Z:" + self.root
+
+    def drop_job(self):
+        staging = os.path.join(os.path.dirname(self.preset), "job.xml.part")
+        write_text(staging, JOB)
+        os.replace(staging, os.path.join(self.preset, "job.xml"))
+
+    def log_text(self):
+        folder = os.path.join(self.data, "Log")
+        return "".join(read_text(os.path.join(folder, name))
+                       for name in sorted(os.listdir(folder)) if name.endswith(".log"))
+
+    def shown_state(self):
+        """The state on the operator page ("Running", "Stopped"), or None while it cannot
+        be asked."""
+        token = read_text(os.path.join(self.data, "operator-page.token")).strip()
+        if not token:
+            return None
+        request = urllib.request.Request("http://127.0.0.1:%d/" % self.port)
+        request.add_header("Cookie", "kestavo_token_%d=%s" % (self.port, token))
+        try:
+            with urllib.request.urlopen(request, timeout=5) as answer:
+                body = answer.read().decode("utf-8", "replace")
+        except OSError:
+            return None
+        for state in ("Running", "Stopped"):
+            if '<td id="state">%s</td>' % state in body:
+                return state
+        return None
+
+
+def installed_files(pc, name):
+    folder = pc.drive_c("Olvar", name)
+    return {os.path.relpath(os.path.join(base, file), folder)
+            for base, _, files in os.walk(folder) for file in files}
+
+
+def start_menu(pc):
+    found = glob.glob(pc.drive_c("users", "*", "AppData", "Roaming", "Microsoft", "Windows",
+                                 "Start Menu", "Programs"))
+    check(len(found) == 1, "no Start menu in the prefix: %r" % found)
+    return found[0]
+
+
+def check_installations(pc, setup):
+    check(pc.run(["wine", setup, "/S", "/NAME=Press1", "/LOGONSTART", r"/D=C:\Olvar"],
+                 timeout=180) == 0, "the silent install of Press1 failed")
+    check(pc.run(["wine", setup, "/S", "/NAME=Press2", r"/D=C:\Olvar"], timeout=180) == 0,
+          "the silent install of Press2 failed")
+    for name in ("Press1", "Press2"):
+        files = installed_files(pc, name)
+        for needed in ("Kestavo/kestavo.exe", "Kestavo/OSInfo.dll", "Kestavo/tray-menu.exe",
+                       "Kestavo/card-sim.exe", "Kestavo/uninstall.exe"):
+            check(needed in files, "%s lacks %s: %s" % (name, needed, sorted(files)))
+        check(any(f.startswith("Templates/") for f in files), name + " has no Templates folder")
+    menu = start_menu(pc)
+    for entry in ("Kestavo Press1.lnk", "Kestavo Press1 (console).lnk", "Kestavo Press2.lnk"):
+        check(os.path.isfile(os.path.join(menu, "Kestavo", entry)), "no Start-menu entry " + entry)
+    startup = os.path.join(menu, "Startup")
+    check(os.path.isfile(os.path.join(startup, "Kestavo Press1.lnk")), "Press1 does not start at log-on")
+    check(not os.path.exists(os.path.join(startup, "Kestavo Press2.lnk")),
+          "Press2 starts at log-on without /LOGONSTART")
+    # The program takes the word out of its folder path to find its press's name.
+    check(pc.run(["wine", setup, "/S", "/NAME=KestavoPress", r"/D=C:\Olvar"], timeout=180) == 2,
+          "a name holding 'Kestavo' was not refused")
+    check(not os.path.exists(pc.drive_c("Olvar", "KestavoPress")),
+          "the refused installation was laid out")
+
+
+def tray_menu(pc, request):
+    folder = r"C:\Olvar\Press1\Kestavo"
+    return pc.run(["wine", folder + r"\tray-menu.exe", "--installation", folder, request])
+
+
+def take_screenshot(pc, path):
+    from PIL import ImageGrab
+    ImageGrab.grab(xdisplay=pc.display).save(path)
+
+
+def check_icon_program(pc, documents, output):
+    folder = pc.drive_c("Olvar", "Press1", "Kestavo")
+    env = dict(pc.env, KESTAVO_DOCUMENTS_DIR=documents.windows_path())
+    program = subprocess.Popen(["wine", r"C:\Olvar\Press1\Kestavo\kestavo.exe"], cwd=folder,
+                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: documents.shown_state() == "Running", "the page to say Running")
+        documents.drop_job()
+        wait_until(lambda: os.path.isfile(os.path.join(documents.console, CONSOLE_FILE)),
+                   "the Hamada console file")
+        wait_until(lambda: "successful transfered" in read_text(documents.status),
+                   "'successful transfered' in the status file")
+
+        for request, state in (("stop", "Stopped"), ("start", "Running")):
+            check(tray_menu(pc, request) == 0, "tray-menu %s was refused" % request)
+            wait_until(lambda: documents.shown_state() == state,
+                       "the page to say %s after the menu's %s" % (state, request))
+
+        check(tray_menu(pc, "show-menu") == 0, "tray-menu show-menu was refused")
+        time.sleep(2)  # the menu is drawn by wine's X driver
+        take_screenshot(pc, os.path.join(output, "tray-menu.png"))
+        tray_menu(pc, "close-menu")
+
+        check(tray_menu(pc, "quit") == 0, "tray-menu quit was refused")
+        try:
+            code = program.wait(timeout=DEADLINE_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the program did not end after the menu's Quit")
+        check(code == 0, "the program ended with %d after Quit" % code)
+        check("quiting" in documents.log_text(), "no 'quiting' in the log after the menu's Quit")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def check_uninstall(pc, documents):
+    uninstaller = r"C:\Olvar\Press1\Kestavo\uninstall.exe"
+    check(pc.run(["wine", uninstaller, "/S"], timeout=120) == 0, "the silent uninstall failed")
+    pc.wait_for_programs(timeout=120)
+    left = installed_files(pc, "Press1")
+    check(not left, "the uninstaller left program files: %s" % sorted(left))
+    check("Kestavo/kestavo.exe" in installed_files(pc, "Press2"), "uninstalling Press1 removed Press2")
+    menu = start_menu(pc)
+    check(not os.path.exists(os.path.join(menu, "Kestavo", "Kestavo Press1.lnk")),
+          "the Start-menu entry of Press1 stays")
+    check(not os.path.exists(os.path.join(menu, "Startup", "Kestavo Press1.lnk")),
+          "the log-on start of Press1 stays")
+    check(os.path.isfile(os.path.join(documents.data, "Kestavo.cfg")),
+          "the uninstaller removed Kestavo.cfg")
+    check(any(name.endswith(".log") for name in os.listdir(os.path.join(documents.data, "Log"))),
+          "the uninstaller removed the log")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", required=True)
+    args = parser.parse_args()
+    build = os.path.abspath(args.build_dir)
+    setups = sorted(glob.glob(os.path.join(build, "kestavo-*-setup.exe")), key=os.path.getmtime)
+    if not setups:
+        print("no installer in %s: build it with scripts/package-windows" % build)
+        return 1
+    output = os.path.join(build, "test-output")
+    os.makedirs(output, exist_ok=True)
+    root = tempfile.mkdtemp(prefix="kestavo-installer-")
+    pc = None
+    try:
+        pc = WinePc(root)
+        documents = PressDocuments(root, free_port())
+        check_installations(pc, setups[-1])
+        check_icon_program(pc, documents, output)
+        check_uninstall(pc, documents)
+        print("installer test passed; screenshot in " + os.path.join(output, "tray-menu.png"))
+        return 0
+    except TestFailure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    except Exception:  # a fault of the test itself: show where
+        traceback.print_exc()
+        return 1
+    finally:
+        if pc is not None:
+            pc.close()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
