@@ -197,6 +197,13 @@ def installed_files(pc, name):
             for base, _, files in os.walk(folder) for file in files}
 
 
+def startup_folder(menu):
+    """The log-on start folder: wine names it "StartUp", Windows "Startup"."""
+    names = [name for name in os.listdir(menu) if name.lower() == "startup"]
+    check(len(names) == 1, "no Startup folder in %s: %r" % (menu, os.listdir(menu)))
+    return os.path.join(menu, names[0])
+
+
 def start_menu(pc):
     found = glob.glob(pc.drive_c("users", "*", "AppData", "Roaming", "Microsoft", "Windows",
                                  "Start Menu", "Programs"))
@@ -218,7 +225,7 @@ def check_installations(pc, setup):
     menu = start_menu(pc)
     for entry in ("Kestavo Press1.lnk", "Kestavo Press1 (console).lnk", "Kestavo Press2.lnk"):
         check(os.path.isfile(os.path.join(menu, "Kestavo", entry)), "no Start-menu entry " + entry)
-    startup = os.path.join(menu, "Startup")
+    startup = startup_folder(menu)
     check(os.path.isfile(os.path.join(startup, "Kestavo Press1.lnk")), "Press1 does not start at log-on")
     check(not os.path.exists(os.path.join(startup, "Kestavo Press2.lnk")),
           "Press2 starts at log-on without /LOGONSTART")
@@ -286,7 +293,7 @@ def check_uninstall(pc, documents):
     menu = start_menu(pc)
     check(not os.path.exists(os.path.join(menu, "Kestavo", "Kestavo Press1.lnk")),
           "the Start-menu entry of Press1 stays")
-    check(not os.path.exists(os.path.join(menu, "Startup", "Kestavo Press1.lnk")),
+    check(not os.path.exists(os.path.join(startup_folder(menu), "Kestavo Press1.lnk")),
           "the log-on start of Press1 stays")
     check(os.path.isfile(os.path.join(documents.data, "Kestavo.cfg")),
           "the uninstaller removed Kestavo.cfg")

@@ -10,7 +10,8 @@
 ;   kestavo-<version>-setup.exe /S /NAME=Press1 [/LOGONSTART] /D=C:\Olvar
 ; /D is NSIS's own option for the base folder and must come last.
 
-Unicode true
+; A 64-bit installer for the 64-bit program (and for wine64, which runs no 32-bit code).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

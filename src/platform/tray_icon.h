@@ -40,8 +40,8 @@ class TrayIcon {
 };
 
 // Puts the icon into the notification area for as long as the answer lives, for the
-// installation in `installationFolder` (the menu tool finds the icon by it). Null where
-// the system has none or the shell refused it.
+// installation in `installationFolder` (the menu tool finds the icon by it); a shell that
+// starts later gets it then. Null where the system has no notification area.
 std::unique_ptr<TrayIcon> makeTrayIcon(const std::string& installationFolder,
                                        TrayIcon::Events events);
 

@@ -75,7 +75,7 @@ class Win32TrayIcon : public TrayIcon {
     if (thread_.joinable()) thread_.join();
   }
 
-  // Answers false when the window or the icon could not be made.
+  // Answers false when the icon's window could not be made.
   bool start() {
     std::promise<bool> made;
     std::future<bool> answer = made.get_future();
@@ -114,12 +114,13 @@ class Win32TrayIcon : public TrayIcon {
     window_ = CreateWindowExW(0, kWindowClass, title_.c_str(), WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
                               nullptr, GetModuleHandleW(nullptr), this);
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
-    if (window_ == nullptr || !addIcon()) {
-      if (window_ != nullptr) DestroyWindow(window_);
-      window_ = nullptr;
+    if (window_ == nullptr) {
       made.set_value(false);
       return;
     }
+    // A shell that is not up yet (a start at log-on can come before the task bar) takes
+    // the icon when it announces itself with "TaskbarCreated".
+    addIcon();
     SetTimer(window_, kTickTimer, 1000, nullptr);
     made.set_value(true);
     MSG message;
