@@ -103,6 +103,13 @@ class WinePc:
         self.env.update({"WINEPREFIX": self.prefix, "WINEDEBUG": "-all", "DISPLAY": self.display,
                          "WINEDLLOVERRIDES": "mscoree,mshtml="})
         self.env.pop("JOURNAL_STREAM", None)
+        # wine links the prefix's Documents and Desktop to the home folder: a home of its
+        # own keeps the installer's copies out of the real one.
+        self.home = os.path.join(root, "home")
+        os.makedirs(self.home)
+        self.env["HOME"] = self.home
+        for variable in [name for name in self.env if name.startswith("XDG_")]:
+            del self.env[variable]
         self.run(["wineboot", "-i"], timeout=300)
 
     def drive_c(self, *parts):
@@ -222,6 +229,10 @@ def check_installations(pc, setup):
                        "Kestavo/card-sim.exe", "Kestavo/uninstall.exe"):
             check(needed in files, "%s lacks %s: %s" % (name, needed, sorted(files)))
         check(any(f.startswith("Templates/") for f in files), name + " has no Templates folder")
+    documents = glob.glob(pc.drive_c("users", "*", "Documents"))
+    copies = os.path.join(documents[0], "Olvar", "Press1", "Templates") if documents else ""
+    check(os.path.isdir(copies) and os.listdir(copies),
+          "no copy of the templates in the documents folder's Olvar\\Press1\\Templates")
     menu = start_menu(pc)
     for entry in ("Kestavo Press1.lnk", "Kestavo Press1 (console).lnk", "Kestavo Press2.lnk"):
         check(os.path.isfile(os.path.join(menu, "Kestavo", entry)), "no Start-menu entry " + entry)
