@@ -232,12 +232,14 @@ class RunningProgram:
 # ---------------------------------------------------------------- the page in the browser
 
 def text_of(driver, element_id):
-    """The element's text, or None while the page that has it is not (yet) loaded."""
-    from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
+    """The element's text, or None while the page that has it is not (yet) loaded. A page
+    that reloads between finding the element and reading it makes Chromium answer "Node
+    with given id does not belong to the document", a plain WebDriverException."""
+    from selenium.common.exceptions import WebDriverException
     from selenium.webdriver.common.by import By
     try:
         return driver.find_element(By.ID, element_id).text.strip()
-    except (NoSuchElementException, StaleElementReferenceException):
+    except WebDriverException:
         return None
 
 
