@@ -53,6 +53,25 @@ TEST(StartUp, WithoutAutostartItWaitsStopped) {
   EXPECT_EQ(onlyLogFile(installation), "");
 }
 
+// Solvane has not made the press's folders: the program runs on and says, on standard
+// error and in the log, which it looked for.
+TEST(StartUp, AFirstStartWithoutSolvanesSettingsSaysWhatItDidNotFind) {
+  Installation installation;
+  ASSERT_TRUE(installation.installed());
+  installation.writeConfiguration({{"LOG_ENABLED", "on"}});
+  ProgramRunner program(installation.program(), installation.programFolder(),
+                        installation.environment(), installation.runArguments());
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(program.waitForOutput("state: Stopped")) << program.errors();
+  program.askToQuit();
+  EXPECT_EQ(program.waitForExit(), 0);
+  const std::string headline = "Kestavo did not find what Solvane sets up for this press:";
+  EXPECT_NE(program.errors().find(headline), std::string::npos) << program.errors();
+  EXPECT_NE(program.errors().find("the folder Solvane hands jobs to "), std::string::npos)
+      << program.errors();
+  EXPECT_NE(Installation::readText(onlyLogFile(installation)).find(headline), std::string::npos);
+}
+
 TEST(StartUp, SecondCopyOfTheSameInstallationLeavesWithItsMessage) {
   Installation installation;
   ASSERT_TRUE(installation.installed());
