@@ -77,10 +77,15 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   }
   if (!settleJobName()) {
     rememberSendTimes(false);
+    recordTransfer(log::kNotTransferred, "the job has no name");
     removeJob(jobFile);
     return JobOutcome::kDone;
   }
 
+  // A link that gives up says why in the status file; an older reason must not be taken
+  // for this send's.
+  const std::vector<std::pair<std::string, std::string>> statusBefore =
+      context_.log.statusEntries();
   bool delivered = false;
   switch (format.delivery) {
     case formats::Delivery::kNone:
@@ -98,13 +103,26 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
     // Nothing reached the console: a repeated failure moves no send time, so that the
     // console's own files are still read back while the job waits.
     if (attempt.repeat) return JobOutcome::kNotDelivered;
+    std::string why = "job kept for the next attempt";
+    const std::vector<std::pair<std::string, std::string>> statusNow = context_.log.statusEntries();
+    for (const auto& [entry, value] : statusNow) {
+      if (entry == "Error" && !value.empty() && statusNow != statusBefore) why = value + "; " + why;
+    }
     reportNotDelivered(jobFile);
     rememberSendTimes(true);
+    recordTransfer(log::kNotTransferred, why);
     return JobOutcome::kNotDelivered;
   }
   if (format.writerResultCounts) reportSent();
-  rememberSendTimes(true);
+  const std::optional<platform::FileInfo> written = rememberSendTimes(true);
   rememberLastJob({});
+  // The floppy-emulator cycle writes its image later and says itself how that went.
+  if (format.delivery != formats::Delivery::kFloppyEmulator) {
+    recordTransfer(log::kTransferred, "",
+                   format.delivery == formats::Delivery::kConsoleFile && written
+                       ? platform::fileNameOf(written->path)
+                       : std::string());
+  }
   removeJob(jobFile);
   return JobOutcome::kDone;
 }
@@ -158,6 +176,7 @@ void JobSender::reportRefused(const std::string& why) {
     context_.log.setStatus("not transfered", why);
   }
   rememberLastJob(why);
+  recordTransfer(log::kNotTransferred, why);
 }
 
 void JobSender::rememberLastJob(std::string refusal) {
@@ -168,6 +187,37 @@ void JobSender::rememberLastJob(std::string refusal) {
   cycle.lastJobSent = name.empty() ? context_.sendJob.name : name;
   cycle.lastJobSentAt = platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime());
   cycle.lastJobRefusal = std::move(refusal);
+  if (cycle.lastJobRefusal.empty()) {
+    cycle.lastDeliveredJob = context_.sendJob;
+    cycle.lastDeliveredJob.name = cycle.lastJobSent;
+    cycle.lastDeliveredAt = cycle.lastJobSentAt;
+  }
+}
+
+void JobSender::recordTransfer(std::string result, std::string reason, std::string file) {
+  if (context_.transfers == nullptr) return;
+  const std::string& format = context_.configuration.PRESS_FORMAT;
+  log::TransferEvent event;
+  const std::string& name = context_.state.jobName;
+  event.jobName = name.empty() ? context_.sendJob.name : name;
+  bool front = false;
+  bool back = false;
+  for (const std::string& side : context_.sendJob.side) {
+    front = front || side == "front";
+    back = back || side == "back";
+  }
+  event.side = front && back ? "front and back" : front ? "front" : back ? "back" : "";
+  event.direction = log::TransferDirection::kToPress;
+  switch (formats::formatOrNone(format).delivery) {
+    case formats::Delivery::kCardLink: event.route = format + ", console card"; break;
+    case formats::Delivery::kSerialBoard: event.route = format + ", serial board"; break;
+    case formats::Delivery::kFtpMirror: event.route = format + ", FTP server"; break;
+    default: event.route = format; break;
+  }
+  event.result = std::move(result);
+  event.reason = std::move(reason);
+  event.file = std::move(file);
+  context_.transfers->record(std::move(event));
 }
 
 bool JobSender::settleJobName() {
@@ -271,12 +321,12 @@ void JobSender::reportNotDelivered(const std::string& jobFile) {
   context_.log.writeLine("job kept, not transfered:" + jobFile);
 }
 
-void JobSender::rememberSendTimes(bool dispatched) {
+std::optional<platform::FileInfo> JobSender::rememberSendTimes(bool dispatched) {
   CycleState& cycle = context_.cycleState;
   const CycleState::TimePoint now = context_.clock.now();
   if (!dispatched) {
     cycle.lastSendTime = now;
-    return;
+    return std::nullopt;
   }
   // The file this send wrote, or the console's file before it: either way not an
   // answer to this job.
@@ -287,6 +337,7 @@ void JobSender::rememberSendTimes(bool dispatched) {
   }
   cycle.lastSendTime = newest && newest->writeTime > now ? newest->writeTime : now;
   cycle.ignoreNextChange = true;
+  return newest;
 }
 
 }  // namespace kestavo::cycle

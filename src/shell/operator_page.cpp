@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "web/access.h"
 #include "web/link_lines.h"
+#include "web/zone_sets.h"
 
 namespace kestavo::shell {
 namespace {
@@ -42,6 +43,10 @@ void takeLiveParts(web::RunView& view, MainDialog& dialog, const RememberingObse
   view.statusEntries = log.statusEntries();
   view.logFile = platform::resolvePath(log.logFile());
   view.logTail = log.recentLines();
+  view.transfers = dialog.transferHistory().events();
+  view.nowUnixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                            dialog.clock().now().time_since_epoch())
+                            .count();
   const web::PageLink trafficLink = trafficLinkOf(view.settings.PRESS_FORMAT);
   for (web::LinkView& link : view.links) {
     link.lines = web::lastLinesOf(pageLinkOf(link.id), view.logTail, trafficLink, kLinkLinesShown);
@@ -72,6 +77,13 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
     const jobs::InkKeyWriter::Saved& saved = *parts->inkKeyWriter().lastSaved();
     view.lastReadback = fileNameOf(saved.path) + (saved.jobName.empty() ? "" : " of " + saved.jobName);
     view.lastReadbackAt = saved.savedAt;
+    view.readbackZones = web::zonesOfReadback(saved.job, fileNameOf(saved.path));
+    view.readbackZones->jobName = saved.jobName;
+    view.readbackZones->at = saved.savedAt;
+  }
+  if (!dialog.cycleState.lastDeliveredAt.empty()) {
+    view.sentZones = web::zonesOfSentJob(dialog.cycleState.lastDeliveredJob);
+    view.sentZones->at = dialog.cycleState.lastDeliveredAt;
   }
   view.settings = settings;
 
