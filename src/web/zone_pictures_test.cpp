@@ -70,6 +70,15 @@ TEST(ZonePictures, BarsAreAsHighAsTheKeyOpeningsOneRowPerUnit) {
   EXPECT_EQ(barHeights(zoneBarsSvg(back, "readback-zones"))[0], rows[0]);
 }
 
+TEST(ZonePictures, AReadbackColourWithoutKeysIsNoUnit) {
+  jobs::InkKeyJob readback = jobOf("J", {{"front", "CYAN", "10,20", 0}, {"front", "BLACK", "5,0", 0}});
+  readback.separation.emplace_back();
+  readback.side.push_back("front");
+  const ZoneSet set = zonesOfReadback(readback, "inkkeys.xml");
+  EXPECT_EQ(set.units.size(), 2u);
+  EXPECT_TRUE(set.notes.empty());
+}
+
 TEST(ZonePictures, OpeningsBeyondTheKeyAreDrawnAtTheBound) {
   const ZoneSet set = zonesOfReadback(jobOf("J", {{"front", "Black", "-5,150,50", 0}}), "inkkeys.xml");
   EXPECT_EQ(barHeights(zoneBarsSvg(set, "z"))[0],

@@ -26,12 +26,9 @@ bool parseNumber(std::string_view piece, double& value) {
   return true;
 }
 
-ZoneSet zonesOf(const jobs::InkKeyJob& job, bool fractions) {
+ZoneSet zonesOf(const jobs::InkKeyJob& job, std::size_t count, bool fractions) {
   ZoneSet set;
   set.jobName = job.name;
-  // A readback may carry key rows for units it has no colour for, and a job read from a
-  // document colours for every unit: the longer list decides.
-  const std::size_t count = std::max(job.keyRowCount(), job.unitCount());
   std::size_t widest = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const jobs::UnitInk ink = job.unit(i);
@@ -92,10 +89,15 @@ std::vector<double> zoneOpenings(std::string_view keyText, bool fractions, int& 
   return zones;
 }
 
-ZoneSet zonesOfSentJob(const jobs::InkKeyJob& job) { return zonesOf(job, true); }
+// A job read from a document has a colour for every unit, keys or not.
+ZoneSet zonesOfSentJob(const jobs::InkKeyJob& job) {
+  return zonesOf(job, std::max(job.unitCount(), job.keyRowCount()), true);
+}
 
+// A readback's units are its key rows: some consoles' readers add a colour without keys
+// after the last unit, which is no unit of the press.
 ZoneSet zonesOfReadback(const jobs::InkKeyJob& job, std::string_view inkKeysFile) {
-  ZoneSet set = zonesOf(job, false);
+  ZoneSet set = zonesOf(job, job.keyRowCount(), false);
   const std::string name = platform::toLower(inkKeysFile);
   if (name.find("inkkeys_f") != std::string::npos) set.side = "front";
   if (name.find("inkkeys_b") != std::string::npos) set.side = "back";
