@@ -16,9 +16,23 @@ constexpr double kBarsRight = 890.0;
 constexpr double kTop = 8.0;
 constexpr double kBarsRowHeight = kFullOpening + 12.0;
 constexpr double kCorrectionRowHeight = 2 * kCorrectionReach + 12.0;
-constexpr double kAxisHeight = 22.0;
+constexpr double kAxisHeight = 24.0;
+// Up to this many zones every zone is numbered and every change written beside its bar;
+// wider presses get the numbers a printer counts by and the largest change only.
+constexpr std::size_t kZonesLabelledOneByOne = 24;
 
 std::string number(double value) { return platform::cformat("%.1f", value); }
+
+// Long spot colour names are cut so the label stays left of the bars; the row's title
+// keeps the whole name.
+constexpr std::size_t kShownColourBytes = 12;
+
+std::string shortColour(std::string_view colour) {
+  if (colour.size() <= kShownColourBytes) return std::string(colour);
+  std::size_t cut = kShownColourBytes - 1;
+  while (cut > 0 && (static_cast<unsigned char>(colour[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(colour.substr(0, cut)) + "\u2026";
+}
 
 std::string unitLabel(int unitNumber, std::string_view colour, std::string_view side) {
   std::string label = std::to_string(unitNumber);
@@ -41,12 +55,12 @@ std::string text(double x, double y, std::string_view anchor, std::string_view c
          escapeHtml(content) + "</text>";
 }
 
-// Zone numbers under the last row: 1 and every fifth, where a printer counts from.
+// Zone numbers under the last row: each one, or on a wide press 1, every fifth and the last.
 std::string zoneAxis(std::size_t zones, double y) {
   std::string axis;
   const double zoneWidth = (kBarsRight - kBarsLeft) / static_cast<double>(zones);
   for (std::size_t z = 1; z <= zones; ++z) {
-    if (z != 1 && z % 5 != 0 && z != zones) continue;
+    if (zones > kZonesLabelledOneByOne && z != 1 && z % 5 != 0 && z != zones) continue;
     axis += text(kBarsLeft + (static_cast<double>(z) - 0.5) * zoneWidth, y, "middle",
                  std::to_string(z), "axis");
   }
@@ -87,7 +101,8 @@ std::string zoneBarsSvg(const ZoneSet& set, std::string_view id) {
     svg += "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
            "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" +
            number(kFullOpening) + "\"/>";
-    svg += text(4, top + kFullOpening / 2 + 6, "start", unitLabel(unit.number, unit.colour, unit.side),
+    svg += text(4, top + kFullOpening / 2 + 6, "start",
+                unitLabel(unit.number, shortColour(unit.colour), unit.side),
                 "unit-name");
     svg += "<g fill=\"" + inkFill(unit.colour, unit.displayColor) + "\">";
     for (std::size_t z = 0; z < unit.zones.size(); ++z) {
@@ -129,7 +144,7 @@ std::string correctionsSvg(const ZoneCorrections& corrections, std::string_view 
     svg += "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
            "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" +
            number(2 * kCorrectionReach) + "\"/>";
-    svg += text(4, zero + 6, "start", unitLabel(unit.unitNumber, unit.colour, unit.side),
+    svg += text(4, zero + 6, "start", unitLabel(unit.unitNumber, shortColour(unit.colour), unit.side),
                 "unit-name");
     svg += "<line class=\"zero\" x1=\"" + number(kBarsLeft) + "\" y1=\"" + number(zero) +
            "\" x2=\"" + number(kBarsRight) + "\" y2=\"" + number(zero) + "\"/>";
@@ -145,9 +160,12 @@ std::string correctionsSvg(const ZoneCorrections& corrections, std::string_view 
              number(change >= 0 ? zero - bar : zero) + "\" width=\"" + number(zoneWidth * 0.8) +
              "\" height=\"" + number(bar) + "\"/>";
       if (isLargest) {
-        const double labelX = std::min(x + zoneWidth, kBarsRight + 4);
-        svg += text(labelX, change >= 0 ? zero - bar / 2 + 5 : zero + bar / 2 + 5, "start",
+        const double labelX = std::min(x + zoneWidth * 0.85, kBarsRight + 4);
+        svg += text(labelX, change >= 0 ? zero - bar / 2 + 6 : zero + bar / 2 + 6, "start",
                     changeText(change) + " %", "largest-label");
+      } else if (zones <= kZonesLabelledOneByOne && changeText(change) != "0") {
+        svg += text(x + zoneWidth * 0.4, change >= 0 ? zero + 17 : zero - 5, "middle",
+                    changeText(change), "change-label");
       }
     }
     svg += "</g>";
