@@ -89,6 +89,8 @@ def unit_rows(driver, picture_id):
 
 def screenshots(driver, output_dir, name):
     """The page as a 1280 x 800 screen shows it, the whole page at that width, and a tablet."""
+    driver.get(driver.current_url)
+    page.wait_for_text(driver, "state", "Running")
     shots = []
     for label, width, height in (("1280x800", 1280, 800), ("tablet", 800, 1280)):
         driver.set_window_size(width, height)

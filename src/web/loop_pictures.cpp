@@ -59,6 +59,15 @@ std::string correctionsFigure(const RunView& run) {
 
 }  // namespace
 
+std::string loopSummaryHtml(const RunView& run) {
+  if (!run.sentZones || !run.readbackZones) return {};
+  const std::optional<ZoneCorrections> corrections = correctionsOf(*run.sentZones, *run.readbackZones);
+  if (!corrections) return {};
+  return "<p>The printer's largest change to " + escapeHtml(run.sentZones->jobName) +
+         ": <b id=\"largest-change-summary\">" + escapeHtml(corrections->largestText) +
+         "</b> (<a href=\"#corrections-picture\">picture</a>)</p>\n";
+}
+
 std::string loopPicturesHtml(const RunView& run) {
   return "<section id=\"loop-pictures\"><h2>Ink zones</h2>\n" +
          zonesFigure("sent", "Last job sent", run.sentZones) +

@@ -11,6 +11,10 @@ namespace kestavo::web {
 
 std::string loopPicturesHtml(const RunView& run);
 
+// One line for the top of the page: the printer's largest change to the job last sent,
+// once its readback is there; empty before.
+std::string loopSummaryHtml(const RunView& run);
+
 }  // namespace kestavo::web
 
 #endif  // KESTAVO_WEB_LOOP_PICTURES_H_

@@ -57,7 +57,7 @@ std::string statusPage(const RunView& run, std::string_view pageToken) {
   body += actionButton("start", "Start", pageToken);
   body += actionButton("stop", "Stop", pageToken);
   body += actionButton("quit", "Quit", pageToken);
-  body += "</p></div>\n<div>" + linkHealthHtml(run) + "</div></div>\n";
+  body += "</p></div>\n<div>" + linkHealthHtml(run) + loopSummaryHtml(run) + "</div></div>\n";
   body += loopPicturesHtml(run);
   body += transferListHtml(run.transfers);
   std::string health = overallHealth(linkHealth(run));
