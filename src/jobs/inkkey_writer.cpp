@@ -285,6 +285,7 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
 
   if (context_.readbackFolder.empty()) {
     context_.log.writeLine("inkkeys file not saved: no readback folder");
+    recordTransfer(readbackJob, fileName, log::kNotTransferred, "no readback folder");
     return false;
   }
   const std::string path = context_.readbackFolder + std::string(fileName);

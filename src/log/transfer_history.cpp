@@ -1,5 +1,6 @@
 #include "log/transfer_history.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -128,7 +129,9 @@ std::deque<TransferEvent> parseTransferHistory(std::string_view text, std::size_
     }
     if (line.empty()) continue;
     if (std::optional<TransferEvent> event = parseLine(line)) {
-      events.push_back(std::move(*event));
+      // Control characters that another writer left in a field go as they would on writing,
+      // so that the events read are the events written back.
+      events.push_back(boundedEvent(std::move(*event)));
     } else {
       ++dropped;
     }

@@ -3,6 +3,8 @@
 #ifndef KESTAVO_WEB_ZONE_CORRECTIONS_H_
 #define KESTAVO_WEB_ZONE_CORRECTIONS_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
