@@ -200,13 +200,7 @@ void JobSender::recordTransfer(std::string result, std::string reason, std::stri
   log::TransferEvent event;
   const std::string& name = context_.state.jobName;
   event.jobName = name.empty() ? context_.sendJob.name : name;
-  bool front = false;
-  bool back = false;
-  for (const std::string& side : context_.sendJob.side) {
-    front = front || side == "front";
-    back = back || side == "back";
-  }
-  event.side = front && back ? "front and back" : front ? "front" : back ? "back" : "";
+  event.side = jobs::sidesText(context_.sendJob.side);
   event.direction = log::TransferDirection::kToPress;
   switch (formats::formatOrNone(format).delivery) {
     case formats::Delivery::kCardLink: event.route = format + ", console card"; break;

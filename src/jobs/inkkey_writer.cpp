@@ -328,16 +328,7 @@ void InkKeyWriter::recordTransfer(const InkKeyJob& readbackJob, std::string_view
   const std::string stem = inkKeysLogStem(fileName);
   if (stem == "inkkeys_f") event.side = "front";
   if (stem == "inkkeys_b") event.side = "back";
-  if (stem == "inkkeys") {
-    const auto has = [&](const char* side) {
-      return std::find(readbackJob.side.begin(), readbackJob.side.end(), side) !=
-             readbackJob.side.end();
-    };
-    event.side = has("front") && has("back") ? "front and back"
-                 : has("front")              ? "front"
-                 : has("back")               ? "back"
-                                             : "";
-  }
+  if (stem == "inkkeys") event.side = sidesText(readbackJob.side);
   event.direction = log::TransferDirection::kFromPress;
   event.route = context_.configuration.PRESS_FORMAT;
   event.result = std::move(result);

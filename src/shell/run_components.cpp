@@ -372,7 +372,8 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       .emulator = *diskora_,
       .saver = adapters_.get(),
       .transferEnabled = state_.pressConnection.transferEnabled,
-      .clearingRoots = state_.clearingRoots});
+      .clearingRoots = state_.clearingRoots,
+      .transfers = state_.transfers});
 
   perrettaWatch_ = std::make_unique<cycle::PerrettaFileWatch>(cycle::PerrettaFileWatchContext{
       configuration, folders, places, state_.cycleState, state_.log, adapters_.get()});

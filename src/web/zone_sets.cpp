@@ -54,7 +54,7 @@ ZoneSet zonesOf(const jobs::InkKeyJob& job, std::size_t count, bool fractions) {
                                             unit.number, unit.zones.size(), widest));
     }
   }
-  set.side = sidesOf(set.units);
+  set.side = jobs::sidesText(job.side);
   return set;
 }
 
@@ -108,19 +108,6 @@ std::string openingText(double percent) {
   const double tenths = std::round(percent * 10.0) / 10.0;
   const bool whole = std::fabs(tenths - std::round(tenths)) < 1e-9;
   return whole ? platform::cformat("%.0f", tenths + 0.0) : platform::cformat("%.1f", tenths);
-}
-
-std::string sidesOf(const std::vector<ZoneUnit>& units) {
-  bool front = false;
-  bool back = false;
-  for (const ZoneUnit& unit : units) {
-    front = front || unit.side == "front";
-    back = back || unit.side == "back";
-  }
-  if (front && back) return "front and back";
-  if (front) return "front";
-  if (back) return "back";
-  return "";
 }
 
 }  // namespace kestavo::web

@@ -50,9 +50,6 @@ ZoneSet zonesOfReadback(const jobs::InkKeyJob& job, std::string_view inkKeysFile
 // An opening in percent as the page writes it: "25", "12.5".
 std::string openingText(double percent);
 
-// "front", "back" or "front and back" for the sides of `units`; empty when none has one.
-std::string sidesOf(const std::vector<ZoneUnit>& units);
-
 }  // namespace kestavo::web
 
 #endif  // KESTAVO_WEB_ZONE_SETS_H_
