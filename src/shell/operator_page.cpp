@@ -147,8 +147,22 @@ OperatorRunOfDialog::OperatorRunOfDialog(MainDialog& dialog, const RememberingOb
 
 OperatorRunOfDialog::~OperatorRunOfDialog() { dialog_.loop().setAfterEachHandler({}); }
 
+void OperatorRunOfDialog::logOddRecords(const web::RunView& view) {
+  auto tell = [&](const std::optional<web::ZoneSet>& set, const char* what, std::string& notedAt) {
+    if (!set || set->at == notedAt) return;
+    notedAt = set->at;
+    for (const std::string& note : set->notes) {
+      dialog_.activityLog().writeLine(std::string("ink zones of the ") + what + " " +
+                                      set->jobName + ": " + note);
+    }
+  };
+  tell(view.sentZones, "job sent", sentNotedAt_);
+  tell(view.readbackZones, "readback", readbackNotedAt_);
+}
+
 void OperatorRunOfDialog::refresh() {
   web::RunView view = viewOnLoop();
+  logOddRecords(view);
   std::lock_guard<std::mutex> lock(copyMutex_);
   copy_ = std::move(view);
 }
