@@ -148,8 +148,10 @@ def run(build_dir, output_dir):
         wait_for_rows(driver, base, 2)
         # Later than the sync delay, so that it is the printer's answer, not the echo.
         time.sleep(SYNC_DELAY + 1.5)
-        page.write_text(os.path.join(installation.console, "corrected.CSV"), CORRECTED,
-                        newline="")
+        # Whole at once, so that the pictures are checked against the whole answer.
+        staging = os.path.join(installation.root, "corrected.CSV.part")
+        page.write_text(staging, CORRECTED, newline="")
+        os.replace(staging, os.path.join(installation.console, "corrected.CSV"))
         rows = wait_for_rows(driver, base, 3)
         expected = [["Loop job B", "\u2190 from press", "readback saved", "inkkeys.xml"],
                     ["Loop job B", "\u2192 to press", "successful transfered",
