@@ -23,6 +23,7 @@ constexpr std::string_view kStyle =
     "svg.zones .down{fill:#d9730d}svg.zones .largest{stroke:#c00000;stroke-width:3}"
     "svg.zones .zero{stroke:#111;stroke-width:1.2}svg.zones text{font-size:18px;fill:#111}"
     "svg.zones .axis{font-size:15px;fill:#555}svg.zones .change-label{font-size:15px;fill:#333}"
+    "svg.zones .side-name{font-size:14px;fill:#555}"
     "svg.zones .largest-label{font-weight:bold;fill:#c00000}"
     ".state-mark{display:inline-block;padding:.1em .6em;border-radius:.8em;font-weight:bold;"
     "white-space:nowrap}"

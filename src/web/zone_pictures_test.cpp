@@ -62,7 +62,8 @@ TEST(ZonePictures, BarsAreAsHighAsTheKeyOpeningsOneRowPerUnit) {
   // kFullOpening is 40: a quarter open key is 10 high.
   EXPECT_EQ(rows[0], (std::vector<double>{10, 40, 0, 20}));
   EXPECT_EQ(rows[2], (std::vector<double>{0, 4, 14, 18}));
-  EXPECT_NE(svg.find(">1 Cyan (front)</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("class=\"unit-name\">1 Cyan</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("class=\"side-name\">front</text>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">ductor 35</text>"), std::string::npos) << svg;
   // A readback's percentages draw the same bars as the fractions sent.
   const ZoneSet back =

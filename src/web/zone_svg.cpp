@@ -25,7 +25,7 @@ std::string number(double value) { return platform::cformat("%.1f", value); }
 
 // Long spot colour names are cut so the label stays left of the bars; the row's title
 // keeps the whole name.
-constexpr std::size_t kShownColourBytes = 12;
+constexpr std::size_t kShownColourBytes = 15;
 
 std::string shortColour(std::string_view colour) {
   if (colour.size() <= kShownColourBytes) return std::string(colour);
@@ -33,6 +33,11 @@ std::string shortColour(std::string_view colour) {
   while (cut > 0 && (static_cast<unsigned char>(colour[cut]) & 0xC0) == 0x80) --cut;
   return std::string(colour.substr(0, cut)) + "\u2026";
 }
+
+// The unit's number and colour, with its side on a line below, left of its row's middle
+// line at `middle`.
+std::string drawnUnitLabel(int unitNumber, std::string_view colour, std::string_view side,
+                           double middle);
 
 std::string unitLabel(int unitNumber, std::string_view colour, std::string_view side) {
   std::string label = std::to_string(unitNumber);
@@ -53,6 +58,15 @@ std::string text(double x, double y, std::string_view anchor, std::string_view c
          std::string(anchor) + "\"" +
          (cssClass.empty() ? std::string() : " class=\"" + std::string(cssClass) + "\"") + ">" +
          escapeHtml(content) + "</text>";
+}
+
+std::string drawnUnitLabel(int unitNumber, std::string_view colour, std::string_view side,
+                           double middle) {
+  std::string name = std::to_string(unitNumber);
+  if (!colour.empty()) name += " " + shortColour(colour);
+  if (side.empty()) return text(4, middle + 6, "start", name, "unit-name");
+  return text(4, middle - 2, "start", name, "unit-name") +
+         text(4, middle + 16, "start", side, "side-name");
 }
 
 // Zone numbers under the last row: each one, or on a wide press 1, every fifth and the last.
@@ -101,9 +115,7 @@ std::string zoneBarsSvg(const ZoneSet& set, std::string_view id) {
     svg += "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
            "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" +
            number(kFullOpening) + "\"/>";
-    svg += text(4, top + kFullOpening / 2 + 6, "start",
-                unitLabel(unit.number, shortColour(unit.colour), unit.side),
-                "unit-name");
+    svg += drawnUnitLabel(unit.number, unit.colour, unit.side, top + kFullOpening / 2);
     svg += "<g fill=\"" + inkFill(unit.colour, unit.displayColor) + "\">";
     for (std::size_t z = 0; z < unit.zones.size(); ++z) {
       const double bar = std::clamp(unit.zones[z], 0.0, 100.0) / 100.0 * kFullOpening;
@@ -144,8 +156,7 @@ std::string correctionsSvg(const ZoneCorrections& corrections, std::string_view 
     svg += "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
            "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" +
            number(2 * kCorrectionReach) + "\"/>";
-    svg += text(4, zero + 6, "start", unitLabel(unit.unitNumber, shortColour(unit.colour), unit.side),
-                "unit-name");
+    svg += drawnUnitLabel(unit.unitNumber, unit.colour, unit.side, zero);
     svg += "<line class=\"zero\" x1=\"" + number(kBarsLeft) + "\" y1=\"" + number(zero) +
            "\" x2=\"" + number(kBarsRight) + "\" y2=\"" + number(zero) + "\"/>";
     for (std::size_t z = 0; z < unit.changes.size(); ++z) {
