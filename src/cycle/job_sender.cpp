@@ -34,6 +34,18 @@ std::pair<std::string, std::string> splitAtLastSeparator(const std::string& path
   return {path.substr(0, cut), path.substr(cut + 1)};
 }
 
+using StatusEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The reason a link that gave up wrote into the status file during a send; empty when the
+// entries are still the ones from before it.
+std::string errorWrittenSince(const StatusEntries& before, const StatusEntries& now) {
+  if (now == before) return {};
+  for (const auto& [entry, value] : now) {
+    if (entry == "Error") return value;
+  }
+  return {};
+}
+
 }  // namespace
 
 JobSender::JobSender(JobSenderContext context)
@@ -84,8 +96,7 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
 
   // A link that gives up says why in the status file; an older reason must not be taken
   // for this send's.
-  const std::vector<std::pair<std::string, std::string>> statusBefore =
-      context_.log.statusEntries();
+  const StatusEntries statusBefore = context_.log.statusEntries();
   bool delivered = false;
   switch (format.delivery) {
     case formats::Delivery::kNone:
@@ -103,11 +114,8 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
     // Nothing reached the console: a repeated failure moves no send time, so that the
     // console's own files are still read back while the job waits.
     if (attempt.repeat) return JobOutcome::kNotDelivered;
-    std::string why = "job kept for the next attempt";
-    const std::vector<std::pair<std::string, std::string>> statusNow = context_.log.statusEntries();
-    for (const auto& [entry, value] : statusNow) {
-      if (entry == "Error" && !value.empty() && statusNow != statusBefore) why = value + "; " + why;
-    }
+    std::string why = errorWrittenSince(statusBefore, context_.log.statusEntries());
+    why += (why.empty() ? "" : "; ") + std::string("job kept for the next attempt");
     reportNotDelivered(jobFile);
     rememberSendTimes(true);
     recordTransfer(log::kNotTransferred, why);
