@@ -43,7 +43,6 @@ void takeLiveParts(web::RunView& view, MainDialog& dialog, const RememberingObse
   view.statusEntries = log.statusEntries();
   view.logFile = platform::resolvePath(log.logFile());
   view.logTail = log.recentLines();
-  view.transfers = dialog.transferHistory().events();
   view.nowUnixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
                             dialog.clock().now().time_since_epoch())
                             .count();
@@ -81,6 +80,8 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
     view.readbackZones->jobName = saved.jobName;
     view.readbackZones->at = saved.savedAt;
   }
+  // Taken with the pictures, so that a readback in the list is never missing from them.
+  view.transfers = dialog.transferHistory().events();
   if (!dialog.cycleState.lastDeliveredAt.empty()) {
     view.sentZones = web::zonesOfSentJob(dialog.cycleState.lastDeliveredJob);
     view.sentZones->at = dialog.cycleState.lastDeliveredAt;
