@@ -119,7 +119,7 @@ class Installation:
     """The installed program with Solvane's folders and settings below one temporary folder,
     laid out like the demo installation."""
 
-    def __init__(self, build_dir, root, port):
+    def __init__(self, build_dir, root, port, extra_settings=()):
         self.root = root
         self.prefix = os.path.join(root, "Press1")
         self.documents = os.path.join(root, "Documents")
@@ -153,7 +153,7 @@ class Installation:
         for name in ("currentjob.xml", "currentkeys.xml"):
             write_text(os.path.join(install_data, "currentjob", name), JOB)
         settings = (("PRESS_FORMAT", "Hamada"), ("AUTOSTART", "1"), ("LOG_ENABLED", "ON"),
-                    ("OPERATOR_PAGE_PORT", str(port)))
+                    ("OPERATOR_PAGE_PORT", str(port))) + tuple(extra_settings)
         write_text(self.configuration,
                    "<table>\r\n" + "".join("\t<%s>%s</%s>\r\n" % (key, value, key)
                                            for key, value in settings) + "</table>",
@@ -179,10 +179,10 @@ class Installation:
                     text += log.read()
         return text
 
-    def drop_job(self):
+    def drop_job(self, job=JOB):
         """Hands a job over the way Solvane does: complete, under its final name at once."""
         staging = os.path.join(os.path.dirname(self.preset), "job.xml.part")
-        write_text(staging, JOB)
+        write_text(staging, job)
         os.replace(staging, os.path.join(self.preset, "job.xml"))
 
     def console_file_written(self):

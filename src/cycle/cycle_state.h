@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "jobs/inkkey_job.h"
+
 namespace kestavo::cycle {
 
 struct CycleState {
@@ -32,6 +34,11 @@ struct CycleState {
   std::string lastJobSent;
   std::string lastJobSentAt;
   std::string lastJobRefusal;
+  // The last job that reached the console as it was sent, named as lastJobSent names
+  // it, and the local time it was sent; the time is empty before the first. The
+  // operator page draws it beside the readback that answers it.
+  jobs::InkKeyJob lastDeliveredJob;
+  std::string lastDeliveredAt;
 };
 
 }  // namespace kestavo::cycle

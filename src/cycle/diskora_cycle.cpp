@@ -121,6 +121,36 @@ void DiskoraCycle::sendCommand(Command command, const std::string& folder) {
 }
 
 bool DiskoraCycle::diskoraSend(const std::string& jobFile) {
+  const bool loaded = writeAndLoad(jobFile);
+  // With transfers off nothing is meant to reach the press: nothing to tell.
+  if (loaded || context_.transferEnabled) recordSend(loaded);
+  return loaded;
+}
+
+void DiskoraCycle::recordSend(bool loaded) {
+  const std::string& name = context_.jobState.jobName;
+  if (loaded) {
+    context_.state.lastDeliveredJob = context_.sendJob;
+    context_.state.lastDeliveredJob.name = name.empty() ? context_.sendJob.name : name;
+    context_.state.lastDeliveredAt =
+        platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime());
+  }
+  if (context_.transfers == nullptr) return;
+  log::TransferEvent event;
+  event.jobName = name.empty() ? context_.sendJob.name : name;
+  event.side = jobs::sidesText(context_.sendJob.side);
+  event.route = context_.configuration.PRESS_FORMAT + ", floppy emulator (" + fileType() + ")";
+  event.result = loaded ? log::kTransferred : log::kNotTransferred;
+  if (!loaded) {
+    // Each way a load fails has just said why in the status file.
+    for (const auto& [entry, value] : context_.log.statusEntries()) {
+      if (entry == "Error") event.reason = value;
+    }
+  }
+  context_.transfers->record(std::move(event));
+}
+
+bool DiskoraCycle::writeAndLoad(const std::string& jobFile) {
   log::ActivityLog& log = context_.log;
   std::optional<jobs::PresetFolderSnapshot> presetFiles;
   if (isJobCommand(jobFile)) {

@@ -38,6 +38,7 @@
 #include "jobs/job_state.h"
 #include "links/diskora_link.h"
 #include "log/activity_log.h"
+#include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/folder_clearing.h"
@@ -64,6 +65,8 @@ struct DiskoraCycleContext {
   bool transferEnabled = true;
   // Where the "\send" and preset folders may be emptied.
   platform::ClearingRoots clearingRoots;
+  // Where each load's result is recorded for the operator; may be null.
+  log::TransferHistory* transfers = nullptr;
 };
 
 class DiskoraCycle {
@@ -90,6 +93,10 @@ class DiskoraCycle {
   // Handles the command `command` in `folder` once it is stable and copied to the log.
   void sendCommand(Command command, const std::string& folder);
   bool copyToLog(Command command, const std::string& path);
+  bool writeAndLoad(const std::string& jobFile);
+  // Records the load's result for the operator page, and a loaded job as the last one
+  // that reached the console.
+  void recordSend(bool loaded);
   bool writeConsoleFile();
   std::string fileType() const { return context_.configuration.DISKORA_FILE_TYPE; }
 

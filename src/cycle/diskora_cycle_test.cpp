@@ -99,7 +99,8 @@ class DiskoraCycleTest : public testing::SendSaveFixture {
           .emulator = link,
           .saver = &saver,
           .transferEnabled = transferEnabled,
-          .clearingRoots = roots});
+          .clearingRoots = roots,
+          .transfers = &history});
     }
     return *cycle_;
   }
@@ -115,6 +116,7 @@ class DiskoraCycleTest : public testing::SendSaveFixture {
   EmulatorStandIn emulator{temp / "appdata"};
   links::DiskoraLink link{{log, temp / "appdata", std::chrono::minutes(1), emulator}};
   SavedFiles saver;
+  log::TransferHistory history{temp / "appdata/recent-transfers.txt", log, clock};
   std::unique_ptr<DiskoraCycle> cycle_;
 };
 
@@ -158,6 +160,25 @@ TEST_F(DiskoraCycleTest, AFailedLoadIsInTheStatusWithTheCodesText) {
   EXPECT_TRUE(logHas("Writting Diskora return code:-8"));
 }
 
+TEST_F(DiskoraCycleTest, EachLoadIsRecordedForTheOperatorWithWhyItFailed) {
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2, "Loaded"));
+  cycle().runPass();
+  emulator.codes = {-8};
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2, "Refused"));
+  cycle().runPass();
+
+  const std::vector<log::TransferEvent> events = history.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].result, log::kTransferred);
+  EXPECT_EQ(events[0].route, "Diskora v2, floppy emulator (COL)");
+  EXPECT_EQ(events[0].side, "front");
+  EXPECT_EQ(events[1].result, log::kNotTransferred);
+  EXPECT_EQ(events[1].reason, "can't connect to TCP/IP socket");
+  // The page draws the job that was loaded, not the one the emulator refused.
+  EXPECT_EQ(cycleState.lastDeliveredJob.name, events[0].jobName);
+  EXPECT_NE(events[0].jobName, events[1].jobName);
+}
+
 TEST_F(DiskoraCycleTest, AFileTypeWithoutAWriterLoadsNothing) {
   configuration.DISKORA_FILE_TYPE = "PRE";
   platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2));
@@ -172,6 +193,7 @@ TEST_F(DiskoraCycleTest, WithTransferDisabledTheFileIsWrittenButNotLoaded) {
   cycle().runPass();
   EXPECT_TRUE(emulator.runs.empty());
   EXPECT_EQ(namesIn(temp / "appdata/send").size(), 1u);
+  EXPECT_TRUE(history.events().empty());
 }
 
 TEST_F(DiskoraCycleTest, SynchronizeSavesTheFloppyAndReadsTheNewestFileOfTheType) {

@@ -34,6 +34,18 @@ std::pair<std::string, std::string> splitAtLastSeparator(const std::string& path
   return {path.substr(0, cut), path.substr(cut + 1)};
 }
 
+using StatusEntries = std::vector<std::pair<std::string, std::string>>;
+
+// The reason a link that gave up wrote into the status file during a send; empty when the
+// entries are still the ones from before it.
+std::string errorWrittenSince(const StatusEntries& before, const StatusEntries& now) {
+  if (now == before) return {};
+  for (const auto& [entry, value] : now) {
+    if (entry == "Error") return value;
+  }
+  return {};
+}
+
 }  // namespace
 
 JobSender::JobSender(JobSenderContext context)
@@ -77,10 +89,14 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
   }
   if (!settleJobName()) {
     rememberSendTimes(false);
+    recordTransfer(log::kNotTransferred, "the job has no name");
     removeJob(jobFile);
     return JobOutcome::kDone;
   }
 
+  // A link that gives up says why in the status file; an older reason must not be taken
+  // for this send's.
+  const StatusEntries statusBefore = context_.log.statusEntries();
   bool delivered = false;
   switch (format.delivery) {
     case formats::Delivery::kNone:
@@ -98,13 +114,23 @@ JobOutcome JobSender::sendJobToPress(const std::string& jobFile, JobAttempt atte
     // Nothing reached the console: a repeated failure moves no send time, so that the
     // console's own files are still read back while the job waits.
     if (attempt.repeat) return JobOutcome::kNotDelivered;
+    std::string why = errorWrittenSince(statusBefore, context_.log.statusEntries());
+    why += (why.empty() ? "" : "; ") + std::string("job kept for the next attempt");
     reportNotDelivered(jobFile);
     rememberSendTimes(true);
+    recordTransfer(log::kNotTransferred, why);
     return JobOutcome::kNotDelivered;
   }
   if (format.writerResultCounts) reportSent();
-  rememberSendTimes(true);
+  const std::optional<platform::FileInfo> written = rememberSendTimes(true);
   rememberLastJob({});
+  // The floppy-emulator cycle writes its image later and says itself how that went.
+  if (format.delivery != formats::Delivery::kFloppyEmulator) {
+    recordTransfer(log::kTransferred, "",
+                   format.delivery == formats::Delivery::kConsoleFile && written
+                       ? platform::fileNameOf(written->path)
+                       : std::string());
+  }
   removeJob(jobFile);
   return JobOutcome::kDone;
 }
@@ -158,6 +184,7 @@ void JobSender::reportRefused(const std::string& why) {
     context_.log.setStatus("not transfered", why);
   }
   rememberLastJob(why);
+  recordTransfer(log::kNotTransferred, why);
 }
 
 void JobSender::rememberLastJob(std::string refusal) {
@@ -168,6 +195,31 @@ void JobSender::rememberLastJob(std::string refusal) {
   cycle.lastJobSent = name.empty() ? context_.sendJob.name : name;
   cycle.lastJobSentAt = platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime());
   cycle.lastJobRefusal = std::move(refusal);
+  if (cycle.lastJobRefusal.empty()) {
+    cycle.lastDeliveredJob = context_.sendJob;
+    cycle.lastDeliveredJob.name = cycle.lastJobSent;
+    cycle.lastDeliveredAt = cycle.lastJobSentAt;
+  }
+}
+
+void JobSender::recordTransfer(std::string result, std::string reason, std::string file) {
+  if (context_.transfers == nullptr) return;
+  const std::string& format = context_.configuration.PRESS_FORMAT;
+  log::TransferEvent event;
+  const std::string& name = context_.state.jobName;
+  event.jobName = name.empty() ? context_.sendJob.name : name;
+  event.side = jobs::sidesText(context_.sendJob.side);
+  event.direction = log::TransferDirection::kToPress;
+  switch (formats::formatOrNone(format).delivery) {
+    case formats::Delivery::kCardLink: event.route = format + ", console card"; break;
+    case formats::Delivery::kSerialBoard: event.route = format + ", serial board"; break;
+    case formats::Delivery::kFtpMirror: event.route = format + ", FTP server"; break;
+    default: event.route = format; break;
+  }
+  event.result = std::move(result);
+  event.reason = std::move(reason);
+  event.file = std::move(file);
+  context_.transfers->record(std::move(event));
 }
 
 bool JobSender::settleJobName() {
@@ -271,12 +323,12 @@ void JobSender::reportNotDelivered(const std::string& jobFile) {
   context_.log.writeLine("job kept, not transfered:" + jobFile);
 }
 
-void JobSender::rememberSendTimes(bool dispatched) {
+std::optional<platform::FileInfo> JobSender::rememberSendTimes(bool dispatched) {
   CycleState& cycle = context_.cycleState;
   const CycleState::TimePoint now = context_.clock.now();
   if (!dispatched) {
     cycle.lastSendTime = now;
-    return;
+    return std::nullopt;
   }
   // The file this send wrote, or the console's file before it: either way not an
   // answer to this job.
@@ -287,6 +339,7 @@ void JobSender::rememberSendTimes(bool dispatched) {
   }
   cycle.lastSendTime = newest && newest->writeTime > now ? newest->writeTime : now;
   cycle.ignoreNextChange = true;
+  return newest;
 }
 
 }  // namespace kestavo::cycle

@@ -26,6 +26,7 @@
 #include "jobs/job_state.h"
 #include "jobs/preset_folder_snapshot.h"
 #include "log/activity_log.h"
+#include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -59,6 +60,8 @@ struct JobSenderContext {
   NewestPressFile* pressFiles = nullptr;
   // Every file it reads, writes, moves or deletes goes through here.
   platform::FileSystem* files = &platform::realFileSystem();
+  // Where each send's result is recorded for the operator; may be null.
+  log::TransferHistory* transfers = nullptr;
 };
 
 class JobSender {
@@ -87,7 +90,10 @@ class JobSender {
   bool writeConsoleFile(const std::string& outputFolder);
   void reportSent();
   void reportNotDelivered(const std::string& jobFile);
-  void rememberSendTimes(bool dispatched);
+  // Answers the newest press file after the send: for a console file, the one it wrote.
+  std::optional<platform::FileInfo> rememberSendTimes(bool dispatched);
+  // Records the send's result for the operator page's list of transfers.
+  void recordTransfer(std::string result, std::string reason, std::string file = {});
   // Removes the job file, and for a "job.xml" the other files the preset folder held
   // when the job was read; a file rewritten since then is a new one and stays.
   void removeJob(const std::string& jobFile);

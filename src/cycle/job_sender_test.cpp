@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ class RecordingCard : public CardDelivery {
   }
   bool sendJob(const jobs::InkKeyJob& job, const CardSend& send) override {
     sends.push_back({send.card, clock_.monotonic(), job.unitCount()});
-    return true;
+    return answer();
   }
   struct Sent {
     int card;
@@ -48,6 +49,8 @@ class RecordingCard : public CardDelivery {
     std::size_t units;
   };
   std::vector<CardSend> plan;
+  // Whether the card takes a send; a card that does not may say why in the status file.
+  std::function<bool()> answer = [] { return true; };
   mutable std::optional<CardSendFacts> seenFacts;
   std::vector<Sent> sends;
 
@@ -82,6 +85,7 @@ class JobSenderTest : public testing::SendSaveFixture {
                              folders, currentJobPath(), [this] { return databaseName; },
                              deliveries, "", {}};
     context.clearingRoots.add(temp.path());
+    context.transfers = transfers;
     return JobSender(context);
   }
 
@@ -117,6 +121,7 @@ class JobSenderTest : public testing::SendSaveFixture {
 
   std::string databaseName;
   PressDeliveries deliveries;
+  log::TransferHistory* transfers = nullptr;
 };
 
 TEST_F(JobSenderTest, WritesTheConsoleFileReportsTheSendAndRemembersIt) {
@@ -216,6 +221,67 @@ TEST_F(JobSenderTest, TheSendTimeFollowsAPressFileWrittenLaterThanNow) {
 
   EXPECT_EQ(cycleState.lastReadbackFileTime, platform::fileInfo(pressFile)->writeTime);
   EXPECT_EQ(cycleState.lastSendTime, platform::fileInfo(pressFile)->writeTime);
+}
+
+TEST_F(JobSenderTest, EverySendIsRecordedForTheOperatorWithItsResultButNotItsQuietRetries) {
+  log::TransferHistory history(temp / "appdata/recent-transfers.txt", log, clock);
+  transfers = &history;
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4, "Sent job"))), JobOutcome::kDone);
+
+  const std::string pressFolder = folders.pressTransferFolder;
+  folders.pressTransferFolder = temp / "no-such-press-folder";
+  const std::string kept = dropJob("job.xml", testing::jobDocument(4, "Kept job"));
+  ASSERT_EQ(send(kept), JobOutcome::kNotDelivered);
+  ASSERT_EQ(send(kept, {true, true}), JobOutcome::kNotDelivered);
+  folders.pressTransferFolder = pressFolder;
+  platform::deleteFile(kept);
+
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(3, "Small job"))), JobOutcome::kDone);
+
+  const std::vector<log::TransferEvent> events = history.events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].jobName, "Sent job");
+  EXPECT_EQ(events[0].result, log::kTransferred);
+  EXPECT_EQ(events[0].file, "sendtarnconnect.CSV");
+  EXPECT_EQ(events[0].side, "front");
+  EXPECT_EQ(events[0].route, "Hamada");
+  EXPECT_EQ(events[0].direction, log::TransferDirection::kToPress);
+  EXPECT_EQ(events[1].jobName, "Kept job");
+  EXPECT_EQ(events[1].result, log::kNotTransferred);
+  EXPECT_EQ(events[1].reason, "job kept for the next attempt");
+  EXPECT_EQ(events[2].jobName, "Small job");
+  EXPECT_EQ(events[2].reason, "job has 3 units, press has 4");
+
+  // The pictures show the job that reached the console, not the ones after it.
+  EXPECT_EQ(cycleState.lastDeliveredJob.name, "Sent job");
+  EXPECT_EQ(cycleState.lastDeliveredJob.unitCount(), 4u);
+  EXPECT_FALSE(cycleState.lastDeliveredAt.empty());
+}
+
+TEST_F(JobSenderTest, AFailedSendIsRecordedWithTheReasonItsLinkGaveNotAnOlderOne) {
+  log::TransferHistory history(temp / "appdata/recent-transfers.txt", log, clock);
+  transfers = &history;
+  configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
+  state.pressUnits = 4;
+  RecordingCard card(clock);
+  card.plan = {{0, 0, 4}};
+  deliveries.card = &card;
+  log.setStatus("not transfered", "an older reason");
+
+  card.answer = [] { return false; };
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kNotDelivered);
+  card.answer = [this] {
+    log.setStatus("not transfered", "no answer from the card");
+    return false;
+  };
+  ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kNotDelivered);
+
+  const std::vector<log::TransferEvent> events = history.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].reason, "job kept for the next attempt");
+  EXPECT_EQ(events[1].reason, "no answer from the card; job kept for the next attempt");
+  EXPECT_EQ(events[1].route, "TarnCard,TarnStrip, Diskora, console card");
+  EXPECT_EQ(events[1].file, "");
 }
 
 struct UnitCase {

@@ -66,6 +66,7 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
 
   if (readbackJob.keys.empty()) {
     log.writeLine("could not save data from press because no data read properly from press");
+    recordFailure(pressFile, "no data read from the press file");
     return false;
   }
   // The floppy emulator's image may hold a file cut short (a full medium, an emulator
@@ -77,6 +78,7 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
         jobs::unitsMissingFrom(readbackJob, *context_.previewJob, context_.state.pressUnits);
     if (!missing.empty()) {
       jobs::reportIncompleteReadback(log, missing);
+      recordFailure(pressFile, "the press file misses units");
       return false;
     }
   }
@@ -90,6 +92,18 @@ void PressSaver::handOverScan() {
     context_.log.writeLine("scan not moved:" + std::to_string(context_.files->lastError()));
   }
   context_.cycleState.scanPending = false;
+}
+
+void PressSaver::recordFailure(const std::string& pressFile, std::string reason) {
+  if (context_.transfers == nullptr) return;
+  log::TransferEvent event;
+  event.jobName = context_.state.jobName;
+  event.direction = log::TransferDirection::kFromPress;
+  event.route = context_.configuration.PRESS_FORMAT;
+  event.result = log::kNotTransferred;
+  event.reason = std::move(reason);
+  event.file = platform::fileNameOf(pressFile);
+  context_.transfers->record(std::move(event));
 }
 
 void PressSaver::removeReadPressFile(const std::string& pressFile) {

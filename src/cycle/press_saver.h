@@ -16,6 +16,7 @@
 #include "jobs/inkkey_writer.h"
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
+#include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 
@@ -44,6 +45,9 @@ struct PressSaverContext {
   const jobs::InkKeyJob* previewJob = nullptr;
   // Every file it reads, writes, moves or deletes goes through here.
   platform::FileSystem* files = &platform::realFileSystem();
+  // Where a press file that gave no readback is recorded for the operator; may be null.
+  // A saved readback is recorded by the ink-key writer.
+  log::TransferHistory* transfers = nullptr;
 };
 
 class PressSaver {
@@ -60,6 +64,7 @@ class PressSaver {
   bool readAndWriteInkKeys(const std::string& pressFile);
   void handOverScan();
   void removeReadPressFile(const std::string& pressFile);
+  void recordFailure(const std::string& pressFile, std::string reason);
 
   PressSaverContext context_;
 };

@@ -84,4 +84,13 @@ void copySendToReadback(const InkKeyJob& send, InkKeyJob& readback) {
   }
 }
 
+std::string sidesText(const std::vector<std::string>& unitSides) {
+  const bool front = std::find(unitSides.begin(), unitSides.end(), "front") != unitSides.end();
+  const bool back = std::find(unitSides.begin(), unitSides.end(), "back") != unitSides.end();
+  if (front && back) return "front and back";
+  if (front) return "front";
+  if (back) return "back";
+  return "";
+}
+
 }  // namespace kestavo::jobs

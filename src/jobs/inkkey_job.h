@@ -77,6 +77,10 @@ struct InkKeyJob {
   UnitInk unit(std::size_t index) const;
 };
 
+// "front", "back" or "front and back" for the sides a record's units print on, as the
+// operator reads them; empty when no unit names a side.
+std::string sidesText(const std::vector<std::string>& unitSides);
+
 // Replaces the blanks of every key text by ",", the form the console writers split.
 void putKeysInCommaForm(InkKeyJob& job);
 

@@ -285,6 +285,7 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
 
   if (context_.readbackFolder.empty()) {
     context_.log.writeLine("inkkeys file not saved: no readback folder");
+    recordTransfer(readbackJob, fileName, log::kNotTransferred, "no readback folder");
     return false;
   }
   const std::string path = context_.readbackFolder + std::string(fileName);
@@ -299,18 +300,41 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
         platform::isRefusedLink(error)
             ? "refused link " + path
             : platform::cformat("inkkeys file not saved: %s error %d", path.c_str(), error));
+    recordTransfer(readbackJob, fileName, log::kNotTransferred,
+                   platform::isRefusedLink(error) ? "refused link"
+                                                  : "ink-key file not saved: " +
+                                                        platform::errorText(error));
     return false;
   }
   // Only a file that reached Solvane starts the delay; a failed attempt may be retried.
   lastInkKeysSave_ = context_.clock.monotonic();
   lastSaved_ = Saved{path, readbackJob.name,
-                     platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime())};
+                     platform::formatTime("%Y-%m-%d %H:%M:%S", context_.clock.localTime()),
+                     readbackJob};
+  recordTransfer(readbackJob, fileName, log::kReadbackSaved, "");
 
   const std::string copy = context_.logFolder + "//" +
                            platform::formatTime("%Y%m%d_%H%M%S", context_.clock.localTime()) +
                            "_" + inkKeysLogStem(path) + ".xml";
   context_.files->copyFile(path, copy);
   return true;
+}
+
+void InkKeyWriter::recordTransfer(const InkKeyJob& readbackJob, std::string_view fileName,
+                                  std::string result, std::string reason) {
+  if (context_.transfers == nullptr) return;
+  log::TransferEvent event;
+  event.jobName = readbackJob.name;
+  const std::string stem = inkKeysLogStem(fileName);
+  if (stem == "inkkeys_f") event.side = "front";
+  if (stem == "inkkeys_b") event.side = "back";
+  if (stem == "inkkeys") event.side = sidesText(readbackJob.side);
+  event.direction = log::TransferDirection::kFromPress;
+  event.route = context_.configuration.PRESS_FORMAT;
+  event.result = std::move(result);
+  event.reason = std::move(reason);
+  event.file = platform::fileNameOf(fileName);
+  context_.transfers->record(std::move(event));
 }
 
 }  // namespace kestavo::jobs

@@ -15,6 +15,7 @@
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
 #include "log/activity_log.h"
+#include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "xml/xml_node.h"
@@ -87,6 +88,8 @@ struct InkKeyWriterContext {
   std::string logFolder;
   // Every file it reads, writes, moves or deletes goes through here.
   platform::FileSystem* files = &platform::realFileSystem();
+  // Where each saved or failed readback is recorded for the operator; may be null.
+  log::TransferHistory* transfers = nullptr;
 };
 
 // Locking: the writer takes no lock of its own for the job data. Its callers (the
@@ -105,17 +108,21 @@ class InkKeyWriter {
   // written (both logged); a failed log copy does not count.
   bool writeInkKeys(const InkKeyJob& readbackJob, std::string_view fileName);
 
-  // The last file that reached Solvane: its path, the job name it carries and the local
-  // time it was saved ("%Y-%m-%d %H:%M:%S"). None before the first.
+  // The last file that reached Solvane: its path, the job name it carries, the local
+  // time it was saved ("%Y-%m-%d %H:%M:%S") and the record it was written from, for the
+  // operator page's picture of it. None before the first.
   struct Saved {
     std::string path;
     std::string jobName;
     std::string savedAt;
+    InkKeyJob job;
   };
   const std::optional<Saved>& lastSaved() const { return lastSaved_; }
 
  private:
   bool heldBackBySyncDelay();
+  void recordTransfer(const InkKeyJob& readbackJob, std::string_view fileName,
+                      std::string result, std::string reason);
 
   InkKeyWriterContext context_;
   // Monotonic, so a clock set back cannot hold ink-key files back for hours.

@@ -392,6 +392,40 @@ TEST_F(InkKeyWriterTest, ADiskThatFillsUpKeepsTheLastFileWholeAndReportsFalse) {
   EXPECT_EQ(platform::findFiles(readbackFolder_ + "/*").size(), 1u);
 }
 
+TEST_F(InkKeyWriterTest, EverySavedOrFailedReadbackIsRecordedForTheOperator) {
+  log::TransferHistory history(temp_ / "recent-transfers.txt", log_, clock_);
+  configuration_.PRESS_FORMAT = "Hamada";
+  platform::FaultInjectingFileSystem disk;
+  InkKeyWriterContext context{log_, clock_, configuration_, state_, readbackFolder_, logFolder_,
+                              &disk};
+  context.transfers = &history;
+  InkKeyWriter inkKeys(context);
+  ASSERT_TRUE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+  state_.dualConsole = 1;
+  state_.transferSide = 1;
+  ASSERT_TRUE(inkKeys.writeInkKeys(readback("Job 7", {}, {"Black"}, {"10,20"}, {4}),
+                                   kInkKeysBackFile));
+  disk.fillDisk(0);
+  EXPECT_FALSE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+
+  const std::vector<log::TransferEvent> events = history.events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].result, log::kReadbackSaved);
+  EXPECT_EQ(events[0].direction, log::TransferDirection::kFromPress);
+  EXPECT_EQ(events[0].jobName, "Job 7");
+  EXPECT_EQ(events[0].side, "front");
+  EXPECT_EQ(events[0].file, "inkkeys.xml");
+  EXPECT_EQ(events[0].route, "Hamada");
+  EXPECT_EQ(events[1].side, "back");
+  EXPECT_EQ(events[1].file, "inkkeys_b.xml");
+  EXPECT_EQ(events[2].result, log::kNotTransferred);
+  EXPECT_EQ(events[2].reason,
+            "ink-key file not saved: " + platform::errorText(platform::kErrorDiskFull));
+  // The page draws the last readback that reached Solvane from the record it was written from.
+  ASSERT_TRUE(inkKeys.lastSaved());
+  EXPECT_EQ(inkKeys.lastSaved()->job.keys, std::vector<std::string>{"10,20"});
+}
+
 TEST_F(InkKeyWriterTest, AnInkKeyFileThatIsALinkIsRefused) {
   if (!platform::linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   const std::string elsewhere = temp_ / "private.txt";

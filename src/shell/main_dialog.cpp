@@ -46,6 +46,7 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
       clock_(clock),
       observer_(observer),
       log_(clock),
+      transfers_(folders_.appDataPath + "/" + log::kTransferHistoryFileName, log_, clock),
       linkState_(log_, [this](std::string_view text) { observer_.connectionText(text); }) {
   // What a handler threw is told where the operator looks, with the lines it had held
   // back, and the run goes on.
@@ -102,6 +103,7 @@ void MainDialog::start() {
   log_.setEnabled(platform::equalsIgnoreCase(configuration_.LOG_ENABLED, "ON"));
   if (log_.enabled()) log_.setLogFile(newLogFileName());
   log_.setStatusFile(configuration_.PATH_COMMANDSDIR + "\\statusKestavo.xml");
+  transfers_.load();
 
   if (configuration_.RIDEZA_INSTALLATION) {
     if (!platform::deleteFile(configuration_.PATH_COMMANDSDIR + "\\synchronize.xml")) {
@@ -152,7 +154,7 @@ void MainDialog::start() {
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, mainWindow_, pressPaths_, pressConnection_, jobState_, sendJob,
       readbackJob, previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_,
-      clearingRoots(), observer_, linkState_, &loop_});
+      clearingRoots(), observer_, linkState_, &loop_, &transfers_});
   if (links_.serialBoard == nullptr) links_.serialBoard = &components_->serialBoard();
   if (links_.frontCard == nullptr) links_.frontCard = &components_->frontCard();
   if (links_.backCard == nullptr) links_.backCard = &components_->backCard();

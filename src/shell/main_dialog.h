@@ -21,6 +21,7 @@
 #include "links/link_state.h"
 #include "links/press_link.h"
 #include "log/activity_log.h"
+#include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/folder_clearing.h"
@@ -94,6 +95,9 @@ class MainDialog {
   config::PressPaths& pressPaths() { return pressPaths_; }
   config::PressConnection& pressConnection() { return pressConnection_; }
   log::ActivityLog& activityLog() { return log_; }
+  platform::Clock& clock() { return clock_; }
+  // The recent transfers of this run and the runs before it, read at start().
+  const log::TransferHistory& transferHistory() const { return transfers_; }
   // The press link's state: the status file's link entry and the connection text.
   links::LinkState& linkState() { return linkState_; }
   platform::EventLoop& loop() { return loop_; }
@@ -131,6 +135,7 @@ class MainDialog {
   platform::Clock& clock_;
   StateObserver& observer_;
   log::ActivityLog log_;
+  log::TransferHistory transfers_;
   links::LinkState linkState_;
   platform::EventLoop loop_;
   std::mutex dataLock_;

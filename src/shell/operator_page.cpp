@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "web/access.h"
 #include "web/link_lines.h"
+#include "web/zone_sets.h"
 
 namespace kestavo::shell {
 namespace {
@@ -42,6 +43,9 @@ void takeLiveParts(web::RunView& view, MainDialog& dialog, const RememberingObse
   view.statusEntries = log.statusEntries();
   view.logFile = platform::resolvePath(log.logFile());
   view.logTail = log.recentLines();
+  view.nowUnixSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                            dialog.clock().now().time_since_epoch())
+                            .count();
   const web::PageLink trafficLink = trafficLinkOf(view.settings.PRESS_FORMAT);
   for (web::LinkView& link : view.links) {
     link.lines = web::lastLinesOf(pageLinkOf(link.id), view.logTail, trafficLink, kLinkLinesShown);
@@ -72,6 +76,15 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
     const jobs::InkKeyWriter::Saved& saved = *parts->inkKeyWriter().lastSaved();
     view.lastReadback = fileNameOf(saved.path) + (saved.jobName.empty() ? "" : " of " + saved.jobName);
     view.lastReadbackAt = saved.savedAt;
+    view.readbackZones = web::zonesOfReadback(saved.job, fileNameOf(saved.path));
+    view.readbackZones->jobName = saved.jobName;
+    view.readbackZones->at = saved.savedAt;
+  }
+  // Taken with the pictures, so that a readback in the list is never missing from them.
+  view.transfers = dialog.transferHistory().events();
+  if (!dialog.cycleState.lastDeliveredAt.empty()) {
+    view.sentZones = web::zonesOfSentJob(dialog.cycleState.lastDeliveredJob);
+    view.sentZones->at = dialog.cycleState.lastDeliveredAt;
   }
   view.settings = settings;
 
@@ -135,8 +148,22 @@ OperatorRunOfDialog::OperatorRunOfDialog(MainDialog& dialog, const RememberingOb
 
 OperatorRunOfDialog::~OperatorRunOfDialog() { dialog_.loop().setAfterEachHandler({}); }
 
+void OperatorRunOfDialog::logOddRecords(const web::RunView& view) {
+  auto tell = [&](const std::optional<web::ZoneSet>& set, const char* what, std::string& notedAt) {
+    if (!set || set->at == notedAt) return;
+    notedAt = set->at;
+    for (const std::string& note : set->notes) {
+      dialog_.activityLog().writeLine(std::string("ink zones of the ") + what + " " +
+                                      set->jobName + ": " + note);
+    }
+  };
+  tell(view.sentZones, "job sent", sentNotedAt_);
+  tell(view.readbackZones, "readback", readbackNotedAt_);
+}
+
 void OperatorRunOfDialog::refresh() {
   web::RunView view = viewOnLoop();
+  logOddRecords(view);
   std::lock_guard<std::mutex> lock(copyMutex_);
   copy_ = std::move(view);
 }

@@ -56,6 +56,8 @@ class OperatorRunOfDialog : public web::OperatorRun {
   web::RunView viewOnLoop() const;
   // Takes a new copy of them; on the loop thread.
   void refresh();
+  // Says in the log, once per record, what in a record the pictures cannot draw as it is.
+  void logOddRecords(const web::RunView& view);
 
   MainDialog& dialog_;
   const RememberingObserver& shown_;
@@ -63,6 +65,9 @@ class OperatorRunOfDialog : public web::OperatorRun {
   std::atomic<bool> ended_{false};
   mutable std::mutex copyMutex_;
   web::RunView copy_;
+  // The times of the records whose oddities the log has been told; on the loop thread.
+  std::string sentNotedAt_;
+  std::string readbackNotedAt_;
 };
 
 // The page while it serves: made by start(), ended when destroyed.

@@ -127,6 +127,38 @@ TEST_F(OperatorPageTest, ViewsAndActionsRunOnTheLoopAndEndWithIt) {
   EXPECT_EQ(run.act(web::Action::kStart), web::ActionAnswer::kEnding);
 }
 
+TEST_F(OperatorPageTest, TheViewDrawsTheLoopsRecordsAndTellsTheLogOfAnOddOneOnce) {
+  MainDialog dialog(folders, configuration, clock, shown);
+  dialog.start();
+  dialog.activityLog().setEnabled(true);
+  dialog.activityLog().setLogFile(temp.path() + "/run.log");
+  jobs::InkKeyJob& sent = dialog.cycleState.lastDeliveredJob;
+  sent.name = "Odd job";
+  sent.appendUnit("front", "Cyan", "0.25 0.5", 30, "", "", 0, true);
+  sent.appendUnit("front", "Black", "0.1", 40, "", "", 0, true);
+  dialog.cycleState.lastDeliveredAt = "2026-03-04 05:06:07";
+  runLoop(dialog);
+  OperatorRunOfDialog run(dialog, shown);
+  ASSERT_EQ(run.act(web::Action::kStart), web::ActionAnswer::kDone);
+
+  const std::optional<web::RunView> view = run.view();
+  ASSERT_TRUE(view && view->sentZones);
+  EXPECT_EQ(view->sentZones->jobName, "Odd job");
+  EXPECT_EQ(view->sentZones->at, "2026-03-04 05:06:07");
+  ASSERT_EQ(view->sentZones->units.size(), 2u);
+  EXPECT_EQ(view->sentZones->units[0].zones, (std::vector<double>{25, 50}));
+  EXPECT_FALSE(view->readbackZones);
+  int told = 0;
+  for (const std::string& line : dialog.activityLog().recentLines()) {
+    if (line.find("ink zones of the job sent Odd job: unit 2 has 1 zones, the widest unit 2") !=
+        std::string::npos) {
+      ++told;
+    }
+  }
+  EXPECT_EQ(told, 1);
+  quitAndWait(dialog);
+}
+
 // A loop held by one long handler (a card readback, the switch box's wait, a stalled FTP
 // server): the page answers at once from its copy and says what holds the loop; an
 // action and a save are withdrawn with "busy" and do not run when the loop is free again.

@@ -250,9 +250,11 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       jobs::JobRecords{state_.sendJob, state_.readbackJob, state_.previewJob,
                        state_.currentKeysJob},
       solvaneFiles_, jobNameQuery, presetWriter);
-  inkKeyWriter_ = std::make_unique<jobs::InkKeyWriter>(jobs::InkKeyWriterContext{
-      state_.log, state_.clock, configuration, state_.jobState, folders.readbackFolder,
-      state_.folders.appDataPath + "//Log"});
+  jobs::InkKeyWriterContext writerContext{state_.log, state_.clock, configuration,
+                                          state_.jobState, folders.readbackFolder,
+                                          state_.folders.appDataPath + "//Log"};
+  writerContext.transfers = state_.transfers;
+  inkKeyWriter_ = std::make_unique<jobs::InkKeyWriter>(std::move(writerContext));
   serialBoard_ = std::make_unique<links::SerialBoardLink>(links::SerialBoardContext{
       state_.log, state_.clock, configuration, state_.folders.appDataPath,
       links::serialPortOpener(), &state_.linkState});
@@ -318,16 +320,20 @@ RunComponents::RunComponents(RunState state) : state_(state) {
   deliveries.serialBoard = adapters_.get();
   deliveries.card = adapters_.get();
   deliveries.ftp = adapters_.get();
-  sender_ = std::make_unique<cycle::JobSender>(cycle::JobSenderContext{
+  cycle::JobSenderContext senderContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.sendJob, *reader_, state_.cycleState, folders, solvaneFiles_.currentJob,
       jobNameQuery, deliveries, configuration.DISKORA_FILE_TYPE, state_.clearingRoots,
-      pressFiles_.get()});
-  saver_ = std::make_unique<cycle::PressSaver>(cycle::PressSaverContext{
+      pressFiles_.get()};
+  senderContext.transfers = state_.transfers;
+  sender_ = std::make_unique<cycle::JobSender>(std::move(senderContext));
+  cycle::PressSaverContext saverContext{
       state_.log, state_.clock, configuration, state_.pressPaths, state_.jobState,
       state_.readbackJob, *reader_, *inkKeyWriter_, state_.cycleState, folders,
       solvaneFiles_.currentJob, configuration.DISKORA_FILE_TYPE, state_.dataLock, &state_.sendJob,
-      &state_.previewJob});
+      &state_.previewJob};
+  saverContext.transfers = state_.transfers;
+  saver_ = std::make_unique<cycle::PressSaver>(std::move(saverContext));
 
   cycle::CycleCollaborators collaborators;
   collaborators.sender = adapters_.get();
@@ -366,7 +372,8 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       .emulator = *diskora_,
       .saver = adapters_.get(),
       .transferEnabled = state_.pressConnection.transferEnabled,
-      .clearingRoots = state_.clearingRoots});
+      .clearingRoots = state_.clearingRoots,
+      .transfers = state_.transfers});
 
   perrettaWatch_ = std::make_unique<cycle::PerrettaFileWatch>(cycle::PerrettaFileWatchContext{
       configuration, folders, places, state_.cycleState, state_.log, adapters_.get()});

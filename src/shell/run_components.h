@@ -34,6 +34,7 @@
 #include "links/serial_board_link.h"
 #include "links/switch_box.h"
 #include "log/activity_log.h"
+#include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/folder_clearing.h"
@@ -66,6 +67,8 @@ struct RunState {
   links::LinkState& linkState;
   // Paces the card link's pumps and its retries; null runs the card link without them.
   platform::EventLoop* loop = nullptr;
+  // Where sends and readbacks are recorded for the operator page; null records nothing.
+  log::TransferHistory* transfers = nullptr;
 };
 
 class RunComponents {

@@ -14,7 +14,9 @@ std::string escapeHtml(std::string_view text);
 
 // A whole page: head with the style, the page token as <meta name="csrf"> when one is
 // given, the navigation between the pages, `title` as heading and `body` below it.
-std::string htmlPage(std::string_view title, std::string_view pageToken, std::string_view body);
+// `tabState`, when given, leads the document's title, so a browser tab shows it.
+std::string htmlPage(std::string_view title, std::string_view pageToken, std::string_view body,
+                     std::string_view tabState = "");
 
 // The Content-Security-Policy of every answer: nothing from elsewhere, inline styles, and
 // no script but the one that carries `scriptNonce` (none at all when it is empty).

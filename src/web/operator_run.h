@@ -6,6 +6,7 @@
 #ifndef KESTAVO_WEB_OPERATOR_RUN_H_
 #define KESTAVO_WEB_OPERATOR_RUN_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "config/configuration.h"
+#include "log/transfer_history.h"
 #include "platform/folder_clearing.h"
+#include "web/zone_sets.h"
 
 namespace kestavo::web {
 
@@ -44,6 +47,14 @@ struct RunView {
   std::vector<std::string> logTail;
   std::vector<LinkView> links;
   config::Configuration settings;
+  // The recent transfers, oldest first, and the time of the look, to say how long ago
+  // the last one went well.
+  std::vector<log::TransferEvent> transfers;
+  std::int64_t nowUnixSeconds = 0;
+  // The ink zones of the last job that reached the console and of the last readback
+  // saved; none before the first.
+  std::optional<ZoneSet> sentZones;
+  std::optional<ZoneSet> readbackZones;
 };
 
 enum class Action { kStart, kStop, kQuit };

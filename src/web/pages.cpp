@@ -1,6 +1,10 @@
 #include "web/pages.h"
 
+#include "platform/text.h"
 #include "web/html.h"
+#include "web/link_health.h"
+#include "web/loop_pictures.h"
+#include "web/transfer_list.h"
 #include "web/settings_form.h"
 
 namespace kestavo::web {
@@ -31,7 +35,7 @@ std::string linesBlock(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::string statusPage(const RunView& run, std::string_view pageToken) {
-  std::string body = "<table>\n";
+  std::string body = "<div class=\"overview\"><div><h2>Run</h2><table>\n";
   body += row("State", "state", run.running ? "Running" : "Stopped");
   body += row("Working on", "activity", run.loopActivity.empty() ? "nothing, waiting for work" : run.loopActivity);
   body += row("Cycle timer", "timer", run.timerOn ? "on" : "off");
@@ -53,8 +57,13 @@ std::string statusPage(const RunView& run, std::string_view pageToken) {
   body += actionButton("start", "Start", pageToken);
   body += actionButton("stop", "Stop", pageToken);
   body += actionButton("quit", "Quit", pageToken);
-  body += "</p>\n";
-  return htmlPage("Status", pageToken, body);
+  body += "</p></div>\n<div>" + linkHealthHtml(run) + loopSummaryHtml(run) + "</div></div>\n";
+  body += loopPicturesHtml(run);
+  body += transferListHtml(run.transfers);
+  std::string health = overallHealth(linkHealth(run));
+  if (health == kFailing) health = platform::toUpper(health);
+  return htmlPage("Status", pageToken, body,
+                  std::string(run.running ? "Running" : "Stopped") + ", " + health);
 }
 
 std::string settingsPage(const config::Configuration& settings, std::string_view pageToken,
