@@ -25,7 +25,9 @@ enum class TrayCommand : unsigned {
 class TrayIcon {
  public:
   struct Events {
-    // A menu entry was chosen. Called on the icon's own thread.
+    // A menu entry was chosen, or kQuit when the user logs off or the system shuts
+    // down. Called on the icon's own thread; the system ends the program soon after
+    // that kQuit returns.
     std::function<void(TrayCommand)> command;
     // About once a second on the icon's own thread, so the owner can bring the icon up to
     // date without a thread of its own.

@@ -225,6 +225,12 @@ class Win32TrayIcon : public TrayIcon {
       case WM_COMMAND:
         command(wParam);
         return 0;
+      case WM_ENDSESSION:
+        // Log-off and shut-down end a program without a console right after this
+        // message, and no console control event reaches it: Quit first, as the menu's
+        // Quit would, so the status file and the links are left as Quit leaves them.
+        if (wParam != FALSE && events_.command) events_.command(TrayCommand::kQuit);
+        return 0;
       case WM_TIMER:
         if (wParam == kTickTimer && events_.tick) events_.tick();
         return 0;
