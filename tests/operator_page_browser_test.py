@@ -12,26 +12,24 @@ Run by Debian's own python (python3-selenium lives there):
 A screenshot of the status page is kept in <build>/test-output/.
 """
 
-import argparse
 import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import traceback
 import urllib.error
 import urllib.parse
 import urllib.request
 
+from e2e_support import (DEADLINE_SECONDS, TestFailure, check, free_port, test_main, wait_until,
+                         write_settings, write_text)
+
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
-# Generous on purpose: the test must pass on a loaded machine; it measures no speed.
-DEADLINE_SECONDS = 30
 # Longer than several passes of the one-second command cycle.
 STOPPED_OBSERVATION_SECONDS = 4
 
@@ -51,27 +49,6 @@ JOB = """<?xml version='1.0' encoding='utf-8'?>
  </ResourcePool>
 </JDF>
 """
-
-
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
-
-
-def wait_until(condition, what, deadline=DEADLINE_SECONDS):
-    """Polls `condition` until it answers something true; fails naming `what` at the deadline."""
-    end = time.monotonic() + deadline
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise TestFailure("gave up waiting for " + what)
-        time.sleep(0.2)
 
 
 # ---------------------------------------------------------------- tools the test needs
@@ -102,18 +79,6 @@ def start_browser(webdriver):
 
 
 # ---------------------------------------------------------------- the installation
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
-def write_text(path, text, newline="\n"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline=newline) as out:
-        out.write(text)
-
 
 class Installation:
     """The installed program with Solvane's folders and settings below one temporary folder,
@@ -154,10 +119,7 @@ class Installation:
             write_text(os.path.join(install_data, "currentjob", name), JOB)
         settings = (("PRESS_FORMAT", "Hamada"), ("AUTOSTART", "1"), ("LOG_ENABLED", "ON"),
                     ("OPERATOR_PAGE_PORT", str(port))) + tuple(extra_settings)
-        write_text(self.configuration,
-                   "<table>\r\n" + "".join("\t<%s>%s</%s>\r\n" % (key, value, key)
-                                           for key, value in settings) + "</table>",
-                   newline="")
+        write_settings(self.configuration, settings)
 
     def environment(self):
         variables = dict(os.environ)
@@ -415,6 +377,31 @@ def state_stays_running(driver, base):
     wait_for_text(driver, "timer", "on")
 
 
+def report_failure(screenshot, driver, program, installation):
+    """Keeps what shows a failure: the page in the browser, the program's output, the log."""
+    if driver is not None:
+        try:
+            driver.save_screenshot(screenshot)
+            print("page at the failure: %s (%s)" % (screenshot, driver.current_url))
+        except Exception:
+            pass
+    if program is not None:
+        print("program output:\n" + "\n".join(program.output))
+        print("program errors:\n" + "\n".join(program.errors))
+    if installation is not None and os.path.isdir(os.path.join(installation.data, "Log")):
+        print("log:\n" + installation.log_text())
+
+
+def end_run(driver, program, root):
+    """Closes the browser, ends a program still running and removes the installation."""
+    if driver is not None:
+        driver.quit()
+    if program is not None and program.process.poll() is None:
+        program.process.kill()
+        program.process.wait()
+    shutil.rmtree(root, ignore_errors=True)
+
+
 def run(build_dir, output_dir):
     webdriver = load_selenium()
     os.makedirs(output_dir, exist_ok=True)
@@ -447,47 +434,15 @@ def run(build_dir, output_dir):
         check(status == 0, "the program ended with status %d on SIGTERM" % status)
         program = None
     except Exception:
-        if driver is not None:
-            failure = os.path.join(output_dir, "operator-page-failure.png")
-            try:
-                driver.save_screenshot(failure)
-                print("page at the failure: %s (%s)" % (failure, driver.current_url))
-            except Exception:
-                pass
-        if program is not None:
-            print("program output:\n" + "\n".join(program.output))
-            print("program errors:\n" + "\n".join(program.errors))
-        if installation is not None and os.path.isdir(os.path.join(installation.data, "Log")):
-            print("log:\n" + installation.log_text())
+        report_failure(os.path.join(output_dir, "operator-page-failure.png"), driver, program,
+                       installation)
         raise
     finally:
-        if driver is not None:
-            driver.quit()
-        if program is not None and program.process.poll() is None:
-            program.process.kill()
-            program.process.wait()
-        shutil.rmtree(root, ignore_errors=True)
+        end_run(driver, program, root)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", required=True, help="the configured and built build folder")
-    parser.add_argument("--output-dir", help="where the screenshot goes "
-                                             "(default: <build-dir>/test-output)")
-    arguments = parser.parse_args()
-    build_dir = os.path.abspath(arguments.build_dir)
-    output_dir = os.path.abspath(arguments.output_dir or os.path.join(build_dir, "test-output"))
-    try:
-        run(build_dir, output_dir)
-    except TestFailure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    except Exception:
-        traceback.print_exc()
-        print("FAILED")
-        return 1
-    print("PASSED: the operator page works in headless Chromium")
-    return 0
+    return test_main(__doc__.splitlines()[0], run, "the operator page works in headless Chromium")
 
 
 if __name__ == "__main__":

@@ -13,13 +13,10 @@ Screenshots of the status page (1280 x 800, the whole page, a tablet) go to
 <build>/test-output/.
 """
 
-import argparse
 import os
-import shutil
 import sys
 import tempfile
 import time
-import traceback
 
 import operator_page_browser_test as page
 
@@ -190,47 +187,16 @@ def run(build_dir, output_dir):
         page.check(program.terminate() == 0, "the program did not end cleanly")
         program = None
     except Exception:
-        if driver is not None:
-            failure = os.path.join(output_dir, "operator-page-loop-failure.png")
-            try:
-                driver.save_screenshot(failure)
-                print("page at the failure: %s (%s)" % (failure, driver.current_url))
-            except Exception:
-                pass
-        if program is not None:
-            print("program output:\n" + "\n".join(program.output))
-            print("program errors:\n" + "\n".join(program.errors))
-        if installation is not None and os.path.isdir(os.path.join(installation.data, "Log")):
-            print("log:\n" + installation.log_text())
+        page.report_failure(os.path.join(output_dir, "operator-page-loop-failure.png"), driver,
+                            program, installation)
         raise
     finally:
-        if driver is not None:
-            driver.quit()
-        if program is not None and program.process.poll() is None:
-            program.process.kill()
-            program.process.wait()
-        shutil.rmtree(root, ignore_errors=True)
+        page.end_run(driver, program, root)
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", required=True, help="the configured and built build folder")
-    parser.add_argument("--output-dir", help="where the screenshots go "
-                                             "(default: <build-dir>/test-output)")
-    arguments = parser.parse_args()
-    build_dir = os.path.abspath(arguments.build_dir)
-    output_dir = os.path.abspath(arguments.output_dir or os.path.join(build_dir, "test-output"))
-    try:
-        run(build_dir, output_dir)
-    except page.TestFailure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    except Exception:
-        traceback.print_exc()
-        print("FAILED")
-        return 1
-    print("PASSED: the operator page shows the closed loop in headless Chromium")
-    return 0
+    return page.test_main(__doc__.splitlines()[0], run,
+                          "the operator page shows the closed loop in headless Chromium")
 
 
 if __name__ == "__main__":

@@ -20,7 +20,7 @@ Run by Debian's python (python3-pil takes the screenshot):
 The screenshot of the menu lands in <build>/test-output/tray-menu.png.
 """
 
-import argparse
+import functools
 import glob
 import os
 import shutil
@@ -28,10 +28,14 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 import urllib.request
 
+import e2e_support
+from e2e_support import TestFailure, check, free_port, test_main, write_settings, write_text
+
+# wine starts programs slowly on a loaded machine.
 DEADLINE_SECONDS = 60
+wait_until = functools.partial(e2e_support.wait_until, deadline=DEADLINE_SECONDS)
 CONSOLE_FILE = "sendtarnconnect.CSV"
 JOB = """<?xml version='1.0' encoding='utf-8'?>
 <JDF DescriptiveName="Installer job" Status="Ready">
@@ -47,45 +51,12 @@ JOB = """<?xml version='1.0' encoding='utf-8'?>
 """
 
 
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
-
-
-def wait_until(condition, what, deadline=DEADLINE_SECONDS):
-    end = time.monotonic() + deadline
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise TestFailure("gave up waiting for " + what)
-        time.sleep(0.3)
-
-
-def write_text(path, text, newline="\n"):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline=newline) as out:
-        out.write(text)
-
-
 def read_text(path):
     try:
         with open(path, encoding="latin-1") as text:
             return text.read()
     except OSError:
         return ""
-
-
-def free_port():
-    import socket
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 class WinePc:
@@ -161,10 +132,7 @@ class PressDocuments:
                    "  </Kestavo>\n</Press>\n")
         settings = (("PRESS_FORMAT", "Hamada"), ("AUTOSTART", "1"), ("LOG_ENABLED", "ON"),
                     ("OPERATOR_PAGE_PORT", str(port)))
-        write_text(os.path.join(self.data, "Kestavo.cfg"),
-                   "<table>\r\n" + "".join("\t<%s>%s</%s>\r\n" % (key, value, key)
-                                           for key, value in settings) + "</table>",
-                   newline="")
+        write_settings(os.path.join(self.data, "Kestavo.cfg"), settings)
 
     def windows_path(self):
         return "Z:" + self.root
@@ -312,37 +280,27 @@ def check_uninstall(pc, documents):
           "the uninstaller removed the log")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build-dir", required=True)
-    args = parser.parse_args()
-    build = os.path.abspath(args.build_dir)
-    setups = sorted(glob.glob(os.path.join(build, "kestavo-*-setup.exe")), key=os.path.getmtime)
-    if not setups:
-        print("no installer in %s: build it with scripts/package-windows" % build)
-        return 1
-    output = os.path.join(build, "test-output")
-    os.makedirs(output, exist_ok=True)
+def run(build_dir, output_dir):
+    setups = sorted(glob.glob(os.path.join(build_dir, "kestavo-*-setup.exe")), key=os.path.getmtime)
+    check(setups, "no installer in %s: build it with scripts/package-windows" % build_dir)
+    os.makedirs(output_dir, exist_ok=True)
     root = tempfile.mkdtemp(prefix="kestavo-installer-")
     pc = None
     try:
         pc = WinePc(root)
         documents = PressDocuments(root, free_port())
         check_installations(pc, setups[-1])
-        check_icon_program(pc, documents, output)
+        check_icon_program(pc, documents, output_dir)
         check_uninstall(pc, documents)
-        print("installer test passed; screenshot in " + os.path.join(output, "tray-menu.png"))
-        return 0
-    except TestFailure as failure:
-        print("FAILED: %s" % failure)
-        return 1
-    except Exception:  # a fault of the test itself: show where
-        traceback.print_exc()
-        return 1
     finally:
         if pc is not None:
             pc.close()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def main():
+    return test_main(__doc__.splitlines()[0], run,
+                     "the installer and the icon program work under wine")
 
 
 if __name__ == "__main__":

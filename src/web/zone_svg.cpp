@@ -81,6 +81,18 @@ std::string zoneAxis(std::size_t zones, double y) {
   return axis + text(kBarsLeft - 8, y, "end", "zone", "axis");
 }
 
+// Opens a unit's row: its group with the text a pointer shows, the sheet's width behind
+// the bars (so that closed keys show as empty places, not as nothing) and the unit's
+// label, centred on `labelY`. The caller closes the group.
+std::string unitRowOpen(int unitNumber, std::string_view colour, std::string_view side,
+                        const std::string& title, double top, double sheetHeight, double labelY) {
+  return "<g class=\"unit-row\" data-unit=\"" + std::to_string(unitNumber) + "\"><title>" +
+         escapeHtml("unit " + unitLabel(unitNumber, colour, side) + title) + "</title>" +
+         "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
+         "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" + number(sheetHeight) +
+         "\"/>" + drawnUnitLabel(unitNumber, colour, side, labelY);
+}
+
 }  // namespace
 
 std::string inkFill(std::string_view colour, std::uint32_t displayColor) {
@@ -107,15 +119,9 @@ std::string zoneBarsSvg(const ZoneSet& set, std::string_view id) {
     const double base = top + kFullOpening;
     std::string values;
     for (const double zone : unit.zones) values += " " + openingText(zone);
-    svg += "<g class=\"unit-row\" data-unit=\"" + std::to_string(unit.number) + "\"><title>" +
-           escapeHtml("unit " + unitLabel(unit.number, unit.colour, unit.side) + ", ductor " +
-                      platform::cformat("%.0f", unit.ductor) + ", zones in %:" + values) +
-           "</title>";
-    // The sheet's width, so that closed keys show as empty places, not as nothing.
-    svg += "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
-           "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" +
-           number(kFullOpening) + "\"/>";
-    svg += drawnUnitLabel(unit.number, unit.colour, unit.side, top + kFullOpening / 2);
+    svg += unitRowOpen(unit.number, unit.colour, unit.side,
+                       ", ductor " + platform::cformat("%.0f", unit.ductor) + ", zones in %:" + values,
+                       top, kFullOpening, top + kFullOpening / 2);
     svg += "<g fill=\"" + inkFill(unit.colour, unit.displayColor) + "\">";
     for (std::size_t z = 0; z < unit.zones.size(); ++z) {
       const double bar = std::clamp(unit.zones[z], 0.0, 100.0) / 100.0 * kFullOpening;
@@ -149,14 +155,8 @@ std::string correctionsSvg(const ZoneCorrections& corrections, std::string_view 
     const double zero = top + kCorrectionReach;
     std::string values;
     for (const double change : unit.changes) values += " " + changeText(change);
-    svg += "<g class=\"unit-row\" data-unit=\"" + std::to_string(unit.unitNumber) + "\"><title>" +
-           escapeHtml("unit " + unitLabel(unit.unitNumber, unit.colour, unit.side) +
-                      ", changes in %:" + values) +
-           "</title>";
-    svg += "<rect class=\"sheet\" x=\"" + number(kBarsLeft) + "\" y=\"" + number(top) +
-           "\" width=\"" + number(kBarsRight - kBarsLeft) + "\" height=\"" +
-           number(2 * kCorrectionReach) + "\"/>";
-    svg += drawnUnitLabel(unit.unitNumber, unit.colour, unit.side, zero);
+    svg += unitRowOpen(unit.unitNumber, unit.colour, unit.side, ", changes in %:" + values, top,
+                       2 * kCorrectionReach, zero);
     svg += "<line class=\"zero\" x1=\"" + number(kBarsLeft) + "\" y1=\"" + number(zero) +
            "\" x2=\"" + number(kBarsRight) + "\" y2=\"" + number(zero) + "\"/>";
     for (std::size_t z = 0; z < unit.changes.size(); ++z) {
