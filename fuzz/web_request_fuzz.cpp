@@ -51,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (web::percentDecode(target, true).size() > target.size()) __builtin_trap();
   const web::Request request = web::requestFrom(method, target, headers, text);
-  if (request.path.empty() || request.path.front() != '/') __builtin_trap();
+  // The page's own path follows the token whole: empty only right after it.
+  if (!request.path.empty() && request.path.front() != '/') __builtin_trap();
+  if (request.path.empty() && !request.pathToken) __builtin_trap();
+  if (request.pathToken && request.pathToken->find('/') != std::string::npos) __builtin_trap();
   web::isOwnHost(request.host, kPort);
-  web::cookieValue(request.cookieHeader, web::tokenCookieName(kPort));
 
   web::FakeRun run;
   web::OperatorHandlers handlers(kToken, kPort, run);

@@ -3,9 +3,10 @@
 
 Installs the built program into a throw-away folder with Solvane's folders and settings,
 starts it in the Running state with the page on a free port, and walks through the page in
-headless Chromium driven by Selenium: stop, start, save a setting, read the log tail. Plain
-HTTP requests then check that the page refuses callers without the access token and form
-posts without the page token.
+headless Chromium driven by Selenium: stop, start, save a setting, read the log tail, follow
+every link. A listener on another loopback port, visited from the same browser afterwards,
+must get nothing of the token. Plain HTTP requests then check that the page refuses callers
+without the access token and form posts without the page token.
 
 Run by Debian's own python (python3-selenium lives there):
     /usr/bin/python3 tests/operator_page_browser_test.py --build-dir build
@@ -16,6 +17,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -172,7 +174,7 @@ class RunningProgram:
 
     def page_address(self):
         """The address with the access token from the line the program prints at start."""
-        pattern = re.compile(r"^operator page: (http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32}))$")
+        pattern = re.compile(r"^operator page: (http://127\.0\.0\.1:(\d+)/t/([0-9a-f]{32})/)$")
 
         def printed():
             check(self.process.poll() is None, "the program ended at start")
@@ -249,54 +251,88 @@ class NoRedirects(urllib.request.HTTPRedirectHandler):
 
 
 def http(url, data=None, cookie=None, headers=None):
-    """Answers (status, body) of one request, redirects not followed."""
+    """Answers (status, body, headers) of one request, redirects not followed."""
     request = urllib.request.Request(url, data=data, headers=headers or {})
     if cookie:
         request.add_header("Cookie", cookie)
     opener = urllib.request.build_opener(NoRedirects)
     try:
         with opener.open(request, timeout=DEADLINE_SECONDS) as answer:
-            return answer.status, answer.read().decode("utf-8", "replace")
+            return answer.status, answer.read().decode("utf-8", "replace"), answer.headers
     except urllib.error.HTTPError as error:
-        return error.code, error.read().decode("utf-8", "replace")
+        return error.code, error.read().decode("utf-8", "replace"), error.headers
 
 
 def check_refused(url, expected_body, data=None, cookie=None):
-    status, body = http(url, data, cookie)
+    status, body, _ = http(url, data, cookie)
     check(status == 403, "%s %s answered %d, not 403" % ("POST" if data is not None else "GET",
                                                          url, status))
     check(expected_body in body, "the refusal of %s says %r, not %r" % (url, body, expected_body))
 
 
+class Neighbour:
+    """Another program on 127.0.0.1: a listener on a port of its own that keeps the head of
+    every request the browser sends it and answers each with a small page."""
+
+    def __init__(self):
+        self.heads = []
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(DEADLINE_SECONDS)
+                head = b""
+                try:
+                    while b"\r\n\r\n" not in head:
+                        piece = connection.recv(4096)
+                        if not piece:
+                            break
+                        head += piece
+                    self.heads.append(head.decode("latin-1"))
+                    connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n"
+                                       b"Content-Length: 20\r\nConnection: close\r\n\r\n"
+                                       b"<p id=\"n\">other</p>")
+                except OSError:
+                    pass
+
+    def close(self):
+        self.listener.close()
+
+
 # ---------------------------------------------------------------- the scenario
 
-def open_with_token(driver, address, port, screenshot):
+def open_with_token(driver, address, screenshot):
     driver.get(address)
     wait_for_text(driver, "state", "Running")
-    check("token=" not in driver.current_url,
-          "the token stays in the address bar: " + driver.current_url)
-    name = "kestavo_token_%d" % port
-    cookie = driver.get_cookie(name)
-    check(cookie is not None, "no %s cookie after opening the page with the token" % name)
-    check(cookie.get("httpOnly") is True, "the token cookie is readable by scripts")
-    check(cookie.get("sameSite") == "Strict", "the token cookie is sent cross-site: %r" % cookie)
+    check(driver.current_url == address, "the address %s became %s" % (address, driver.current_url))
+    check(driver.get_cookies() == [], "the page keeps cookies: %r" % driver.get_cookies())
     driver.save_screenshot(screenshot)
     print("status page screenshot: " + screenshot)
 
 
-def check_token_file(installation, token):
+def check_token_file(installation, address):
     path = os.path.join(installation.data, "operator-page.token")
     wait_until(lambda: os.path.isfile(path), "the token file " + path)
     with open(path, encoding="ascii") as stored:
-        check(stored.read().strip() == token, "the token file does not hold the printed token")
+        check(stored.read().strip() == address, "the token file does not hold the printed address")
     mode = os.stat(path).st_mode & 0o777
     check(mode == 0o600, "the token file has mode %o, not 600" % mode)
 
 
-def stop_keeps_jobs_waiting(driver, installation):
+def stop_keeps_jobs_waiting(driver, base, installation):
     press(driver, "stop")
     wait_for_text(driver, "state", "Stopped")
     wait_for_text(driver, "timer", "off")
+    check(driver.current_url == base + "/", "Stop led to " + driver.current_url)
     installation.drop_job()
     time.sleep(STOPPED_OBSERVATION_SECONDS)
     check(os.path.exists(os.path.join(installation.preset, "job.xml")),
@@ -317,6 +353,7 @@ def save_sync_delay(driver, base, installation, sync_delay):
     set_field(driver, "SYNC_DELAY", str(sync_delay))
     press(driver, "save")
     wait_for_text(driver, "message", "Configuration saved")
+    check(driver.current_url == base + "/settings", "saving led to " + driver.current_url)
 
     lines = installation.configuration_lines()
     wanted = "\t<SYNC_DELAY>%d</SYNC_DELAY>" % sync_delay
@@ -341,32 +378,76 @@ def log_tail_shows_the_next_job(driver, base, installation):
     wait_for_more(driver, "log-tail", line, shown)
 
 
-def scripts_get_in_with_the_token_header(base, token):
-    status, body = http(base + "/log/tail", headers={"X-Kestavo-Token": token})
+def every_link_leads_to_its_page(driver, base):
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+    driver.get(base + "/links")
+    for text, path in (("Status", "/"), ("Settings", "/settings"), ("Log", "/log"),
+                       ("Links", "/links"), ("Status", "/")):
+        driver.find_element(By.LINK_TEXT, text).click()
+        try:
+            WebDriverWait(driver, DEADLINE_SECONDS, poll_frequency=0.2).until(
+                lambda d: d.current_url == base + path and
+                (text_of(d, "state") is not None if path == "/" else True))
+        except TimeoutException:
+            raise TestFailure("the link %r led to %s, not %s" % (text, driver.current_url,
+                                                                 base + path))
+        heading = driver.find_element(By.TAG_NAME, "h1").text.strip()
+        check(heading == text, "the link %r shows the page %r" % (text, heading))
+
+
+def neighbours_get_nothing_of_the_token(driver, token):
+    """What the browser sends to another port of 127.0.0.1 after using the page, typed in
+    and as the target of a page of another site."""
+    neighbour = Neighbour()
+    try:
+        driver.get("http://127.0.0.1:%d/" % neighbour.port)
+        driver.get("http://127.0.0.1:%d/t/" % neighbour.port)
+        wait_until(lambda: len(neighbour.heads) >= 2, "the browser's requests at the neighbour")
+    finally:
+        neighbour.close()
+    for head in neighbour.heads:
+        check(token not in head, "another port of 127.0.0.1 got the token:\n" + head)
+        check("kestavo" not in head.lower(), "another port of 127.0.0.1 got:\n" + head)
+
+
+def scripts_get_in_with_the_token_header(site, token):
+    status, body, _ = http(site + "/log/tail", headers={"X-Kestavo-Token": token})
     check(status == 200, "/log/tail with the token header answered %d" % status)
     check("send job file to press" in body, "/log/tail does not hold the job's line:\n" + body)
 
 
-def strangers_are_refused(base, port, token, installation):
+def an_old_address_leads_to_the_new_one(site, token):
+    status, _, headers = http(site + "/?token=" + token)
+    check(status == 303 and headers.get("Location") == "/t/%s/" % token,
+          "the old address answered %d to %r" % (status, headers.get("Location")))
+    check(headers.get("Set-Cookie") is None, "the old address sets a cookie")
+
+
+def strangers_are_refused(site, base, port, token, installation):
     access = "access token required"
-    for path in ("/", "/settings", "/log", "/log/tail", "/links", "/?token=" + "0" * 32):
-        check_refused(base + path, access)
-    check_refused(base + "/", access, cookie="kestavo_token_%d=%s" % (port, "0" * 32))
-    check_refused(base + "/", access, cookie="kestavo_token=%s; kestavo_token_%d=%s" %
-                  (token, port + 1, token))
-    check_refused(base + "/stop", access, data=b"")
+    for path in ("/", "/settings", "/log", "/log/tail", "/links", "/?token=" + "0" * 32,
+                 "/t/%s/" % ("0" * 32), "/t/%s/settings" % token[:-1], "/t/%sx/" % token,
+                 "/t//", "/t/"):
+        check_refused(site + path, access)
+    # A cookie is no way in, whatever it is called.
+    for name in ("kestavo_token_%d" % port, "kestavo_token"):
+        check_refused(site + "/", access, cookie="%s=%s" % (name, token))
+    check_refused(site + "/stop", access, data=b"")
     # A page of another site that reaches us under a rebound name sends that name.
-    status, _ = http(base + "/log/tail", headers={"Host": "rebound.example:%d" % port,
-                                                  "X-Kestavo-Token": token})
+    status, _, _ = http(site + "/log/tail", headers={"Host": "rebound.example:%d" % port,
+                                                     "X-Kestavo-Token": token})
+    check(status == 421, "a request for another host name answered %d, not 421" % status)
+    status, _, _ = http(base + "/log/tail", headers={"Host": "rebound.example:%d" % port})
     check(status == 421, "a request for another host name answered %d, not 421" % status)
 
     page_token = "page token missing or wrong"
-    cookie = "kestavo_token_%d=%s" % (port, token)
     before = installation.configuration_lines()
-    check_refused(base + "/stop", page_token, data=b"", cookie=cookie)
-    check_refused(base + "/stop", page_token, data=b"csrf=" + b"0" * 32, cookie=cookie)
+    check_refused(base + "/stop", page_token, data=b"")
+    check_refused(base + "/stop", page_token, data=b"csrf=" + b"0" * 32)
     check_refused(base + "/settings", page_token,
-                  data=urllib.parse.urlencode({"SYNC_DELAY": "99"}).encode(), cookie=cookie)
+                  data=urllib.parse.urlencode({"SYNC_DELAY": "99"}).encode())
     check(installation.configuration_lines() == before,
           "a settings post without the page token changed Kestavo.cfg")
 
@@ -414,18 +495,21 @@ def run(build_dir, output_dir):
         address, port, token = match.group(1), int(match.group(2)), match.group(3)
         check(port == installation.port, "the page is on port %d, not the configured %d" %
               (port, installation.port))
-        base = "http://127.0.0.1:%d" % port
-        check_token_file(installation, token)
+        site = "http://127.0.0.1:%d" % port
+        base = address.rstrip("/")
+        check_token_file(installation, address)
 
         driver = start_browser(webdriver)
-        open_with_token(driver, address, port,
-                        os.path.join(output_dir, "operator-page-status.png"))
-        stop_keeps_jobs_waiting(driver, installation)
+        open_with_token(driver, address, os.path.join(output_dir, "operator-page-status.png"))
+        stop_keeps_jobs_waiting(driver, base, installation)
         start_sends_the_waiting_job(driver, installation)
         save_sync_delay(driver, base, installation, 27)
         log_tail_shows_the_next_job(driver, base, installation)
-        scripts_get_in_with_the_token_header(base, token)
-        strangers_are_refused(base, port, token, installation)
+        every_link_leads_to_its_page(driver, base)
+        neighbours_get_nothing_of_the_token(driver, token)
+        scripts_get_in_with_the_token_header(site, token)
+        an_old_address_leads_to_the_new_one(site, token)
+        strangers_are_refused(site, base, port, token, installation)
         state_stays_running(driver, base)
 
         driver.quit()

@@ -132,7 +132,7 @@ def run(build_dir, output_dir):
                                          (("SYNC_DELAY", str(SYNC_DELAY)),))
         program = page.RunningProgram(installation)
         address = program.page_address().group(1)
-        base = "http://127.0.0.1:%d" % installation.port
+        base = address.rstrip("/")
         driver = page.start_browser(webdriver)
         driver.get(address)
         page.wait_for_text(driver, "state", "Running")

@@ -150,11 +150,10 @@ class PressDocuments:
     def shown_state(self):
         """The state on the operator page ("Running", "Stopped"), or None while it cannot
         be asked."""
-        token = read_text(os.path.join(self.data, "operator-page.token")).strip()
-        if not token:
+        address = read_text(os.path.join(self.data, "operator-page.token")).strip()
+        if not address.startswith("http://127.0.0.1:%d/t/" % self.port):
             return None
-        request = urllib.request.Request("http://127.0.0.1:%d/" % self.port)
-        request.add_header("Cookie", "kestavo_token_%d=%s" % (self.port, token))
+        request = urllib.request.Request(address)
         try:
             with urllib.request.urlopen(request, timeout=5) as answer:
                 body = answer.read().decode("utf-8", "replace")

@@ -231,7 +231,7 @@ void OperatorRunOfDialog::end() {
 
 OperatorPage::OperatorPage(OperatorRunOfDialog& run, std::string token, int port)
     : run_(run),
-      address_(platform::cformat("http://127.0.0.1:%d/?token=%s", port, token.c_str())),
+      address_(web::pageAddress(port, token)),
       handlers_(std::move(token), port, run_),
       server_(handlers_) {}
 
@@ -263,14 +263,14 @@ std::unique_ptr<OperatorPage> OperatorPage::start(MainDialog& dialog, OperatorRu
   if (!page->server_.start(port)) {
     return refuse(platform::cformat("operator page off: 127.0.0.1:%d cannot be used", port));
   }
-  if (!web::writeTokenFile(files, dialog.folders().appDataPath, token)) {
+  if (!web::writeTokenFile(files, dialog.folders().appDataPath, page->address())) {
     log.writeLine("operator page token not written:" + std::to_string(files.lastError()));
   }
   if (out == nullptr) return page;
   if (platform::isJournalStream(out)) {
     // The journal is kept and readable by more people than the token file: name the file.
-    std::fprintf(out, "operator page: http://127.0.0.1:%d/ (access token in %s)\n", port,
-                 tokenFile.c_str());
+    std::fprintf(out, "operator page: 127.0.0.1:%d, its address (with the access token) in %s\n",
+                 port, tokenFile.c_str());
   } else {
     std::fprintf(out, "operator page: %s\n", page->address().c_str());
   }

@@ -73,9 +73,9 @@ class OperatorRunOfDialog : public web::OperatorRun {
 // The page while it serves: made by start(), ended when destroyed.
 class OperatorPage {
  public:
-  // With OPERATOR_PAGE_PORT not 0: makes the access token, writes it to the data folder
-  // (owner only), binds 127.0.0.1:port and prints "operator page: http://127.0.0.1:<port>/
-  // ?token=<token>" once on `out` (null: nowhere). Null when the page is off or cannot be
+  // With OPERATOR_PAGE_PORT not 0: makes the access token, writes the page's address with
+  // it to the data folder (owner only), binds 127.0.0.1:port and prints "operator page: http://127.0.0.1:<port>/
+  // t/<token>/" once on `out` (null: nowhere). Null when the page is off or cannot be
   // served (said in the log and on `messages`). `run` outlives the page.
   static std::unique_ptr<OperatorPage> start(MainDialog& dialog, OperatorRunOfDialog& run,
                                              std::FILE* out, std::FILE* messages);
@@ -84,7 +84,7 @@ class OperatorPage {
   // `run` first, so that no request waits for the loop.
   ~OperatorPage();
 
-  // "http://127.0.0.1:<port>/?token=<token>": what opens the page.
+  // "http://127.0.0.1:<port>/t/<token>/": what opens the page.
   const std::string& address() const { return address_; }
 
  private:

@@ -266,10 +266,13 @@ TEST_F(OperatorPageTest, TheJournalGetsTheTokenFileNotTheToken) {
   const std::string printed = wholeStream(out);
   std::fclose(out);
   const std::string tokenFile = folders.appDataPath + "/operator-page.token";
-  EXPECT_EQ(printed, "operator page: http://127.0.0.1:" +
+  EXPECT_EQ(printed, "operator page: 127.0.0.1:" +
                          std::to_string(configuration.OPERATOR_PAGE_PORT) +
-                         "/ (access token in " + tokenFile + ")\n");
-  EXPECT_EQ(platform::readFile(tokenFile).value_or("").size(), 32u);
+                         ", its address (with the access token) in " + tokenFile + "\n");
+  EXPECT_TRUE(std::regex_match(platform::readFile(tokenFile).value_or(""),
+                               std::regex("http://127\\.0\\.0\\.1:" +
+                                          std::to_string(configuration.OPERATOR_PAGE_PORT) +
+                                          "/t/[0-9a-f]{32}/")));
   quitAndWait(dialog);
   page.reset();
 }
@@ -290,11 +293,12 @@ TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
   ASSERT_TRUE(std::regex_match(printed, match,
                                std::regex("operator page: http://127\\.0\\.0\\.1:" +
                                           std::to_string(configuration.OPERATOR_PAGE_PORT) +
-                                          "/\\?token=([0-9a-f]{32})\n")))
+                                          "/t/([0-9a-f]{32})/\n")))
       << printed;
   const std::string token = match[1];
   const std::string tokenFile = folders.appDataPath + "/operator-page.token";
-  EXPECT_EQ(platform::readFile(tokenFile), token);
+  EXPECT_EQ(platform::readFile(tokenFile), page->address());
+  EXPECT_EQ(printed, "operator page: " + page->address() + "\n");
   if (platform::filePermissionsAreEnforced()) {
     EXPECT_EQ(platform::permissionBitsForTests(tokenFile), 0600u);
   }
@@ -304,8 +308,7 @@ TEST_F(OperatorPageTest, StartPrintsTheAddressOnceAndKeepsTheTokenPrivate) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 403);
   const auto status = web::testing::exchangeWithPage(
-      port, web::testing::pageRequest("GET", "/", port,
-                                      "Cookie: " + web::tokenCookieName(port) + "=" + token + "\r\n"));
+      port, web::testing::pageRequest("GET", web::tokenPathPrefix(token) + "/", port));
   ASSERT_TRUE(status);
   EXPECT_NE(status->body.find("<td id=\"state\">Stopped</td>"), std::string::npos);
 
@@ -325,7 +328,7 @@ TEST_F(OperatorPageTest, EndingThePageOnTheLoopDoesNotWaitForARequestThatWaitsFo
   ASSERT_NE(page, nullptr);
   const std::string printed = wholeStream(out);
   std::fclose(out);
-  const std::string token = printed.substr(printed.find("token=") + 6, 32);
+  const std::string token = printed.substr(printed.find("/t/") + 3, 32);
   const int port = configuration.OPERATOR_PAGE_PORT;
   runLoop(dialog);
 
@@ -336,8 +339,7 @@ TEST_F(OperatorPageTest, EndingThePageOnTheLoopDoesNotWaitForARequestThatWaitsFo
     // The loop is busy here, so the request below waits for it inside the page.
     browser = std::thread([&] {
       web::testing::exchangeWithPage(
-          port, web::testing::pageRequest("GET", "/", port,
-                                          "Cookie: " + web::tokenCookieName(port) + "=" + token + "\r\n"));
+          port, web::testing::pageRequest("GET", web::tokenPathPrefix(token) + "/", port));
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     page.reset();

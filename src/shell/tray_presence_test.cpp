@@ -95,7 +95,7 @@ TEST(TrayPresenceTest, MenuEntriesActAsThePageButtonsDo) {
   web::FakeRun run;
   RecordingIcon icon;
   std::vector<std::string> opened;
-  TrayPresence presence(run, "press1", "http://127.0.0.1:8087/?token=abc",
+  TrayPresence presence(run, "press1", "http://127.0.0.1:8087/t/abc/",
                         [&](const std::string& address) {
                           opened.push_back(address);
                           return true;
@@ -107,7 +107,7 @@ TEST(TrayPresenceTest, MenuEntriesActAsThePageButtonsDo) {
   presence.command(TrayCommand::kQuit);
   EXPECT_EQ(run.actions, (std::vector<web::Action>{web::Action::kStart, web::Action::kStop,
                                                    web::Action::kQuit}));
-  EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:8087/?token=abc"});
+  EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:8087/t/abc/"});
 
   run.busy = true;
   presence.command(TrayCommand::kStart);

@@ -1,5 +1,6 @@
 #include "web/access.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -28,32 +29,30 @@ bool sameToken(std::string_view a, std::string_view b) {
   return difference == 0;
 }
 
-std::optional<std::string> cookieValue(std::string_view cookieHeader, std::string_view name) {
-  std::size_t at = 0;
-  while (at < cookieHeader.size()) {
-    std::size_t end = cookieHeader.find(';', at);
-    if (end == std::string_view::npos) end = cookieHeader.size();
-    std::string_view pair = cookieHeader.substr(at, end - at);
-    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-    const std::size_t equals = pair.find('=');
-    if (equals != std::string_view::npos && pair.substr(0, equals) == name) {
-      return std::string(pair.substr(equals + 1));
-    }
-    at = end + 1;
-  }
-  return std::nullopt;
+std::string tokenPathPrefix(std::string_view token) {
+  return std::string(kTokenPathStart) + std::string(token);
 }
 
-std::string tokenCookieName(int port) { return "kestavo_token_" + std::to_string(port); }
+std::string pageAddress(int port, std::string_view token) {
+  return "http://127.0.0.1:" + std::to_string(port) + tokenPathPrefix(token) + "/";
+}
 
-std::string tokenCookie(std::string_view token, int port) {
-  return tokenCookieName(port) + "=" + std::string(token) +
-         "; HttpOnly; SameSite=Strict; Path=/";
+TokenPath splitTokenPath(std::string_view path) {
+  TokenPath split;
+  if (path.substr(0, kTokenPathStart.size()) != kTokenPathStart) {
+    split.rest = std::string(path);
+    return split;
+  }
+  path.remove_prefix(kTokenPathStart.size());
+  const std::size_t end = std::min(path.find('/'), path.size());
+  split.token = std::string(path.substr(0, end));
+  split.rest = std::string(path.substr(end));
+  return split;
 }
 
 bool writeTokenFile(platform::FileSystem& files, std::string_view dataFolder,
-                    std::string_view token) {
-  return files.writeFile(std::string(dataFolder) + "/" + std::string(kTokenFileName), token,
+                    std::string_view address) {
+  return files.writeFile(std::string(dataFolder) + "/" + std::string(kTokenFileName), address,
                          platform::FileAccess::kOwnerOnly);
 }
 

@@ -23,21 +23,30 @@ std::string randomToken();
 // Compares in time that depends on the lengths only, never on where the texts differ.
 bool sameToken(std::string_view a, std::string_view b);
 
-// The value of cookie `name` in a Cookie header ("a=1; kestavo_token=..."), or none.
-std::optional<std::string> cookieValue(std::string_view cookieHeader, std::string_view name);
+// Browsers send a cookie of 127.0.0.1 to every port of it, whatever program listens
+// there, so the page keeps no credential in the browser: the access token is the first
+// step of every page's path, and every link and form of the page is relative to it.
+inline constexpr std::string_view kTokenPathStart = "/t/";
 
-// The name of the cookie that keeps the access token of the page on `port`
-// ("kestavo_token_8087"). Browsers send a cookie of 127.0.0.1 to every port of it, so one
-// name for all would hand the token to whatever listens on another port and let two
-// installations overwrite each other's.
-std::string tokenCookieName(int port);
+// "/t/<token>": the path below which the pages of `token` lie.
+std::string tokenPathPrefix(std::string_view token);
 
-// The Set-Cookie value that keeps the access token of the page on `port` in the browser.
-std::string tokenCookie(std::string_view token, int port);
+// "http://127.0.0.1:<port>/t/<token>/": the address that opens the page.
+std::string pageAddress(int port, std::string_view token);
 
-// Writes `token` to "<dataFolder>/operator-page.token", readable by its owner only.
+// A request path read as "/t/<token><rest>": the token, and the page's own path after it
+// ("" for "/t/<token>" alone). A path that does not start with "/t/" has no token and
+// stays whole.
+struct TokenPath {
+  std::optional<std::string> token;
+  std::string rest;
+};
+TokenPath splitTokenPath(std::string_view path);
+
+// Writes the page's address with its token (`address`) to
+// "<dataFolder>/operator-page.token", readable by its owner only.
 bool writeTokenFile(platform::FileSystem& files, std::string_view dataFolder,
-                    std::string_view token);
+                    std::string_view address);
 
 // The page tokens handed out with forms; a posted form must bring back one of the
 // last kKept. Safe to use from several threads.

@@ -32,29 +32,9 @@ TEST(AccessToken, SameTokenNeedsEqualNonEmptyTexts) {
   for (const Case& c : cases) EXPECT_EQ(sameToken(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
 
-TEST(AccessToken, CookieIsFoundByItsExactName) {
-  struct Case {
-    const char* header;
-    std::optional<std::string> value;
-  };
-  const Case cases[] = {
-      {"kestavo_token_8087=abc", "abc"},
-      {"a=1; kestavo_token_8087=abc; b=2", "abc"},
-      {"a=1;kestavo_token_8087=abc", "abc"},
-      {"xkestavo_token_8087=abc", std::nullopt},
-      {"kestavo_token_80870=abc", std::nullopt},
-      {"kestavo_token_8088=abc; kestavo_token=abc", std::nullopt},
-      {"", std::nullopt},
-      {"kestavo_token_8087=", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(cookieValue(c.header, tokenCookieName(8087)), c.value) << c.header;
-  }
-}
-
-TEST(AccessToken, CookieIsNamedByPortStaysWithThisSiteAndAwayFromScripts) {
-  EXPECT_EQ(tokenCookie("abc", 8087), "kestavo_token_8087=abc; HttpOnly; SameSite=Strict; Path=/");
-  EXPECT_EQ(tokenCookie("abc", 9001), "kestavo_token_9001=abc; HttpOnly; SameSite=Strict; Path=/");
+TEST(AccessToken, TheAddressCarriesTheTokenInItsPath) {
+  EXPECT_EQ(pageAddress(8087, "ab12"), "http://127.0.0.1:8087/t/ab12/");
+  EXPECT_EQ(tokenPathPrefix("ab12"), "/t/ab12");
 }
 
 TEST(AccessToken, TokenFileIsReadableByItsOwnerOnly) {

@@ -40,41 +40,41 @@ OperatorHandlers::OperatorHandlers(std::string accessToken, int port, OperatorRu
     : accessToken_(std::move(accessToken)), port_(port), run_(run) {}
 
 bool OperatorHandlers::carriesAccessToken(const Request& request) const {
-  if (!request.tokenHeader.empty() && sameToken(request.tokenHeader, accessToken_)) return true;
-  const std::optional<std::string> cookie =
-      cookieValue(request.cookieHeader, tokenCookieName(port_));
-  return cookie && sameToken(*cookie, accessToken_);
+  if (request.pathToken) return sameToken(*request.pathToken, accessToken_);
+  if (request.method == "GET" && request.queryToken) {
+    return sameToken(*request.queryToken, accessToken_);
+  }
+  return !request.tokenHeader.empty() && sameToken(request.tokenHeader, accessToken_);
 }
 
 std::optional<Response> OperatorHandlers::screen(const Request& head) const {
   // A page of another site, loaded under a name that was made to point at 127.0.0.1,
   // sends its own name: it gets nothing, not even the refusal of the token.
   if (!isOwnHost(head.host, port_)) return plain(421, kHostRefused);
-  if (head.method == "GET" && head.queryToken) {
-    if (!sameToken(*head.queryToken, accessToken_)) return plain(403, kAccessRefused);
-    return std::nullopt;
-  }
   if (!carriesAccessToken(head)) return plain(403, kAccessRefused);
   return std::nullopt;
 }
 
 Response OperatorHandlers::handle(const Request& request) {
   if (std::optional<Response> refusal = screen(request)) return std::move(*refusal);
-  if (request.method == "GET" && request.queryToken) {
-    Response response = seeOther(request.path);
-    response.setCookie = tokenCookie(accessToken_, port_);
-    return response;
+  const std::string base = tokenPathPrefix(accessToken_);
+  // An address of the earlier form ("/?token=...") leads to the page's own, and nothing
+  // of it stays in the browser.
+  if (!request.pathToken && request.method == "GET" && request.queryToken) {
+    return seeOther(base + "/");
   }
+  // The relative links of the pages need the address to end in '/'.
+  if (request.pathToken && request.path.empty()) return seeOther(base + "/");
   if (request.method == "POST") {
     const auto pageToken = request.form.find("csrf");
     if (pageToken == request.form.end() || !pageTokens_.accepts(pageToken->second)) {
       return plain(403, kPageTokenRefused);
     }
   }
-  return route(request);
+  return route(request, request.pathToken ? base : std::string());
 }
 
-Response OperatorHandlers::route(const Request& request) {
+Response OperatorHandlers::route(const Request& request, const std::string& base) {
   const std::string& path = request.path;
   if (request.method == "POST") {
     if (path == "/start" || path == "/stop" || path == "/quit") {
@@ -83,7 +83,7 @@ Response OperatorHandlers::route(const Request& request) {
                                               : Action::kQuit;
       switch (run_.act(action)) {
         case ActionAnswer::kDone:
-          return seeOther("/");
+          return seeOther(base + "/");
         case ActionAnswer::kBusy:
           return busy();
         case ActionAnswer::kEnding:

@@ -16,10 +16,11 @@ namespace kestavo::web {
 struct Request {
   std::string method;  // "GET", "POST", ...
   std::string host;    // the Host header; empty when missing or given twice
+  // The page's own path: what follows "/t/<token>" when the path starts so, else all of it.
   std::string path;
+  std::optional<std::string> pathToken;   // the <token> of "/t/<token>/..."
   std::optional<std::string> queryToken;  // the "token" query parameter
-  std::string cookieHeader;
-  std::string tokenHeader;  // X-Kestavo-Token
+  std::string tokenHeader;  // X-Kestavo-Token, for programs; no browser sends it by itself
   FormFields form;          // the posted fields
 };
 
@@ -27,8 +28,7 @@ struct Response {
   int status = 200;
   std::string contentType = "text/html; charset=utf-8";
   std::string body;
-  std::string location;   // for 303
-  std::string setCookie;  // Set-Cookie value, when not empty
+  std::string location;  // for 303
   // The Content-Security-Policy; a page with a script names that script's nonce in it.
   std::string securityPolicy = contentSecurityPolicy("");
 };
@@ -50,7 +50,9 @@ class OperatorHandlers {
 
  private:
   bool carriesAccessToken(const Request& request) const;
-  Response route(const Request& request);
+  // `base` is where the request's pages lie: "/t/<token>" when it came that way, "" when
+  // it brought the token in its header.
+  Response route(const Request& request, const std::string& base);
 
   std::string accessToken_;
   int port_;

@@ -33,7 +33,7 @@ class HandlersTest : public ::testing::Test {
     request.method = "GET";
     request.host = "127.0.0.1:8087";
     request.path = std::move(path);
-    request.cookieHeader = std::string("kestavo_token_8087=") + kToken;
+    request.pathToken = kToken;
     return request;
   }
 
@@ -59,18 +59,25 @@ class HandlersTest : public ::testing::Test {
 
 TEST_F(HandlersTest, EveryRequestWithoutTheAccessTokenIsRefused) {
   Request bare = get("/");
-  bare.cookieHeader.clear();
-  Request wrongCookie = get("/settings");
-  wrongCookie.cookieHeader = "kestavo_token_8087=0123456789abcdef0123456789abcdee";
-  Request anotherPortsCookie = get("/");
-  anotherPortsCookie.cookieHeader = std::string("kestavo_token_8088=") + kToken;
+  bare.pathToken.reset();
+  Request wrongPathToken = get("/settings");
+  wrongPathToken.pathToken = "0123456789abcdef0123456789abcdee";
+  Request shortPathToken = get("/settings");
+  shortPathToken.pathToken = std::string(kToken).substr(0, 31);
+  Request emptyPathToken = get("/");
+  emptyPathToken.pathToken = "";
   Request wrongQuery = get("/");
-  wrongQuery.cookieHeader.clear();
+  wrongQuery.pathToken.reset();
   wrongQuery.queryToken = "nope";
+  Request wrongPathRightHeader = get("/");
+  wrongPathRightHeader.pathToken = "nope";
+  wrongPathRightHeader.tokenHeader = kToken;
   Request postWithoutToken = post("/quit", {{"csrf", pageTokenFrom("/")}});
-  postWithoutToken.cookieHeader.clear();
-  for (const Request& request :
-       {bare, wrongCookie, anotherPortsCookie, wrongQuery, postWithoutToken}) {
+  postWithoutToken.pathToken.reset();
+  Request postWithQueryToken = postWithoutToken;
+  postWithQueryToken.queryToken = kToken;
+  for (const Request& request : {bare, wrongPathToken, shortPathToken, emptyPathToken, wrongQuery,
+                                 wrongPathRightHeader, postWithoutToken, postWithQueryToken}) {
     ASSERT_TRUE(handlers.screen(request)) << request.path;
     const Response response = handlers.handle(request);
     EXPECT_EQ(response.status, 403) << request.path;
@@ -79,20 +86,54 @@ TEST_F(HandlersTest, EveryRequestWithoutTheAccessTokenIsRefused) {
   EXPECT_TRUE(run.actions.empty());
 }
 
-TEST_F(HandlersTest, TheTokenInTheAddressBecomesACookie) {
-  Request request = get("/links");
-  request.cookieHeader.clear();
-  request.queryToken = kToken;
-  const Response response = handlers.handle(request);
-  EXPECT_EQ(response.status, 303);
-  EXPECT_EQ(response.location, "/links");
-  EXPECT_EQ(response.setCookie,
-            std::string("kestavo_token_8087=") + kToken + "; HttpOnly; SameSite=Strict; Path=/");
+// The page keeps nothing in the browser: an address of the earlier form, or one without
+// the closing '/', leads to the page's own, and programs may send the token as a header.
+TEST_F(HandlersTest, TheTokenStaysInThePathOfTheAddress) {
+  const std::string base = std::string("/t/") + kToken;
+  Request earlierForm = get("/links");
+  earlierForm.pathToken.reset();
+  earlierForm.queryToken = kToken;
+  Request withoutSlash = get("");
+  for (const Request& request : {earlierForm, withoutSlash}) {
+    const Response response = handlers.handle(request);
+    EXPECT_EQ(response.status, 303) << request.path;
+    EXPECT_EQ(response.location, base + "/") << request.path;
+  }
+
+  const std::string token = pageTokenFrom("/");
+  const Response stopped = handlers.handle(post("/stop", {{"csrf", token}}));
+  EXPECT_EQ(stopped.status, 303);
+  EXPECT_EQ(stopped.location, base + "/");
 
   Request byHeader = get("/");
-  byHeader.cookieHeader.clear();
+  byHeader.pathToken.reset();
   byHeader.tokenHeader = kToken;
   EXPECT_EQ(handlers.handle(byHeader).status, 200);
+  Request postByHeader = post("/stop", {{"csrf", token}});
+  postByHeader.pathToken.reset();
+  postByHeader.tokenHeader = kToken;
+  const Response stoppedByHeader = handlers.handle(postByHeader);
+  EXPECT_EQ(stoppedByHeader.status, 303);
+  EXPECT_EQ(stoppedByHeader.location, "/");
+}
+
+// Every link, form and request of a page is relative, so that it stays below the
+// "/t/<token>/" the page was opened at and never needs the token kept elsewhere.
+TEST_F(HandlersTest, EveryLinkAndFormOfEveryPageStaysBelowTheToken) {
+  const std::regex target("(?:href|action|src)=\"([^\"]*)\"|fetch\\('([^']*)'");
+  for (const char* path : {"/", "/settings", "/log", "/links"}) {
+    const std::string body = handlers.handle(get(path)).body;
+    int targets = 0;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), target);
+         it != std::sregex_iterator(); ++it) {
+      const std::string address = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+      ++targets;
+      EXPECT_FALSE(address.empty()) << path;
+      EXPECT_EQ(address.find(':'), std::string::npos) << path << ": " << address;
+      EXPECT_NE(address.front(), '/') << path << ": " << address;
+    }
+    EXPECT_GE(targets, 4) << path;
+  }
 }
 
 TEST_F(HandlersTest, OnlyRequestsToThisPagesOwnHostAreAnswered) {
@@ -113,9 +154,9 @@ TEST_F(HandlersTest, OnlyRequestsToThisPagesOwnHostAreAnswered) {
     EXPECT_EQ(response.status, c.served ? 200 : 421) << c.host;
     EXPECT_EQ(handlers.screen(request).has_value(), !c.served) << c.host;
     Request entry = request;
-    entry.cookieHeader.clear();
+    entry.pathToken.reset();
     entry.queryToken = kToken;
-    EXPECT_EQ(handlers.handle(entry).setCookie.empty(), !c.served) << c.host;
+    EXPECT_EQ(handlers.handle(entry).status, c.served ? 303 : 421) << c.host;
   }
 }
 
@@ -142,7 +183,7 @@ TEST_F(HandlersTest, StatusPageShowsTheRunEscaped) {
         "<td id=\"last-job\">Job &lt;7&gt; at 2026-12-13 08:00:01</td>",
         "<td id=\"last-readback\">none yet</td>",
         "<td id=\"log-file\">/data/Log/20261213_080000.log</td>", "<button id=\"start\"",
-        "<button id=\"stop\"", "<button id=\"quit\"", "action=\"/quit\"", "<meta name=\"csrf\""}) {
+        "<button id=\"stop\"", "<button id=\"quit\"", "action=\"quit\"", "<meta name=\"csrf\""}) {
     EXPECT_NE(response.body.find(part), std::string::npos) << part;
   }
   run.shown.running = false;
@@ -177,7 +218,7 @@ TEST_F(HandlersTest, ButtonsNeedAPageTokenTheServerIssued) {
   for (const char* path : {"/start", "/stop", "/quit"}) {
     const Response response = handlers.handle(post(path, {{"csrf", token}}));
     EXPECT_EQ(response.status, 303) << path;
-    EXPECT_EQ(response.location, "/");
+    EXPECT_EQ(response.location, std::string("/t/") + kToken + "/");
   }
   EXPECT_EQ(run.actions, (std::vector<Action>{Action::kStart, Action::kStop, Action::kQuit}));
 }
@@ -209,7 +250,7 @@ TEST_F(HandlersTest, LogAndLinkPagesShowTheirLinesEscaped) {
   EXPECT_NE(log.body.find("<pre id=\"log-tail\">(2026-12-13 08:00:01.5) send job file to press\n"
                           "&lt;b&gt;x&lt;/b&gt;\n</pre>"),
             std::string::npos);
-  EXPECT_NE(log.body.find("fetch('/log/tail'"), std::string::npos);
+  EXPECT_NE(log.body.find("fetch('log/tail'"), std::string::npos);
   const Response tail = handlers.handle(get("/log/tail"));
   EXPECT_EQ(tail.contentType, "text/plain; charset=utf-8");
   EXPECT_EQ(tail.body, "(2026-12-13 08:00:01.5) send job file to press\n<b>x</b>\n");

@@ -80,8 +80,9 @@ std::string htmlPage(std::string_view title, std::string_view pageToken, std::st
   page += "<title>" + (tabState.empty() ? std::string() : escapeHtml(tabState) + " - ") +
           "Kestavo - " + escapeHtml(title) + "</title><style>";
   page += kStyle;
-  page += "</style></head><body><nav><a href=\"/\">Status</a><a href=\"/settings\">Settings</a>"
-          "<a href=\"/log\">Log</a><a href=\"/links\">Links</a></nav><main><h1>" +
+  // Relative, so that every link stays below the "/t/<token>/" the page was opened at.
+  page += "</style></head><body><nav><a href=\"./\">Status</a><a href=\"settings\">Settings</a>"
+          "<a href=\"log\">Log</a><a href=\"links\">Links</a></nav><main><h1>" +
           escapeHtml(title) + "</h1>\n";
   page += body;
   page += "</main></body></html>\n";

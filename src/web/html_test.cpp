@@ -21,7 +21,7 @@ TEST(EscapeHtml, NothingTypedBecomesMarkup) {
 TEST(HtmlPage, CarriesThePageTokenAndTheNavigation) {
   const std::string page = htmlPage("Status <1>", "t0k\"en", "<p id=\"x\">body</p>");
   EXPECT_NE(page.find("<meta name=\"csrf\" content=\"t0k&quot;en\">"), std::string::npos);
-  for (const char* link : {"href=\"/\"", "href=\"/settings\"", "href=\"/log\"", "href=\"/links\""}) {
+  for (const char* link : {"href=\"./\"", "href=\"settings\"", "href=\"log\"", "href=\"links\""}) {
     EXPECT_NE(page.find(link), std::string::npos) << link;
   }
   EXPECT_NE(page.find("<h1>Status &lt;1&gt;</h1>"), std::string::npos);

@@ -52,9 +52,6 @@ MHD_Result queue(MHD_Connection* connection, const Response& response) {
   if (!response.location.empty()) {
     MHD_add_response_header(out, "Location", response.location.c_str());
   }
-  if (!response.setCookie.empty()) {
-    MHD_add_response_header(out, "Set-Cookie", response.setCookie.c_str());
-  }
   const MHD_Result queued =
       MHD_queue_response(connection, static_cast<unsigned>(response.status), out);
   MHD_destroy_response(out);

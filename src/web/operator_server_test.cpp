@@ -37,13 +37,14 @@ class OperatorServerTest : public ::testing::Test {
     ASSERT_TRUE(server.start(port));
   }
 
-  std::string cookie() const {
-    return "Cookie: " + tokenCookieName(port) + "=" + kToken + "\r\n";
+  // `path` of the page below the access token, as the operator's browser asks for it.
+  static std::string withToken(const std::string& path) {
+    return tokenPathPrefix(kToken) + path;
   }
 
   // The status page as the operator's browser gets it: answered, with the state on it.
   bool pageAnswersWithTheToken() {
-    const auto page = exchangeWithPage(port, pageRequest("GET", "/", port, cookie()));
+    const auto page = exchangeWithPage(port, pageRequest("GET", withToken("/"), port));
     return page && page->status == 200 &&
            page->body.find("<td id=\"state\">") != std::string::npos;
   }
@@ -63,7 +64,7 @@ class OperatorServerTest : public ::testing::Test {
   OperatorServer server{handlers};
 };
 
-TEST_F(OperatorServerTest, AnswersOverRealHttpWithTheTokenOfItsPortOnly) {
+TEST_F(OperatorServerTest, AnswersOverRealHttpWithTheTokenInThePathOnly) {
   const auto bare = exchangeWithPage(port, pageRequest("GET", "/", port));
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->status, 403);
@@ -74,54 +75,58 @@ TEST_F(OperatorServerTest, AnswersOverRealHttpWithTheTokenOfItsPortOnly) {
       exchangeWithPage(port, pageRequest("GET", std::string("/?token=") + kToken, port));
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->status, 303);
-  EXPECT_EQ(entry->header("Location"), "/");
-  EXPECT_EQ(entry->header("Set-Cookie"), tokenCookie(kToken, port));
+  EXPECT_EQ(entry->header("Location"), withToken("/"));
+  EXPECT_EQ(entry->head.find("Set-Cookie"), std::string::npos);
 
-  const std::string otherPortsCookie = "Cookie: kestavo_token=" + std::string(kToken) +
-                                       "; " + tokenCookieName(port + 1) + "=" + kToken + "\r\n";
-  const auto otherCookie = exchangeWithPage(port, pageRequest("GET", "/", port, otherPortsCookie));
-  ASSERT_TRUE(otherCookie);
-  EXPECT_EQ(otherCookie->status, 403);
+  // What browsers kept of the page before: a cookie opens nothing now.
+  const std::string cookies = "Cookie: kestavo_token=" + std::string(kToken) +
+                              "; kestavo_token_" + std::to_string(port) + "=" + kToken + "\r\n";
+  const auto byCookie = exchangeWithPage(port, pageRequest("GET", "/", port, cookies));
+  ASSERT_TRUE(byCookie);
+  EXPECT_EQ(byCookie->status, 403);
 
   const auto withoutPageToken =
-      exchangeWithPage(port, pageRequest("POST", "/start", port, cookie(), "x=1"));
+      exchangeWithPage(port, pageRequest("POST", withToken("/start"), port, {}, "x=1"));
   ASSERT_TRUE(withoutPageToken);
   EXPECT_EQ(withoutPageToken->status, 403);
   EXPECT_EQ(withoutPageToken->body, "page token missing or wrong");
   EXPECT_TRUE(run.actions.empty());
 
-  const auto page = exchangeWithPage(port, pageRequest("GET", "/", port, cookie()));
+  const auto page = exchangeWithPage(port, pageRequest("GET", withToken("/"), port));
   ASSERT_TRUE(page);
   ASSERT_EQ(page->status, 200);
+  EXPECT_EQ(page->head.find("Set-Cookie"), std::string::npos);
+  EXPECT_EQ(page->header("Referrer-Policy"), "no-referrer");
   EXPECT_NE(page->header("Content-Security-Policy").find("script-src 'none';"), std::string::npos)
       << page->header("Content-Security-Policy");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(page->body, match, std::regex("name=\"csrf\" value=\"([0-9a-f]+)\"")));
   const auto start = exchangeWithPage(
-      port, pageRequest("POST", "/start", port, cookie(), "x=a+b%26c&csrf=" + match[1].str()));
+      port, pageRequest("POST", withToken("/start"), port, {}, "x=a+b%26c&csrf=" + match[1].str()));
   ASSERT_TRUE(start);
   EXPECT_EQ(start->status, 303);
+  EXPECT_EQ(start->header("Location"), withToken("/"));
   EXPECT_EQ(run.actions, std::vector<Action>{Action::kStart});
 
   server.stop();
-  EXPECT_FALSE(exchangeWithPage(port, pageRequest("GET", "/", port, cookie())));
+  EXPECT_FALSE(exchangeWithPage(port, pageRequest("GET", withToken("/"), port)));
 }
 
 TEST_F(OperatorServerTest, AnotherSitesNameIsRefusedEvenWithTheToken) {
-  const std::string withToken = cookie();
+  const std::string page = withToken("/");
   const std::string hosts[] = {"Host: attacker.example:" + std::to_string(port) + "\r\n",
                                "Host: 127.0.0.1:" + std::to_string(port + 1) + "\r\n",
                                "Host: 127.0.0.1\r\n",
                                "Host: 127.0.0.1:" + std::to_string(port) + "\r\nHost: evil\r\n"};
   for (const std::string& host : hosts) {
-    const std::string request = "GET / HTTP/1.1\r\n" + host + "Connection: close\r\n" + withToken + "\r\n";
+    const std::string request = "GET " + page + " HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n";
     const auto answer = exchangeWithPage(port, request);
     ASSERT_TRUE(answer) << host;
     EXPECT_NE(answer->status, 200) << host;
     EXPECT_EQ(answer->body.find("id=\"state\""), std::string::npos) << host;
   }
-  const std::string localhost = "GET / HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
-                                "\r\nConnection: close\r\n" + withToken + "\r\n";
+  const std::string localhost = "GET " + page + " HTTP/1.1\r\nHost: localhost:" +
+                                std::to_string(port) + "\r\nConnection: close\r\n\r\n";
   const auto answer = exchangeWithPage(port, localhost);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
@@ -209,7 +214,7 @@ TEST_F(OperatorServerTest, ConnectionsBeyondTheCapWaitForAPlace) {
   }
   platform::TcpConnection oneMore = connectToPage(port);
   ASSERT_TRUE(oneMore.valid());
-  ASSERT_TRUE(oneMore.sendAll(pageRequest("GET", "/", port, cookie())));
+  ASSERT_TRUE(oneMore.sendAll(pageRequest("GET", withToken("/"), port)));
   EXPECT_FALSE(oneMore.waitReadable(std::chrono::milliseconds(300)))
       << "a connection beyond the cap is served";
   idle.clear();
@@ -220,7 +225,7 @@ TEST_F(OperatorServerTest, ConnectionsBeyondTheCapWaitForAPlace) {
 
 TEST_F(OperatorServerTest, ABodyBeyondTheCapOfACallerWithTheTokenIsRefused) {
   const std::string large(OperatorServer::kMaxBodyBytes + 1, 'a');
-  const auto answer = exchangeWithPage(port, pageRequest("POST", "/settings", port, cookie(), large));
+  const auto answer = exchangeWithPage(port, pageRequest("POST", withToken("/settings"), port, {}, large));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 413);
   EXPECT_EQ(run.saves, 0);

@@ -21,7 +21,7 @@ std::string withTime(std::string_view what, std::string_view at) {
 }
 
 std::string actionButton(std::string_view id, std::string_view label, std::string_view pageToken) {
-  return "<form class=\"inline\" method=\"post\" action=\"/" + std::string(id) + "\">" +
+  return "<form class=\"inline\" method=\"post\" action=\"" + std::string(id) + "\">" +
          pageTokenField(pageToken) + "<button id=\"" + std::string(id) + "\" type=\"submit\">" +
          escapeHtml(label) + "</button></form>";
 }
@@ -93,7 +93,7 @@ std::string logPage(const RunView& run, std::string_view scriptNonce) {
                      escapeHtml(run.logFile.empty() ? "logging is off" : run.logFile) +
                      "</span></p>\n<pre id=\"log-tail\">" + linesBlock(run.logTail) + "</pre>\n";
   body += "<script nonce=\"" + escapeHtml(scriptNonce) + "\">\n"
-          "setInterval(function(){fetch('/log/tail',{credentials:'same-origin'})"
+          "setInterval(function(){fetch('log/tail',{credentials:'same-origin'})"
           ".then(function(r){return r.ok?r.text():null})"
           ".then(function(t){if(t!==null){var p=document.getElementById('log-tail');"
           "p.textContent=t;p.scrollTop=p.scrollHeight;}}).catch(function(){});}," +

@@ -1,5 +1,7 @@
 #include "web/request_text.h"
 
+#include "web/access.h"
+
 namespace kestavo::web {
 namespace {
 
@@ -85,7 +87,9 @@ Request requestFrom(std::string_view method, std::string_view target, const Head
   Request request;
   request.method = std::string(method);
   const RequestTarget split = splitTarget(target);
-  request.path = split.path;
+  TokenPath tokenPath = splitTokenPath(split.path);
+  request.path = std::move(tokenPath.rest);
+  request.pathToken = std::move(tokenPath.token);
   if (method == "GET" && !split.query.empty()) {
     FormFields query = parseFormText(split.query);
     if (const auto token = query.find("token"); token != query.end()) {
@@ -97,9 +101,6 @@ Request requestFrom(std::string_view method, std::string_view target, const Head
   for (const auto& [name, value] : headers) {
     if (sameIgnoringCase(name, "Host")) {
       if (++hosts == 1) request.host = value;
-    } else if (sameIgnoringCase(name, "Cookie")) {
-      if (!request.cookieHeader.empty()) request.cookieHeader += "; ";
-      request.cookieHeader += value;
     } else if (sameIgnoringCase(name, kTokenHeader)) {
       request.tokenHeader = value;
     } else if (sameIgnoringCase(name, "Content-Type")) {

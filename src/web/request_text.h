@@ -35,9 +35,9 @@ RequestTarget splitTarget(std::string_view target);
 using HeaderLines = std::vector<std::pair<std::string, std::string>>;
 
 // The request as the handlers take it. Header names are matched ignoring case; a Host
-// header given more than once leaves `host` empty (so it is refused), several Cookie
-// headers are joined. The query token is taken for GET only, and `body` is read as a form
-// only when the content type says it is one.
+// header given more than once leaves `host` empty (so it is refused). A path of the form
+// "/t/<token>/..." gives its token and the rest as the path. The query token is taken for
+// GET only, and `body` is read as a form only when the content type says it is one.
 Request requestFrom(std::string_view method, std::string_view target, const HeaderLines& headers,
                     std::string_view body);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace kestavo::web {
@@ -62,14 +63,35 @@ TEST(RequestText, RequestTakesTheHeadersThePageLooksAt) {
   EXPECT_EQ(post.method, "POST");
   EXPECT_EQ(post.host, "127.0.0.1:8087");
   EXPECT_EQ(post.path, "/settings");
+  EXPECT_FALSE(post.pathToken);
   EXPECT_FALSE(post.queryToken) << "only a GET brings the token in its address";
-  EXPECT_EQ(post.cookieHeader, "a=1; kestavo_token_8087=t");
   EXPECT_EQ(post.tokenHeader, "h");
   EXPECT_EQ(post.form, (FormFields{{"csrf", "p"}, {"SYNC_DELAY", "3"}}));
 
   const Request get = requestFrom("GET", "/links?a=1&token=q%31", headers, "csrf=p");
   EXPECT_EQ(get.queryToken, "q1");
   EXPECT_TRUE(get.form.empty());
+
+  const struct {
+    const char* target;
+    std::optional<std::string> token;
+    const char* path;
+  } paths[] = {
+      {"/t/ab12/settings?x=1", "ab12", "/settings"},
+      {"/t/ab12/", "ab12", "/"},
+      {"/t/ab12", "ab12", ""},
+      {"/t/", "", ""},
+      {"/t//settings", "", "/settings"},
+      {"/t/a%62/log/tail", "ab", "/log/tail"},
+      {"/t", std::nullopt, "/t"},
+      {"/tt/ab12/", std::nullopt, "/tt/ab12/"},
+      {"/settings/t/ab12/", std::nullopt, "/settings/t/ab12/"},
+  };
+  for (const auto& c : paths) {
+    const Request request = requestFrom("POST", c.target, headers, "");
+    EXPECT_EQ(request.pathToken, c.token) << c.target;
+    EXPECT_EQ(request.path, c.path) << c.target;
+  }
 
   const Request notAForm = requestFrom("POST", "/stop", {{"Content-Type", "text/plain"}}, "csrf=p");
   EXPECT_TRUE(notAForm.form.empty());

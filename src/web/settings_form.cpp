@@ -566,7 +566,7 @@ std::vector<std::string> applySettingsForm(const FormFields& posted, Configurati
 
 std::string settingsFormHtml(const Configuration& settings, std::string_view pageToken) {
   std::string html =
-      "<form id=\"settings-form\" method=\"post\" action=\"/settings\">" + pageTokenField(pageToken) +
+      "<form id=\"settings-form\" method=\"post\" action=\"settings\">" + pageTokenField(pageToken) +
       "\n";
   for (const SettingsGroup& group : settingsGroups()) {
     html += "<fieldset id=\"group-" + std::string(group.id) + "\"><legend>" + group.legend +

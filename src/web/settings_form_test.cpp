@@ -281,7 +281,7 @@ TEST(SettingsForm, EveryKeyOfTheFileHasOneInputAndTheGroupsCoverThem) {
     EXPECT_NE(form.find("<fieldset id=\"group-" + std::string(group.id) + "\">"), std::string::npos);
     EXPECT_FALSE(settingsKeysOf(group.id).empty()) << group.id;
   }
-  EXPECT_NE(form.find("<form id=\"settings-form\" method=\"post\" action=\"/settings\">"
+  EXPECT_NE(form.find("<form id=\"settings-form\" method=\"post\" action=\"settings\">"
                       "<input type=\"hidden\" name=\"csrf\" value=\"T\">"),
             std::string::npos);
   EXPECT_NE(form.find("<button id=\"save\""), std::string::npos);
