@@ -21,6 +21,11 @@ class LoopbackAddress {
 // Writing to a connection that the peer closed must fail the write, not end the program.
 void ignoreBrokenPipes();
 
+// Shuts both directions of `socket`, a connection that a server library owns, without
+// closing it: the library then sees the connection end and closes it in its own time, so
+// the number is never used again while the library still holds it.
+void shutDownConnection(std::intptr_t socket);
+
 }  // namespace kestavo::platform
 
 #endif  // KESTAVO_PLATFORM_LOOPBACK_ADDRESS_H_

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <cstring>
@@ -21,5 +22,7 @@ void ignoreBrokenPipes() {
   // Nothing in the program wants the signal; programs it starts get it back as default.
   std::signal(SIGPIPE, SIG_IGN);
 }
+
+void shutDownConnection(std::intptr_t socket) { ::shutdown(static_cast<int>(socket), SHUT_RDWR); }
 
 }  // namespace kestavo::platform

@@ -19,4 +19,6 @@ LoopbackAddress::LoopbackAddress(int port) {
 // Winsock reports a closed peer as an error of the call; there is no signal to ignore.
 void ignoreBrokenPipes() {}
 
+void shutDownConnection(std::intptr_t socket) { ::shutdown(static_cast<SOCKET>(socket), SD_BOTH); }
+
 }  // namespace kestavo::platform

@@ -2,10 +2,15 @@
 
 #include <microhttpd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/loopback_address.h"
+#include "web/connection_guard.h"
 #include "web/request_text.h"
 
 namespace kestavo::web {
@@ -75,15 +80,74 @@ void* beginExchange(void*, const char* uri, MHD_Connection*) {
   return exchange;
 }
 
-void endExchange(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-  delete static_cast<Exchange*>(*state);
-  *state = nullptr;
+ConnectionGuard::Socket socketOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  return info != nullptr ? static_cast<ConnectionGuard::Socket>(info->connect_fd) : -1;
+}
+
+void shutDown(const std::vector<ConnectionGuard::Socket>& sockets) {
+  for (const ConnectionGuard::Socket socket : sockets) {
+    if (socket >= 0) platform::shutDownConnection(socket);
+  }
 }
 
 }  // namespace
 
 struct OperatorServer::Impl {
-  explicit Impl(OperatorHandlers& h) : handlers(h) {}
+  Impl(OperatorHandlers& h, std::chrono::milliseconds headDeadline)
+      : handlers(h), guard(kMaxConnections, headDeadline) {}
+
+  static void noteConnection(void* self, MHD_Connection* connection, void**,
+                             MHD_ConnectionNotificationCode code) {
+    auto* impl = static_cast<Impl*>(self);
+    // The socket is shut under the lock that closed() takes, which the library calls
+    // before it closes the socket: a number of a connection that has gone is never used.
+    std::lock_guard lock(impl->guardMutex);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      shutDown(impl->guard.opened(connection, socketOf(connection), std::chrono::steady_clock::now()));
+      impl->guardWake.notify_one();
+    } else {
+      impl->guard.closed(connection);
+    }
+  }
+
+  static void endExchange(void* self, MHD_Connection* connection, void** state,
+                          MHD_RequestTerminationCode) {
+    delete static_cast<Exchange*>(*state);
+    *state = nullptr;
+    auto* impl = static_cast<Impl*>(self);
+    std::lock_guard lock(impl->guardMutex);
+    impl->guard.answered(connection, std::chrono::steady_clock::now());
+    impl->guardWake.notify_one();
+  }
+
+  void headArrived(MHD_Connection* connection, bool showedToken) {
+    std::lock_guard lock(guardMutex);
+    guard.headArrived(connection, showedToken);
+  }
+
+  // Ends the connections whose head is late, waking when the next one falls due.
+  void watchHeads() {
+    std::unique_lock lock(guardMutex);
+    while (watching) {
+      shutDown(guard.overdue(std::chrono::steady_clock::now()));
+      if (const auto next = guard.nextDeadline()) {
+        guardWake.wait_until(lock, *next);
+      } else {
+        guardWake.wait(lock);
+      }
+    }
+  }
+
+  void stopWatching() {
+    {
+      std::lock_guard lock(guardMutex);
+      watching = false;
+    }
+    guardWake.notify_one();
+    if (watcher.joinable()) watcher.join();
+  }
 
   static MHD_Result answer(void* self, MHD_Connection* connection, const char*,
                            const char* method, const char*, const char* uploadData,
@@ -98,12 +162,15 @@ struct OperatorServer::Impl {
     if (!exchange->headSeen) {
       // The head is complete and nothing of a body has been read yet.
       exchange->headSeen = true;
-      if (exchange->targetTooLong) return queue(connection, plainAnswer(414, "address too long"));
-      MHD_get_connection_values(connection, MHD_HEADER_KIND, keepHeader, &exchange->headers);
-      if (const std::optional<Response> refusal =
-              handlers.screen(requestFrom(method, exchange->target, exchange->headers, {}))) {
-        return queue(connection, *refusal);
+      if (exchange->targetTooLong) {
+        headArrived(connection, false);
+        return queue(connection, plainAnswer(414, "address too long"));
       }
+      MHD_get_connection_values(connection, MHD_HEADER_KIND, keepHeader, &exchange->headers);
+      const std::optional<Response> refusal =
+          handlers.screen(requestFrom(method, exchange->target, exchange->headers, {}));
+      headArrived(connection, !refusal);
+      if (refusal) return queue(connection, *refusal);
       return MHD_YES;
     }
     if (*uploadSize != 0) {
@@ -122,10 +189,15 @@ struct OperatorServer::Impl {
 
   OperatorHandlers& handlers;
   MHD_Daemon* daemon = nullptr;
+  std::mutex guardMutex;
+  std::condition_variable guardWake;
+  ConnectionGuard guard;
+  bool watching = false;
+  std::thread watcher;
 };
 
-OperatorServer::OperatorServer(OperatorHandlers& handlers)
-    : impl_(std::make_unique<Impl>(handlers)) {}
+OperatorServer::OperatorServer(OperatorHandlers& handlers, std::chrono::milliseconds headDeadline)
+    : impl_(std::make_unique<Impl>(handlers, headDeadline)) {}
 
 OperatorServer::~OperatorServer() { stop(); }
 
@@ -140,20 +212,27 @@ bool OperatorServer::start(int port) {
   // while connections of an ended run linger, but never shared with a second listener
   // (no SO_REUSEPORT), which would take some of this page's requests.
   const unsigned flags = MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_ITC;
+  impl_->watching = true;
+  impl_->watcher = std::thread([impl = impl_.get()] { impl->watchHeads(); });
   impl_->daemon = MHD_start_daemon(
       flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &Impl::answer, impl_.get(),
       MHD_OPTION_SOCK_ADDR, static_cast<const sockaddr*>(address.socketAddress()),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, kLibraryBytes,
-      MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
+      // One more than the guard's places, so that a connection beyond them is accepted and
+      // can be given the place of one without the token.
+      MHD_OPTION_CONNECTION_LIMIT, kMaxConnections + 1,
       MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds,
       MHD_OPTION_STRICT_FOR_CLIENT, 1,
       MHD_OPTION_URI_LOG_CALLBACK, &beginExchange, nullptr,
-      MHD_OPTION_NOTIFY_COMPLETED, &endExchange, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, &Impl::endExchange, impl_.get(),
+      MHD_OPTION_NOTIFY_CONNECTION, &Impl::noteConnection, impl_.get(),
       MHD_OPTION_END);
+  if (impl_->daemon == nullptr) impl_->stopWatching();
   return impl_->daemon != nullptr;
 }
 
 void OperatorServer::stop() {
+  impl_->stopWatching();
   if (impl_->daemon == nullptr) return;
   MHD_stop_daemon(impl_->daemon);
   impl_->daemon = nullptr;

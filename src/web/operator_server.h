@@ -5,10 +5,14 @@
 // kConnectionBytes however much it sends, at most kMaxConnections are open at once, one
 // that sends nothing for kIdleSeconds is closed, and a refused request is answered as soon
 // as its head has arrived, before any body is read. Slow clients cost no thread: the one
-// thread waits for all connections at once.
+// thread waits for all connections at once. Nor can such a caller keep the operator out: a
+// request head that is not whole kHeadDeadline after its connection began to wait for it
+// ends the connection, and a connection that finds every place taken gets the place of the
+// oldest one that has not shown the token (ConnectionGuard).
 #ifndef KESTAVO_WEB_OPERATOR_SERVER_H_
 #define KESTAVO_WEB_OPERATOR_SERVER_H_
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -21,10 +25,14 @@ class OperatorServer {
   static constexpr std::size_t kConnectionBytes = 64 * 1024;
   static constexpr unsigned kMaxConnections = 64;
   static constexpr unsigned kIdleSeconds = 10;
+  // A browser sends its whole head at once; a few seconds leave room for a loaded machine.
+  static constexpr std::chrono::milliseconds kHeadDeadline{4000};
   // Far above any settings form; a larger body of a caller with the token gets 413.
   static constexpr std::size_t kMaxBodyBytes = 256 * 1024;
 
-  explicit OperatorServer(OperatorHandlers& handlers);
+  // `headDeadline` other than kHeadDeadline for tests only.
+  explicit OperatorServer(OperatorHandlers& handlers,
+                          std::chrono::milliseconds headDeadline = kHeadDeadline);
   ~OperatorServer();
   OperatorServer(const OperatorServer&) = delete;
   OperatorServer& operator=(const OperatorServer&) = delete;

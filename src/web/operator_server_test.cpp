@@ -206,19 +206,70 @@ TEST_F(OperatorServerTest, SlowClientsNeitherBlockThePageNorItsEnd) {
   }
 }
 
-TEST_F(OperatorServerTest, ConnectionsBeyondTheCapWaitForAPlace) {
-  std::vector<platform::TcpConnection> idle;
-  for (unsigned i = 0; i < OperatorServer::kMaxConnections; ++i) {
-    idle.push_back(connectToPage(port));
-    ASSERT_TRUE(idle.back().valid());
+// Callers without the token that hold every place by sending a byte of a head now and then:
+// the request with the token still gets in, and so does the next one on a connection that
+// showed the token before.
+TEST_F(OperatorServerTest, SlowHeadsWithoutTheTokenGiveTheirPlacesToARequestWithTheToken) {
+  server.stop();
+  // Long enough that only the places decide who is served here.
+  OperatorServer patient(handlers, std::chrono::minutes(1));
+  ASSERT_TRUE(patient.start(port));
+
+  platform::TcpConnection operatorsBrowser = connectToPage(port);
+  ASSERT_TRUE(operatorsBrowser.valid());
+  const std::string keptOpen = "GET " + withToken("/log/tail") + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                               std::to_string(port) + "\r\n\r\n";
+  ASSERT_TRUE(operatorsBrowser.sendAll(keptOpen));
+  const auto first = readAnswer(operatorsBrowser, std::chrono::milliseconds(500));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->status, 200);
+
+  std::vector<platform::TcpConnection> slow;
+  for (unsigned i = 0; i < OperatorServer::kMaxConnections + 8; ++i) {
+    slow.push_back(connectToPage(port));
+    ASSERT_TRUE(slow.back().valid());
+    slow.back().sendAll("GET / HTTP/1.1\r\nHost: 127.0.0.1:");
   }
-  platform::TcpConnection oneMore = connectToPage(port);
-  ASSERT_TRUE(oneMore.valid());
-  ASSERT_TRUE(oneMore.sendAll(pageRequest("GET", withToken("/"), port)));
-  EXPECT_FALSE(oneMore.waitReadable(std::chrono::milliseconds(300)))
-      << "a connection beyond the cap is served";
-  idle.clear();
-  const auto answer = readAnswer(oneMore);
+  for (int round = 0; round < 3; ++round) {
+    for (platform::TcpConnection& connection : slow) connection.sendAll("1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const auto answer = exchangeWithPage(port, pageRequest("GET", withToken("/"), port));
+  ASSERT_TRUE(answer) << "a request with the token found no place";
+  EXPECT_EQ(answer->status, 200);
+
+  ASSERT_TRUE(operatorsBrowser.sendAll(pageRequest("GET", withToken("/links"), port)));
+  const auto again = readAnswer(operatorsBrowser);
+  ASSERT_TRUE(again) << "the connection that showed the token lost its place";
+  EXPECT_EQ(again->status, 200);
+}
+
+// The server library's time-out counts only silence; a head that comes a byte at a time
+// must still be whole within its own deadline, and a connection that sends nothing at all
+// waits no longer.
+TEST_F(OperatorServerTest, AHeadThatIsNotWholeInTimeEndsItsConnection) {
+  server.stop();
+  OperatorServer hurried(handlers, std::chrono::milliseconds(300));
+  ASSERT_TRUE(hurried.start(port));
+
+  platform::TcpConnection trickling = connectToPage(port);
+  platform::TcpConnection silent = connectToPage(port);
+  ASSERT_TRUE(trickling.valid() && silent.valid());
+  ASSERT_TRUE(trickling.sendAll("GET / HTTP/1.1\r\nHost: 127.0.0.1:"));
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < giveUp) {
+    if (trickling.waitReadable(std::chrono::milliseconds(50))) {
+      ended = !trickling.receiveAvailable(1024);
+    } else {
+      ended = !trickling.sendAll("1");
+    }
+  }
+  EXPECT_TRUE(ended) << "a head sent a byte at a time kept its connection";
+  ASSERT_TRUE(silent.waitReadable(std::chrono::seconds(2)));
+  EXPECT_FALSE(silent.receiveAvailable(1024)) << "a silent connection stays open";
+
+  const auto answer = exchangeWithPage(port, pageRequest("GET", withToken("/"), port));
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
 }
