@@ -144,8 +144,17 @@ void MainDialog::start() {
     const platform::ClearingRoots roots = clearingRoots();
     for (const std::string& folder :
          {configuration_.PATH_INPUTPRESSDIR, configuration_.PATH_INPUTPRESSPRESETDIR}) {
-      if (!platform::clearFolder(folder, roots)) {
-        log_.writeLine("folder not cleared, not one Kestavo may empty:" + folder);
+      switch (roots.judge(folder)) {
+        case platform::ClearingRoots::Verdict::kAllowed:
+          platform::clearFolder(folder, roots);
+          break;
+        case platform::ClearingRoots::Verdict::kOutside:
+          log_.writeLine("folder not cleared, not one Kestavo may empty:" + folder);
+          break;
+        case platform::ClearingRoots::Verdict::kProtected:
+          log_.writeLine("folder not cleared, it holds the settings of Kestavo or Solvane:" +
+                         folder);
+          break;
       }
     }
   }

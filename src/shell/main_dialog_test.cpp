@@ -249,6 +249,52 @@ TEST_F(MainDialogTest, AtStartOnlyFoldersKestavoMayEmptyAreCleared) {
             std::string::npos);
 }
 
+// A folder that holds the settings of Kestavo or Solvane, or lies above them, is never
+// emptied at start, however Kestavo.cfg names it and whichever root it lies in.
+TEST_F(MainDialogTest, AtStartAFolderHoldingSettingsIsNeverCleared) {
+  // Solvane's input folder is the whole documents folder: a root above everything.
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/Olvar/press7/config.cfg",
+                                  "KSV INPUT PATH=\\$;"));
+  const std::string data = temp.path() + "/Olvar/press7/Kestavo";
+  ASSERT_TRUE(platform::writeFile(data + "/Kestavo.cfg", "<table>\r\n</table>"));
+  ASSERT_TRUE(platform::writeFile(data + "/AppVersion_10.txt", "10"));
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/Olvar/press7/pressconnection.xml", "<Press/>"));
+  ASSERT_TRUE(platform::makeDirectory(temp.path() + "/other"));
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/other/machines.cfg", "MACHINE NUMBER =1$;"));
+  ASSERT_TRUE(platform::makeDirectory(temp.path() + "/console"));
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/console/old.CSV", "x"));
+  struct Case {
+    std::string folder;
+    std::string kept;  // a file in it that must stay
+  };
+  const Case cases[] = {
+      {data, data + "/Kestavo.cfg"},
+      {data + "/", data + "/AppVersion_10.txt"},
+      {temp.path() + "\\OLVAR\\press7\\kestavo", data + "/Kestavo.cfg"},
+      {temp.path() + "/Olvar/press7", temp.path() + "/Olvar/press7/config.cfg"},
+      {temp.path() + "/Olvar/press7/Kestavo/..", temp.path() + "/Olvar/press7/pressconnection.xml"},
+      {temp.path() + "/Olvar", temp.path() + "/Olvar/press7/config.cfg"},
+      {temp.path() + "/other", temp.path() + "/other/machines.cfg"},
+  };
+  for (const Case& c : cases) {
+    configuration = {};
+    configuration.LOG_ENABLED = "ON";
+    configuration.DELETE_INPUT_PRESS_FOLDER = true;
+    configuration.PATH_INPUTPRESSDIR = c.folder;
+    configuration.PATH_INPUTPRESSPRESETDIR = temp.path() + "/console";
+    ASSERT_TRUE(platform::writeFile(temp.path() + "/console/old.CSV", "x"));
+
+    auto dialog = dialogFor("Hamada");
+
+    EXPECT_TRUE(platform::fileExists(c.kept)) << c.folder;
+    EXPECT_FALSE(platform::fileExists(temp.path() + "/console/old.CSV")) << c.folder;
+    EXPECT_NE(platform::readFile(dialog->activityLog().logFile()).value_or("").find(
+                  "folder not cleared, it holds the settings of Kestavo or Solvane:" + c.folder),
+              std::string::npos)
+        << c.folder;
+  }
+}
+
 TEST_F(MainDialogTest, SaveSettingsWritesTheFileReadsSolvanesSettingsAgainAndStartsANewLog) {
   configuration.LOG_ENABLED = "ON";
   configuration.configPath = temp.path() + "/Olvar/press7/Kestavo/Kestavo.cfg";
