@@ -13,6 +13,7 @@
 #include "log/language_table.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
+#include "platform/leftover_temporary_files.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "shell/title.h"
@@ -137,6 +138,15 @@ void MainDialog::start() {
         files, log_, folders_.appDataPath,
         links::diskoraSettingValues(configuration_.IP_ADDRESS,
                                     links::readCardSideSettings(files, folders_.appDataPath)));
+  }
+
+  // A run killed while writing a file whole leaves its temporary file; a console that
+  // lists its folder would see it. Folders first written later are looked at then.
+  for (const std::string* folder :
+       {&configuration_.PATH_COMMANDSDIR, &configuration_.PATH_INPUTPRESSDIR,
+        &configuration_.PATH_INPUTPRESSPRESETDIR, &configuration_.PATH_TOPRESSDIR,
+        &configuration_.PATH_FROMPRESSDIR, &folders_.appDataPath}) {
+    platform::removeLeftoverTemporaryFiles(platform::realFileSystem(), *folder);
   }
 
   if (configuration_.DELETE_INPUT_PRESS_FOLDER) {
