@@ -22,8 +22,6 @@ namespace kestavo::shell {
 
 namespace {
 
-constexpr std::int64_t kLogAgeLimitSeconds = 259200;  // three days
-
 // 19 March 1999 22:15:00 local time: long before any console file, so the first file
 // seen is never taken for the console's answer to a send.
 std::chrono::system_clock::time_point initialLastSendTime() {
@@ -47,6 +45,7 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
       clock_(clock),
       observer_(observer),
       log_(clock),
+      logUpkeep_(log_, clock, folders_.appDataPath + "/Log"),
       transfers_(folders_.appDataPath + "/" + log::kTransferHistoryFileName, log_, clock),
       linkState_(log_, [this](std::string_view text) { observer_.connectionText(text); }) {
   // What a handler threw is told where the operator looks, with the lines it had held
@@ -97,12 +96,15 @@ void MainDialog::start() {
   if (pressConnection_.units > 0) jobState_.pressUnits = pressConnection_.units;
   if (configuration_.NO_KEYS > 0) jobState_.pressKeys = configuration_.NO_KEYS;
 
-  const std::string logFolder = folders_.appDataPath + "/Log";
-  log_.cleanLogFolder(logFolder, "xml", kLogAgeLimitSeconds);
-  log_.cleanLogFolder(logFolder, "log", kLogAgeLimitSeconds);
+  logUpkeep_.clean();
+  loop_.setTimer(kLogUpkeepTimer, kLogUpkeepInterval, [this] { logUpkeep_.cleanOnNewDay(); },
+                 "log folder upkeep");
 
   log_.setEnabled(platform::equalsIgnoreCase(configuration_.LOG_ENABLED, "ON"));
-  if (log_.enabled()) log_.setLogFile(newLogFileName());
+  if (log_.enabled()) {
+    log_.setLogFile(newLogFileName());
+    log_.setNewFileEachDay([this] { return newLogFileName(); });
+  }
   log_.setStatusFile(configuration_.PATH_COMMANDSDIR + "\\statusKestavo.xml");
   transfers_.load();
 
@@ -393,6 +395,7 @@ void MainDialog::onQuit() {
   }
   stopTicker();
   loop_.killTimer(kCycleTimer);
+  loop_.killTimer(kLogUpkeepTimer);
   loop_.quit();
 }
 
