@@ -1,5 +1,7 @@
 #include "config/clearable_folders.h"
 
+#include <string>
+
 #include "config/press_settings_paths.h"
 
 namespace kestavo::config {
@@ -18,6 +20,16 @@ platform::ClearingRoots clearableFolders(std::string_view appDataPath,
         &connection.pressConsoleReadBackPath}) {
     roots.add(*folder);
   }
+  // Whatever a root says, the folders that hold the settings of Kestavo and Solvane are
+  // never emptied, nor any folder above them: the next start would otherwise delete
+  // Kestavo.cfg, config.cfg or pressconnection.xml.
+  const std::string data(appDataPath);
+  for (const std::string& folder : {data, installationDataFolder(appDataPath),
+                                    data + "/Language", data + "/Diskora"}) {
+    roots.protect(folder);
+  }
+  roots.protectFoldersHolding({"Kestavo.cfg", "config.cfg", "machines.cfg", "currentjob.cfg",
+                               "pressconnection.xml", "configcard.cfg"});
   return roots;
 }
 

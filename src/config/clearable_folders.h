@@ -6,8 +6,13 @@
 // own tree in the documents folder ("<documents>/Olvar/<installation>", the parent of
 // the data folder) and those that Solvane's own settings files name: config.cfg's preset,
 // output, input, scan and command folders, and pressconnection.xml's press console
-// transfer, preset and readback folders. The settings page refuses any other folder that
-// Kestavo empties; start-up logs such a folder from Kestavo.cfg and leaves it alone.
+// transfer, preset and readback folders. Within those, the folders that hold settings are
+// never emptied: the data folder (Kestavo.cfg, the language and Diskora folders), the
+// installation's folder (config.cfg, pressconnection.xml, configcard.cfg ...), any folder
+// holding one of those files, and every folder above them. So the installation's tree
+// itself is not emptied, only folders strictly below it. The settings page refuses any
+// other folder that Kestavo empties; start-up logs such a folder from Kestavo.cfg and
+// leaves it alone.
 #ifndef KESTAVO_CONFIG_CLEARABLE_FOLDERS_H_
 #define KESTAVO_CONFIG_CLEARABLE_FOLDERS_H_
 

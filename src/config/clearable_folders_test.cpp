@@ -54,7 +54,13 @@ TEST_F(ClearableFoldersTest, OnlyTheInstallationTreeAndSolvanesFoldersMayBeEmpti
   const bool linked = platform::linksCanBeMadeForTests();
   if (linked) {
     ASSERT_TRUE(platform::makeLinkForTests(home, docs + "/Olvar/press7/linked-home"));
+    ASSERT_TRUE(platform::makeLinkForTests(appData, docs + "/Olvar/press7/linked-data"));
   }
+  // An older installation's settings kept in Solvane's preset folder.
+  ASSERT_TRUE(platform::makeDirectory(docs + "/solvane"));
+  ASSERT_TRUE(platform::makeDirectory(docs + "/solvane/preset"));
+  ASSERT_TRUE(platform::makeDirectory(docs + "/solvane/preset/old"));
+  ASSERT_TRUE(platform::writeFile(docs + "/solvane/preset/old/PRESSCONNECTION.XML", "<Press/>"));
   struct Case {
     std::string folder;
     bool allowed;
@@ -72,7 +78,17 @@ TEST_F(ClearableFoldersTest, OnlyTheInstallationTreeAndSolvanesFoldersMayBeEmpti
       {docs + "/Olvar", false},
       {docs + "/Olvar/press8", false},
       {docs + "/Olvar/press70", false},
-      {docs + "/Olvar/press7", true},
+      {docs + "/Olvar/press7", false},  // config.cfg, pressconnection.xml
+      {docs + "/Olvar/press7/", false},
+      {docs + "/Olvar/press7/Kestavo/..", false},
+      {appData, false},  // Kestavo.cfg
+      {docs + "\\olvar\\PRESS7\\kestavo", false},
+      {appData + "/Language", false},
+      {appData + "/Diskora", false},
+      {appData + "/Diskora/received", true},
+      {docs + "/Olvar/press7/linked-data", false},
+      {docs + "/solvane/preset/old", false},  // holds a settings file
+      {docs + "/solvane/preset/new", true},
       {docs + "\\OLVAR\\Press7\\DATA_PRESS_CONSOLE", true},
       {appData + "/Temp", true},
       {docs + "/Olvar/press7/../press8", false},
@@ -91,7 +107,7 @@ TEST_F(ClearableFoldersTest, OnlyTheInstallationTreeAndSolvanesFoldersMayBeEmpti
   const platform::ClearingRoots roots = clearableFolders(appData, settings, connection);
   for (const Case& c : cases) {
     // Without a link the name is only a folder that is not there, allowed by its place.
-    if (!linked && c.folder.find("linked-home") != std::string::npos) continue;
+    if (!linked && c.folder.find("linked-") != std::string::npos) continue;
     EXPECT_EQ(roots.allow(c.folder), c.allowed) << c.folder;
   }
 }

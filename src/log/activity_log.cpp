@@ -7,6 +7,13 @@
 #include "platform/text.h"
 
 namespace kestavo::log {
+namespace {
+
+std::tuple<int, int, int> dayOf(const platform::CalendarTime& time) {
+  return {time.year, time.month, time.day};
+}
+
+}  // namespace
 
 ActivityLog::ActivityLog(platform::Clock& clock, platform::FileSystem& files)
     : clock_(clock), files_(files) {}
@@ -24,7 +31,23 @@ bool ActivityLog::enabled() const {
 void ActivityLog::setLogFile(std::string logFile) {
   std::lock_guard lock(mutex_);
   logFile_ = std::move(logFile);
+  logFileDay_ = dayOf(clock_.localTime());
   recentLines_.clear();
+}
+
+void ActivityLog::setNewFileEachDay(std::function<std::string()> newFileName) {
+  std::lock_guard lock(mutex_);
+  newDayFileName_ = std::move(newFileName);
+}
+
+void ActivityLog::startNewDayLocked() {
+  if (!newDayFileName_ || logFile_.empty()) return;
+  const std::tuple<int, int, int> today = dayOf(clock_.localTime());
+  if (today == logFileDay_) return;
+  std::string next = newDayFileName_();
+  if (next.empty()) return;
+  logFile_ = std::move(next);
+  logFileDay_ = today;
 }
 
 std::vector<std::string> ActivityLog::recentLines() const {
@@ -88,6 +111,7 @@ void ActivityLog::appendLocked(const std::string& line) {
     heldLines_.push_back(line);
     return;
   }
+  startNewDayLocked();
   if (mirrorStream_ != nullptr) {
     std::string_view text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);

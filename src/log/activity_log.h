@@ -1,7 +1,8 @@
 // The run's activity log and the status file that Solvane shows.
 //
-// One log file per run (set by setLogFile); every line is appended by opening and
-// closing the file, so others may read, move or delete it between lines. Lines are
+// One log file per run (set by setLogFile), and with setNewFileEachDay one more for
+// every later local day; every line is appended by opening and closing the file, so
+// others may read, move or delete it between lines. Lines are
 // written only while the log is enabled. The status file is rewritten whole at every
 // setStatus. Each write takes the log lock itself, so callers on any thread cannot
 // forget it; `logLock()` is exposed only for callers that must keep a status change
@@ -13,11 +14,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,9 +42,15 @@ class ActivityLog {
   void setLogFile(std::string logFile);
   std::string logFile() const;
 
-  // The last lines (at most kRecentLines) that went into the current log file, oldest
-  // first, without their line ends: the tail of the file without reading it back.
-  // A new log file starts with none.
+  // From now on the first line of a later local day than the current file was started
+  // on goes to a new file, named by `newFileName` at that moment, so that in a run of
+  // months no file grows for months and the log folder's clean-up can remove old days.
+  // Unset (the default): one file for the whole run.
+  void setNewFileEachDay(std::function<std::string()> newFileName);
+
+  // The last lines (at most kRecentLines) that went into the log, oldest first, without
+  // their line ends: the tail of the file without reading it back. setLogFile starts
+  // with none; a new day's file goes on from the day before.
   static constexpr std::size_t kRecentLines = 200;
   std::vector<std::string> recentLines() const;
 
@@ -91,6 +100,8 @@ class ActivityLog {
   void writeStatusFileLocked();
   // Appends one finished line to the log file when the log is enabled.
   void appendLocked(const std::string& line);
+  // Moves to a new file when the local day is not the current file's.
+  void startNewDayLocked();
   void rememberLocked(std::string_view line);
 
   platform::Clock& clock_;
@@ -98,6 +109,9 @@ class ActivityLog {
   mutable std::recursive_mutex mutex_;
   bool enabled_ = false;
   std::string logFile_;
+  std::function<std::string()> newDayFileName_;
+  // The local day (year, month, day) the current log file was started on.
+  std::tuple<int, int, int> logFileDay_{};
   std::string statusFile_;
   std::FILE* alertStream_ = stderr;
   std::FILE* mirrorStream_ = nullptr;

@@ -3,31 +3,35 @@
 #include <atomic>
 
 #include "platform/file_error.h"
+#include "platform/leftover_temporary_files.h"
+#include "platform/temporary_names.h"
 
 namespace kestavo::platform {
 namespace {
 
-constexpr std::size_t kMaxNameKept = 200;
-
-// A name of the folder of `path` that nobody else uses: hidden, and with an ending no
-// console or Solvane looks for, so a reader of the folder never takes it for the file.
-std::string temporaryPathBeside(std::string_view path) {
-  static std::atomic<unsigned> counter{0};
+// The folder of `path` in Linux spelling; empty for a name without one.
+std::string linuxFolderOf(std::string_view path) {
   const std::string linuxPath = normalizePath(path);
   const std::size_t slash = linuxPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string()
-                             : slash == 0               ? std::string("/")
-                                                        : linuxPath.substr(0, slash);
-  std::string name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
-  // Room for the ending within the longest name a file system takes.
-  if (name.size() > kMaxNameKept) name.resize(kMaxNameKept);
-  const std::string temporaryName = "." + name + "." + std::to_string(detail::processId()) + "-" +
-                                    std::to_string(++counter) + ".tmp";
-  return pathInFolder(detail::asVerbatim(folder), temporaryName);
+  return slash == std::string::npos ? std::string()
+         : slash == 0               ? std::string("/")
+                                    : linuxPath.substr(0, slash);
+}
+
+// A name of the folder of `path` that nobody else uses (temporary_names.h).
+std::string temporaryPathBeside(std::string_view path) {
+  static std::atomic<unsigned long> counter{0};
+  const std::string linuxPath = normalizePath(path);
+  const std::size_t slash = linuxPath.rfind('/');
+  const std::string name = slash == std::string::npos ? linuxPath : linuxPath.substr(slash + 1);
+  return pathInFolder(detail::asVerbatim(linuxFolderOf(path)),
+                      temporaryNameFor(name, detail::processId(), ++counter));
 }
 
 class RealFileSystem final : public FileSystem {
  public:
+  using FileSystem::writeFile;
+
   std::vector<FileInfo> findFiles(std::string_view pattern) override {
     return platform::findFiles(pattern);
   }
@@ -59,6 +63,18 @@ class RealFileSystem final : public FileSystem {
     return platform::restrictToOwner(path);
   }
   int lastError() override { return platform::lastError(); }
+
+  // A folder this run writes for the first time may still hold what a killed run's
+  // writes left there; a console that lists the folder would see it.
+  bool writeFile(std::string_view path, std::string_view data, FileAccess access) override {
+    if (const std::string folder = linuxFolderOf(path); !folder.empty()) {
+      leftovers_.onceFor(*this, detail::asVerbatim(folder));
+    }
+    return FileSystem::writeFile(path, data, access);
+  }
+
+ private:
+  LeftoverSweep leftovers_;
 };
 
 }  // namespace

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "platform/fault_injecting_file_system.h"
 #include "platform/file_system.h"
 #include "platform/temp_folder_for_tests.h"
@@ -61,6 +66,51 @@ TEST_F(PosixWriteFileTest, AFileLeftByAKilledWriteNeverTakesThePlaceOfTheTarget)
   ASSERT_TRUE(platform::writeFile(path, "<JDF>next</JDF>"));
   EXPECT_EQ(platform::readFile(path), "<JDF>next</JDF>");
   EXPECT_EQ(names(), left);
+}
+
+// The next run's first write into a folder removes what a killed write left there (a
+// console listing its folder would see it), and nothing else: not a file of a running
+// process, not another file that only looks alike.
+TEST_F(PosixWriteFileTest, TheFirstWriteIntoAFolderRemovesOnlyWhatAKilledWriteLeft) {
+  const std::string console = dir / "console";
+  ASSERT_TRUE(makeDirectory(console));
+  const std::string target = console + "/sendtarnconnect.CSV";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KilledWhileWriting files;
+    files.writeFile(target, "1;2;3");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::string leftoverStart = ".sendtarnconnect.CSV." + std::to_string(child) + "-";
+  // Made without a whole-file write, which would look at the folder first.
+  const std::string running = ".sendtarnconnect.CSV." + std::to_string(::getpid()) + "-999.tmp";
+  for (const std::string& name : {running, std::string("notes.tmp"),
+                                  ".sendtarnconnect.CSV." + std::to_string(child) + "-1.bak"}) {
+    std::ofstream(console + "/" + name) << "x";
+  }
+  std::vector<std::string> before;
+  for (const FileInfo& info : findFiles(console + "/*")) before.push_back(info.name);
+  const auto leftover = std::find_if(before.begin(), before.end(), [&](const std::string& name) {
+    return name.starts_with(leftoverStart) && name.ends_with(".tmp");
+  });
+  ASSERT_NE(leftover, before.end());
+
+  ASSERT_TRUE(platform::writeFile(target, "4;5;6"));
+
+  std::vector<std::string> after;
+  for (const FileInfo& info : findFiles(console + "/*")) after.push_back(info.name);
+  std::vector<std::string> expected;
+  for (const std::string& name : before) {
+    if (name != *leftover) expected.push_back(name);
+  }
+  expected.push_back("sendtarnconnect.CSV");
+  std::sort(expected.begin(), expected.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, expected);
 }
 
 // Looks at each file the moment the open that creates it returns, before a byte or a

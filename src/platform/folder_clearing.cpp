@@ -63,13 +63,30 @@ void ClearingRoots::add(std::string_view root) {
   roots_.push_back(std::move(form));
 }
 
-bool ClearingRoots::allow(std::string_view folder) const {
+void ClearingRoots::protect(std::string_view folder) {
+  std::string form = comparable(folder);
+  if (form.empty()) return;
+  protected_.push_back(std::move(form));
+}
+
+void ClearingRoots::protectFoldersHolding(std::vector<std::string> names) {
+  for (std::string& name : names) protectedNames_.push_back(std::move(name));
+}
+
+ClearingRoots::Verdict ClearingRoots::judge(std::string_view folder) const {
   const std::string form = comparable(folder);
-  if (form.empty() || form == "/") return false;
-  for (const std::string& root : roots_) {
-    if (isAtOrBelow(form, root)) return true;
+  if (form.empty() || form == "/") return Verdict::kOutside;
+  bool inside = false;
+  for (const std::string& root : roots_) inside = inside || isAtOrBelow(form, root);
+  if (!inside) return Verdict::kOutside;
+  for (const std::string& kept : protected_) {
+    if (isAtOrBelow(kept, form)) return Verdict::kProtected;
   }
-  return false;
+  for (const std::string& name : protectedNames_) {
+    const std::string entry = pathInFolder(folder, name);
+    if (!entry.empty() && fileInfo(entry)) return Verdict::kProtected;
+  }
+  return Verdict::kAllowed;
 }
 
 bool deleteFilesIn(std::string_view folder, const ClearingRoots& roots) {

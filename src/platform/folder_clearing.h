@@ -3,7 +3,8 @@
 // Every bulk deletion names the folders it may work in (ClearingRoots): a folder that is
 // empty text, the root folder, or not at or below one of those roots is refused and
 // nothing in it is touched. A setting left empty or a path built on a missing folder
-// then cannot turn into "delete everything in /".
+// then cannot turn into "delete everything in /". Within the roots, the folders that
+// hold the program's own settings are refused too, and every folder above them.
 #ifndef KESTAVO_PLATFORM_FOLDER_CLEARING_H_
 #define KESTAVO_PLATFORM_FOLDER_CLEARING_H_
 
@@ -22,15 +23,29 @@ class ClearingRoots {
   // Adds a root; empty text and the root folder are ignored, so they never widen what
   // may be cleared.
   void add(std::string_view root);
+  // Never cleared, whatever the roots say: `folder` itself and every folder above it,
+  // since emptying either would delete what `folder` holds. Empty text is ignored.
+  void protect(std::string_view folder);
+  // Never cleared: a folder that holds an entry of one of these names (letter case
+  // ignored as the file seam does), wherever it lies.
+  void protectFoldersHolding(std::vector<std::string> names);
 
-  // Whether `folder` may be cleared: not empty, not the root folder, and at or below one
-  // of the roots. Paths are compared where they really are: separators folded, symbolic
-  // links followed as far as the path exists, "." and ".." worked out, ASCII letter case
-  // ignored as the file seam does. A link inside a root that leads out of it is outside.
-  bool allow(std::string_view folder) const;
+  enum class Verdict {
+    kAllowed,
+    kOutside,    // empty, the root folder, or not at or below a root
+    kProtected,  // within a root, but protected
+  };
+  // Whether `folder` may be cleared, and if not, why. Paths are compared where they really
+  // are: separators folded, symbolic links followed as far as the path exists, "." and
+  // ".." worked out, ASCII letter case ignored as the file seam does. A link inside a
+  // root that leads out of it is outside; a link to a protected folder is protected.
+  Verdict judge(std::string_view folder) const;
+  bool allow(std::string_view folder) const { return judge(folder) == Verdict::kAllowed; }
 
  private:
   std::vector<std::string> roots_;
+  std::vector<std::string> protected_;
+  std::vector<std::string> protectedNames_;
 };
 
 // Deletes every plain file directly in `folder`. Sub-folders are touched only when

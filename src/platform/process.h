@@ -12,6 +12,10 @@ namespace kestavo::platform {
 // is ignored. Answers how many processes were signalled or ended.
 int terminateProcessesRunning(std::string_view executablePath);
 
+// Whether a process with this id exists and has not ended: also one of another user,
+// which this program may not signal or open. An id no process can have answers false.
+bool processIsRunning(unsigned long processId);
+
 }  // namespace kestavo::platform
 
 #endif  // KESTAVO_PLATFORM_PROCESS_H_

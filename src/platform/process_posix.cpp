@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,14 @@ int terminateProcessesRunning(std::string_view executablePath) {
   }
   closedir(proc);
   return signalled;
+}
+
+bool processIsRunning(unsigned long processId) {
+  // 0 and ids beyond pid_t would ask about a process group or wrap to another id.
+  if (processId == 0 || processId > static_cast<unsigned long>(INT_MAX)) return false;
+  if (kill(static_cast<pid_t>(processId), 0) == 0) return true;
+  // EPERM: it runs, as another user. Only ESRCH says there is no such process.
+  return errno != ESRCH;
 }
 
 }  // namespace kestavo::platform

@@ -72,4 +72,19 @@ int terminateProcessesRunning(std::string_view executablePath) {
   return ended;
 }
 
+bool processIsRunning(unsigned long processId) {
+  if (processId == 0) return false;
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+  if (process == nullptr) {
+    // A process of another user or a protected one cannot be opened but runs; only an
+    // id that names no process at all is refused as a parameter.
+    return GetLastError() != ERROR_INVALID_PARAMETER;
+  }
+  DWORD exitCode = 0;
+  const bool ended = GetExitCodeProcess(process, &exitCode) && exitCode != STILL_ACTIVE;
+  CloseHandle(process);
+  return !ended;
+}
+
 }  // namespace kestavo::platform

@@ -13,6 +13,7 @@
 #include "log/language_table.h"
 #include "platform/files.h"
 #include "platform/folder_clearing.h"
+#include "platform/leftover_temporary_files.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "shell/title.h"
@@ -20,8 +21,6 @@
 namespace kestavo::shell {
 
 namespace {
-
-constexpr std::int64_t kLogAgeLimitSeconds = 259200;  // three days
 
 // 19 March 1999 22:15:00 local time: long before any console file, so the first file
 // seen is never taken for the console's answer to a send.
@@ -46,6 +45,7 @@ MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configurat
       clock_(clock),
       observer_(observer),
       log_(clock),
+      logUpkeep_(log_, clock, folders_.appDataPath + "/Log"),
       transfers_(folders_.appDataPath + "/" + log::kTransferHistoryFileName, log_, clock),
       linkState_(log_, [this](std::string_view text) { observer_.connectionText(text); }) {
   // What a handler threw is told where the operator looks, with the lines it had held
@@ -96,12 +96,15 @@ void MainDialog::start() {
   if (pressConnection_.units > 0) jobState_.pressUnits = pressConnection_.units;
   if (configuration_.NO_KEYS > 0) jobState_.pressKeys = configuration_.NO_KEYS;
 
-  const std::string logFolder = folders_.appDataPath + "/Log";
-  log_.cleanLogFolder(logFolder, "xml", kLogAgeLimitSeconds);
-  log_.cleanLogFolder(logFolder, "log", kLogAgeLimitSeconds);
+  logUpkeep_.clean();
+  loop_.setTimer(kLogUpkeepTimer, kLogUpkeepInterval, [this] { logUpkeep_.cleanOnNewDay(); },
+                 "log folder upkeep");
 
   log_.setEnabled(platform::equalsIgnoreCase(configuration_.LOG_ENABLED, "ON"));
-  if (log_.enabled()) log_.setLogFile(newLogFileName());
+  if (log_.enabled()) {
+    log_.setLogFile(newLogFileName());
+    log_.setNewFileEachDay([this] { return newLogFileName(); });
+  }
   log_.setStatusFile(configuration_.PATH_COMMANDSDIR + "\\statusKestavo.xml");
   transfers_.load();
 
@@ -139,13 +142,31 @@ void MainDialog::start() {
                                     links::readCardSideSettings(files, folders_.appDataPath)));
   }
 
+  // A run killed while writing a file whole leaves its temporary file; a console that
+  // lists its folder would see it. Folders first written later are looked at then.
+  for (const std::string* folder :
+       {&configuration_.PATH_COMMANDSDIR, &configuration_.PATH_INPUTPRESSDIR,
+        &configuration_.PATH_INPUTPRESSPRESETDIR, &configuration_.PATH_TOPRESSDIR,
+        &configuration_.PATH_FROMPRESSDIR, &folders_.appDataPath}) {
+    platform::removeLeftoverTemporaryFiles(platform::realFileSystem(), *folder);
+  }
+
   if (configuration_.DELETE_INPUT_PRESS_FOLDER) {
     // Only files go: sub-folders stay, which spares the Müller Martini ".olvar" folders.
     const platform::ClearingRoots roots = clearingRoots();
     for (const std::string& folder :
          {configuration_.PATH_INPUTPRESSDIR, configuration_.PATH_INPUTPRESSPRESETDIR}) {
-      if (!platform::clearFolder(folder, roots)) {
-        log_.writeLine("folder not cleared, not one Kestavo may empty:" + folder);
+      switch (roots.judge(folder)) {
+        case platform::ClearingRoots::Verdict::kAllowed:
+          platform::clearFolder(folder, roots);
+          break;
+        case platform::ClearingRoots::Verdict::kOutside:
+          log_.writeLine("folder not cleared, not one Kestavo may empty:" + folder);
+          break;
+        case platform::ClearingRoots::Verdict::kProtected:
+          log_.writeLine("folder not cleared, it holds the settings of Kestavo or Solvane:" +
+                         folder);
+          break;
       }
     }
   }
@@ -374,6 +395,7 @@ void MainDialog::onQuit() {
   }
   stopTicker();
   loop_.killTimer(kCycleTimer);
+  loop_.killTimer(kLogUpkeepTimer);
   loop_.quit();
 }
 

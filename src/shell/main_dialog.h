@@ -21,6 +21,7 @@
 #include "links/link_state.h"
 #include "links/press_link.h"
 #include "log/activity_log.h"
+#include "log/log_folder_upkeep.h"
 #include "log/transfer_history.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
@@ -43,6 +44,9 @@ struct PressLinks {
 class MainDialog {
  public:
   static constexpr int kCycleTimer = 302;
+  // Asks every minute whether a new local day has begun, for the log folder's clean-up.
+  static constexpr int kLogUpkeepTimer = 303;
+  static constexpr std::chrono::minutes kLogUpkeepInterval{1};
   static constexpr std::chrono::milliseconds kTickerInterval{100};
 
   MainDialog(WorkingFolders folders, config::Configuration& configuration,
@@ -57,8 +61,10 @@ class MainDialog {
   // run's own cycle when none is set.
   void setDiskoraPass(std::function<void()> pass) { diskoraPass_ = std::move(pass); }
 
-  // Dialog start: reads the settings files, opens the run's log, and enters the
-  // Running state when AUTOSTART asks for it.
+  // Dialog start: reads the settings files, opens the run's log (a new file each local
+  // day), cleans the log folder (again each local day), removes what killed runs' writes
+  // left in the folders it writes, and enters the Running state when AUTOSTART asks
+  // for it.
   void start();
   // Runs the event loop until Quit.
   void run();
@@ -135,6 +141,7 @@ class MainDialog {
   platform::Clock& clock_;
   StateObserver& observer_;
   log::ActivityLog log_;
+  log::LogFolderUpkeep logUpkeep_;
   log::TransferHistory transfers_;
   links::LinkState linkState_;
   platform::EventLoop loop_;

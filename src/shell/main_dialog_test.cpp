@@ -249,6 +249,86 @@ TEST_F(MainDialogTest, AtStartOnlyFoldersKestavoMayEmptyAreCleared) {
             std::string::npos);
 }
 
+// A run of months must not grow one file: each local day gets its own, named by the
+// time it was opened, and a line goes to the file of the day it was written on.
+TEST_F(MainDialogTest, EachLocalDayOfARunWritesItsOwnLogFile) {
+  configuration.LOG_ENABLED = "ON";
+  clock.set(platform::utcTimePoint(2026, 12, 14, 23, 59, 30));
+  auto dialog = dialogFor("Hamada");
+  struct Step {
+    std::chrono::system_clock::time_point when;
+    const char* line;
+    const char* file;
+  };
+  const Step steps[] = {
+      {platform::utcTimePoint(2026, 12, 14, 23, 59, 59), "last of the day", "20261214_235930.log"},
+      {platform::utcTimePoint(2026, 12, 15, 0, 0, 2), "first of the day", "20261215_000002.log"},
+      {platform::utcTimePoint(2026, 12, 15, 13, 0, 0), "afternoon", "20261215_000002.log"},
+      {platform::utcTimePoint(2026, 12, 16, 0, 0, 0), "next day", "20261216_000000.log"},
+  };
+  for (const Step& step : steps) {
+    clock.set(step.when);
+    dialog->activityLog().writeLine(step.line);
+    const std::string file = temp.path() + "/Olvar/press7/Kestavo/Log/" + step.file;
+    EXPECT_NE(platform::readFile(file).value_or("").find(step.line), std::string::npos)
+        << step.line << " not in " << step.file;
+  }
+  for (const Step& step : steps) {
+    for (const Step& other : steps) {
+      if (std::string(other.file) == step.file) continue;
+      const std::string file = temp.path() + "/Olvar/press7/Kestavo/Log/" + other.file;
+      EXPECT_EQ(platform::readFile(file).value_or("").find(step.line), std::string::npos)
+          << step.line << " also in " << other.file;
+    }
+  }
+}
+
+// A folder that holds the settings of Kestavo or Solvane, or lies above them, is never
+// emptied at start, however Kestavo.cfg names it and whichever root it lies in.
+TEST_F(MainDialogTest, AtStartAFolderHoldingSettingsIsNeverCleared) {
+  // Solvane's input folder is the whole documents folder: a root above everything.
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/Olvar/press7/config.cfg",
+                                  "KSV INPUT PATH=\\$;"));
+  const std::string data = temp.path() + "/Olvar/press7/Kestavo";
+  ASSERT_TRUE(platform::writeFile(data + "/Kestavo.cfg", "<table>\r\n</table>"));
+  ASSERT_TRUE(platform::writeFile(data + "/AppVersion_10.txt", "10"));
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/Olvar/press7/pressconnection.xml", "<Press/>"));
+  ASSERT_TRUE(platform::makeDirectory(temp.path() + "/other"));
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/other/machines.cfg", "MACHINE NUMBER =1$;"));
+  ASSERT_TRUE(platform::makeDirectory(temp.path() + "/console"));
+  ASSERT_TRUE(platform::writeFile(temp.path() + "/console/old.CSV", "x"));
+  struct Case {
+    std::string folder;
+    std::string kept;  // a file in it that must stay
+  };
+  const Case cases[] = {
+      {data, data + "/Kestavo.cfg"},
+      {data + "/", data + "/AppVersion_10.txt"},
+      {temp.path() + "\\OLVAR\\press7\\kestavo", data + "/Kestavo.cfg"},
+      {temp.path() + "/Olvar/press7", temp.path() + "/Olvar/press7/config.cfg"},
+      {temp.path() + "/Olvar/press7/Kestavo/..", temp.path() + "/Olvar/press7/pressconnection.xml"},
+      {temp.path() + "/Olvar", temp.path() + "/Olvar/press7/config.cfg"},
+      {temp.path() + "/other", temp.path() + "/other/machines.cfg"},
+  };
+  for (const Case& c : cases) {
+    configuration = {};
+    configuration.LOG_ENABLED = "ON";
+    configuration.DELETE_INPUT_PRESS_FOLDER = true;
+    configuration.PATH_INPUTPRESSDIR = c.folder;
+    configuration.PATH_INPUTPRESSPRESETDIR = temp.path() + "/console";
+    ASSERT_TRUE(platform::writeFile(temp.path() + "/console/old.CSV", "x"));
+
+    auto dialog = dialogFor("Hamada");
+
+    EXPECT_TRUE(platform::fileExists(c.kept)) << c.folder;
+    EXPECT_FALSE(platform::fileExists(temp.path() + "/console/old.CSV")) << c.folder;
+    EXPECT_NE(platform::readFile(dialog->activityLog().logFile()).value_or("").find(
+                  "folder not cleared, it holds the settings of Kestavo or Solvane:" + c.folder),
+              std::string::npos)
+        << c.folder;
+  }
+}
+
 TEST_F(MainDialogTest, SaveSettingsWritesTheFileReadsSolvanesSettingsAgainAndStartsANewLog) {
   configuration.LOG_ENABLED = "ON";
   configuration.configPath = temp.path() + "/Olvar/press7/Kestavo/Kestavo.cfg";

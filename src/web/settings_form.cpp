@@ -285,9 +285,19 @@ std::string checkedText(const Field& field, std::string_view value,
     case Form::kEmptiedFolder: {
       std::string folder(value);
       problem = folderProblem(folder);
-      if (problem.empty() && !folder.empty() && !clearable.allow(folder)) {
-        problem = "Kestavo empties this folder: one inside the installation's Olvar folder "
-                  "or one that Solvane's settings name";
+      if (!problem.empty() || folder.empty()) return folder;
+      switch (clearable.judge(folder)) {
+        case platform::ClearingRoots::Verdict::kAllowed:
+          break;
+        case platform::ClearingRoots::Verdict::kOutside:
+          problem = "Kestavo empties this folder: one inside the installation's Olvar folder "
+                    "or one that Solvane's settings name";
+          break;
+        case platform::ClearingRoots::Verdict::kProtected:
+          problem = "Kestavo empties this folder: not one that holds the settings of Kestavo "
+                    "or Solvane (Kestavo.cfg, config.cfg, pressconnection.xml ...), nor one "
+                    "above them";
+          break;
       }
       return folder;
     }

@@ -121,6 +121,43 @@ TEST(SettingsForm, EachValueIsTakenInItsFormOrRefusedByName) {
   }
 }
 
+// Within the folders Kestavo may empty, the settings' own folders and those above them
+// are refused, and the page says why.
+TEST(SettingsForm, AFolderOfTheSettingsIsRefusedWithItsReason) {
+  platform::ClearingRoots clearable{"/docs/Olvar/press1", "/srv/solvane"};
+  clearable.protect("/docs/Olvar/press1/Kestavo");
+  clearable.protect("/docs/Olvar/press1");
+  struct Case {
+    const char* folder;
+    const char* refusal;  // empty: taken
+  };
+  const char* const kSettings = "PATH_INPUTPRESSDIR: Kestavo empties this folder: not one that "
+                                "holds the settings of Kestavo or Solvane";
+  const char* const kOutside = "PATH_INPUTPRESSDIR: Kestavo empties this folder: one inside";
+  const Case cases[] = {
+      {"/docs/Olvar/press1/Kestavo", kSettings},
+      {"/docs/Olvar/press1/kestavo/", kSettings},
+      {"/docs/Olvar/press1", kSettings},
+      {"\\docs\\Olvar\\press1", kSettings},
+      {"/docs/Olvar/press1/DATA_PRESS_CONSOLE", ""},
+      {"/docs/Olvar/press1/Kestavo/Temp", ""},
+      {"/srv/solvane", ""},
+      {"/docs/Olvar", kOutside},
+  };
+  for (const Case& c : cases) {
+    Configuration settings;
+    const std::vector<std::string> refused =
+        applySettingsForm({{"PATH_INPUTPRESSDIR", c.folder}}, settings, clearable);
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(refused.empty()) << c.folder << ": " << refused.front();
+      continue;
+    }
+    ASSERT_EQ(refused.size(), 1u) << c.folder;
+    EXPECT_EQ(refused.front().rfind(c.refusal, 0), 0u) << c.folder << ": " << refused.front();
+    EXPECT_EQ(settings.PATH_INPUTPRESSDIR, Configuration().PATH_INPUTPRESSDIR) << c.folder;
+  }
+}
+
 TEST(SettingsForm, TakenValuesAreStoredAsTheFileWritesThem) {
   Configuration settings;
   ASSERT_TRUE(applySettingsForm({{"SYNC_DELAY", " 30 "},
