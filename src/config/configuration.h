@@ -156,6 +156,9 @@ class Configuration {
   // How long a job file must keep its size and write time before it is taken, in
   // milliseconds; written only when it differs from this default, like the keys above.
   int JOB_SETTLE_MS = 500;
+  // How long a console file must keep its size and write time before it is read back, in
+  // seconds; written only when it differs from this default.
+  int READBACK_SETTLE_SECONDS = 2;
   // For "Diskora v2": which console file the emulated floppy carries ("COL", "GRO",
   // "PRE", "KRP" or "REP"); empty for none. Written only when set.
   std::string DISKORA_FILE_TYPE;

@@ -290,6 +290,9 @@ void readOptionalKeys(const TagIndex& tags, Configuration& configuration,
   if (std::string value = tags.value("JOB_SETTLE_MS"); !value.empty()) {
     configuration.JOB_SETTLE_MS = platform::atoiC(value);
   }
+  if (std::string value = tags.value("READBACK_SETTLE_SECONDS"); !value.empty()) {
+    configuration.READBACK_SETTLE_SECONDS = platform::atoiC(value);
+  }
   if (std::string value = textValue(tags, "DISKORA_FILE_TYPE", refused); !value.empty()) {
     configuration.DISKORA_FILE_TYPE = value;
   }
@@ -321,6 +324,11 @@ void appendOptionalKeys(const Configuration& configuration, std::string& out) {
   }
   if (configuration.JOB_SETTLE_MS != defaults.JOB_SETTLE_MS) {
     out += keyLine("JOB_SETTLE_MS", platform::cformat("%d", configuration.JOB_SETTLE_MS)) +
+           std::string(kLineEnd);
+  }
+  if (configuration.READBACK_SETTLE_SECONDS != defaults.READBACK_SETTLE_SECONDS) {
+    out += keyLine("READBACK_SETTLE_SECONDS",
+                   platform::cformat("%d", configuration.READBACK_SETTLE_SECONDS)) +
            std::string(kLineEnd);
   }
   if (configuration.DISKORA_FILE_TYPE != defaults.DISKORA_FILE_TYPE) {

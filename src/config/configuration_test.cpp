@@ -327,15 +327,26 @@ TEST_F(ConfigurationTest, JobDatabaseSettingsAreWrittenOnlyWhenChanged) {
   EXPECT_EQ(written.find("JOBDB_USER"), std::string::npos);
 }
 
-TEST_F(ConfigurationTest, JobSettleTimeIsWrittenOnlyWhenChanged) {
-  const Configuration defaults = readText(fileWithBody(""));
-  EXPECT_EQ(defaults.JOB_SETTLE_MS, 500);
-  EXPECT_EQ(defaults.fileText().find("JOB_SETTLE_MS"), std::string::npos);
+TEST_F(ConfigurationTest, SettleTimesAreWrittenOnlyWhenChanged) {
+  struct Case {
+    const char* key;
+    int Configuration::*field;
+    int byDefault;
+  };
+  const Case cases[] = {{"JOB_SETTLE_MS", &Configuration::JOB_SETTLE_MS, 500},
+                        {"READBACK_SETTLE_SECONDS", &Configuration::READBACK_SETTLE_SECONDS, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::string key = c.key;
+    const Configuration defaults = readText(fileWithBody(""));
+    EXPECT_EQ(defaults.*c.field, c.byDefault);
+    EXPECT_EQ(defaults.fileText().find(key), std::string::npos);
 
-  const Configuration changed = readText(fileWithBody("<JOB_SETTLE_MS> 1500 </JOB_SETTLE_MS>"));
-  EXPECT_EQ(changed.JOB_SETTLE_MS, 1500);
-  EXPECT_NE(changed.fileText().find("\t<JOB_SETTLE_MS>1500</JOB_SETTLE_MS>\r\n</table>"),
-            std::string::npos);
+    const Configuration changed = readText(fileWithBody("<" + key + "> 15 </" + key + ">"));
+    EXPECT_EQ(changed.*c.field, 15);
+    EXPECT_NE(changed.fileText().find("\t<" + key + ">15</" + key + ">\r\n</table>"),
+              std::string::npos);
+  }
 }
 
 TEST_F(ConfigurationTest, FloppyEmulatorSettingsAreWrittenOnlyWhenSet) {

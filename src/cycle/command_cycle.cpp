@@ -10,6 +10,7 @@
 #include "jobs/inkkey_writer.h"
 #include "jobs/preset_folder_snapshot.h"
 #include "platform/event_loop.h"
+#include "platform/file_system.h"
 #include "platform/text.h"
 
 namespace kestavo::cycle {
@@ -28,7 +29,9 @@ CommandCycle::CommandCycle(CycleContext context, CycleCollaborators collaborator
       files_(files),
       listings_(files),
       intake_(files, context_.clock),
-      pressFiles_(context_.pressFiles) {
+      pressFiles_(context_.pressFiles),
+      settle_(files, context_.clock, context_.log),
+      inkKeysRetry_(context_.clock) {
   if (pressFiles_ == nullptr) {
     ownPressFiles_ = std::make_unique<NewestPressFile>(
         NewestPressFileContext{context_.configuration, context_.folders, context_.places,
@@ -138,12 +141,71 @@ void CommandCycle::wait(int seconds) {
   if (seconds > 0) context_.clock.sleep(std::chrono::seconds(seconds));
 }
 
-void CommandCycle::save(const std::string& pressFile) {
-  if (links_.saver) {
-    links_.saver->saveFromPress(pressFile);
-  } else {
+std::chrono::seconds CommandCycle::settleTime() const {
+  return std::chrono::seconds(std::max(context_.configuration.READBACK_SETTLE_SECONDS, 0));
+}
+
+SaveOutcome CommandCycle::save(const platform::FileInfo& pressFile,
+                               CycleState::Moment changeSeenAt) {
+  if (!links_.saver) {
     unavailable("save from press");
+    return SaveOutcome::kNotRead;
   }
+  const SaveOutcome outcome = links_.saver->saveFromPress(pressFile.path);
+  settle_.forget();
+  switch (outcome) {
+    case SaveOutcome::kPublished:
+      taken(pressFile, changeSeenAt);
+      keptReadback_.reset();
+      break;
+    case SaveOutcome::kNotRead:
+      unreadFile_ = pressFile;
+      break;
+    case SaveOutcome::kNotWritten:
+      keptReadback_ = KeptReadback{pressFile, changeSeenAt};
+      break;
+  }
+  return outcome;
+}
+
+void CommandCycle::taken(const platform::FileInfo& pressFile, CycleState::Moment changeSeenAt) {
+  CycleState& state = context_.state;
+  state.lastReadbackFileTime = pressFile.writeTime;
+  state.readbackFileTimeKnown = true;
+  state.lastSendTime = changeSeenAt;
+  unreadFile_.reset();
+}
+
+CommandCycle::WholeFile CommandCycle::wholeFileWithinPass(
+    const std::function<std::optional<platform::FileInfo>()>& find) {
+  constexpr int kLooks = 5;
+  for (int look = 0; look < kLooks; ++look) {
+    const std::optional<platform::FileInfo> file = find();
+    if (!file) return {};
+    if (auto whole = settle_.settled(*file, settleTime())) return {std::move(whole), false};
+  }
+  context_.log.writeLine("press file still written after " +
+                         std::to_string(kLooks * settleTime().count()) +
+                         " s, synchronize kept");
+  return {std::nullopt, true};
+}
+
+void CommandCycle::writeKeptReadback() {
+  ReadbackWriting* writer = links_.readbackWriter;
+  if (writer == nullptr || !writer->inkKeysPending()) {
+    inkKeysRetry_.succeeded();
+    return;
+  }
+  // The first failure was the writer's own attempt, before this pass.
+  if (inkKeysRetry_.failures() == 0) inkKeysRetry_.failed();
+  if (!inkKeysRetry_.due()) return;
+  if (!writer->writePendingInkKeys()) {
+    inkKeysRetry_.failed();
+    return;
+  }
+  inkKeysRetry_.succeeded();
+  if (keptReadback_) taken(keptReadback_->file, keptReadback_->changeSeenAt);
+  keptReadback_.reset();
 }
 
 JobOutcome CommandCycle::sendJob(const std::string& jobFile, JobAttempt attempt) {
@@ -200,6 +262,7 @@ void CommandCycle::answerByScreenControl(const std::string& commandFolder) {
 
 void CommandCycle::runPass(int /*argument*/) {
   listings_.clear();
+  writeKeptReadback();
   // That format runs its own cycle.
   if (formatTakes(formats::CycleStep::kOwnCycle)) return;
 
@@ -253,13 +316,16 @@ bool CommandCycle::kbaPerforma() {
     switchBox(true);
     context_.log.writeLine("save from press after synch");
     settle();
-    listings_.forget(folders.pressTransferFolder);
-    if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
+    const WholeFile whole = wholeFileWithinPass([&] {
+      listings_.forget(folders.pressTransferFolder);
+      return listings_.newest(folders.pressTransferFolder, "*." + readbackExtension());
+    });
+    if (whole.file) {
       context_.log.writeLine("save from press");
-      save(file->path);
+      save(*whole.file, settle_.changeSeenAt());
     }
     switchBox(false);
-    removeHandled(Command::kSynchronize, folders.commandFolder);
+    if (!whole.stillWritten) removeHandled(Command::kSynchronize, folders.commandFolder);
     return true;
   };
   // As in the other cycles: a synchronize command that waited behind a job goes first.
@@ -280,11 +346,15 @@ bool CommandCycle::gmi() {
   context_.log.writeLine("save from press after synch");
   wait(2);
   const std::string store = folders.pressTransferFolder + "\\store";
-  if (auto file = listings_.newest(store, "*." + readbackExtension())) {
-    save(file->path);
-    files_.deleteFile(file->path);
+  const WholeFile whole = wholeFileWithinPass([&] {
+    listings_.forget(store);
+    return listings_.newest(store, "*." + readbackExtension());
+  });
+  // A file that gave no readback stays for a look at what the console wrote.
+  if (whole.file && save(*whole.file, settle_.changeSeenAt()) != SaveOutcome::kNotRead) {
+    files_.deleteFile(whole.file->path);
   }
-  removeHandled(Command::kSynchronize, folders.commandFolder);
+  if (!whole.stillWritten) removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -300,8 +370,9 @@ bool CommandCycle::kbaXml() {
     return true;
   }
   wait(configuration.KBAXML_SYNC_DELAY);
-  if (auto file = pressFiles_->find()) save(file->path);
-  removeHandled(Command::kSynchronize, folders.commandFolder);
+  const WholeFile whole = wholeFileWithinPass([this] { return pressFiles_->find(); });
+  if (whole.file) save(*whole.file, settle_.changeSeenAt());
+  if (!whole.stillWritten) removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
 }
 
@@ -567,16 +638,25 @@ bool CommandCycle::synchronizeCommand() {
   if (configuration.RIDEZA_INSTALLATION) return false;
   const CycleFolders& folders = context_.folders;
   if (!hasCommand(folders.commandFolder, Command::kSynchronize)) return false;
+  const bool screenControl = configuration.PELLAM_CONTROL || configuration.PELLAM_CONTROL_V1;
+  std::optional<platform::FileInfo> file;
+  if (!screenControl) {
+    file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension());
+    // The command waits, on its folder, until the console has finished the file.
+    if (file && !(file = settle_.settled(*file, settleTime()))) {
+      listings_.forget(folders.pressTransferFolder);
+      return true;
+    }
+  }
   if (!copyCommandToLog(Command::kSynchronize, folders.commandFolder)) return true;
   context_.log.writeLine("save from press after synch");
-  if (configuration.PELLAM_CONTROL || configuration.PELLAM_CONTROL_V1) {
+  if (screenControl) {
     answerByScreenControl(folders.commandFolder);
     return true;
   }
-  if (auto file = listings_.newest(folders.pressTransferFolder, "*." + readbackExtension())) {
+  if (file) {
     context_.log.writeLine("save from press");
-    context_.state.lastSendTime = file->writeTime;
-    save(file->path);
+    save(*file, settle_.changeSeenAt());
   }
   removeHandled(Command::kSynchronize, folders.commandFolder);
   return true;
@@ -588,20 +668,33 @@ CommandCycle::PressFile CommandCycle::pressFileArrived() {
   const bool firstLook = !state.readbackFileTimeKnown;
   state.readbackFileTimeKnown = true;
   if (!file) return PressFile::kNone;
-  const CycleState::TimePoint written = file->writeTime;
   // What the press folder held at start was there before this run.
   if (firstLook) {
-    state.lastReadbackFileTime = written;
+    state.lastReadbackFileTime = file->writeTime;
     return PressFile::kNotTaken;
   }
-  if (written == state.lastReadbackFileTime) return PressFile::kNotTaken;
-  const CycleState::TimePoint seenBefore = state.lastReadbackFileTime;
-  state.lastReadbackFileTime = written;
+  if (file->writeTime == state.lastReadbackFileTime) {
+    settle_.forget();
+    return PressFile::kNotTaken;
+  }
+  // A file that gave no readback, or whose readback waits for its ink-key file, is read
+  // again only once the console changes it.
+  if (jobs::sameFileState(unreadFile_, file) ||
+      (keptReadback_ && jobs::sameFileState(keptReadback_->file, file))) {
+    return PressFile::kNotTaken;
+  }
+  const std::optional<platform::FileInfo> whole = settle_.settled(*file, settleTime());
+  if (!whole) return PressFile::kNotTaken;
+  const CycleState::Moment changeSeenAt = settle_.changeSeenAt();
 
+  // The console's echo of a send: a change that began within the sync delay of it, by the
+  // monotonic clock (file times and the wall clock may each be set apart).
   const auto& configuration = context_.configuration;
-  const auto distance = written > state.lastSendTime ? written - state.lastSendTime
-                                                     : state.lastSendTime - written;
-  const bool echo = distance <= std::chrono::seconds(configuration.SYNC_DELAY);
+  const auto syncDelay = std::chrono::seconds(configuration.SYNC_DELAY);
+  const bool echo = state.lastSendTime &&
+                    (changeSeenAt > *state.lastSendTime ? changeSeenAt - *state.lastSendTime
+                                                        : *state.lastSendTime - changeSeenAt) <=
+                        syncDelay;
   const std::string& commandFolder = context_.folders.commandFolder;
   const bool synchronize = configuration.RIDEZA_INSTALLATION &&
                            hasCommand(commandFolder, Command::kSynchronize);
@@ -611,25 +704,26 @@ CommandCycle::PressFile CommandCycle::pressFileArrived() {
     // copied; otherwise the command waits for the next readback.
     const bool answers = synchronize && copyToLog(Command::kSynchronize, command);
     context_.log.writeLine("save from press");
-    state.lastSendTime = written;
-    save(file->path);
+    save(*whole, changeSeenAt);
     if (answers) deleteCommand(Command::kSynchronize, command);
     return PressFile::kTaken;
   }
   if (state.ignoreNextChange) {
     state.ignoreNextChange = false;
-    state.lastSendTime = written;
+    settle_.forget();
+    taken(*whole, changeSeenAt);
     return PressFile::kNotTaken;
   }
-  if (!synchronize) return PressFile::kNotTaken;
-  if (!copyToLog(Command::kSynchronize, command)) {
-    // The file answers the command once it can be copied.
-    state.lastReadbackFileTime = seenBefore;
-    return PressFile::kTaken;
+  if (!synchronize) {
+    // The echo itself is no readback; the next change is.
+    settle_.forget();
+    state.lastReadbackFileTime = whole->writeTime;
+    return PressFile::kNotTaken;
   }
+  // The file answers the command once it can be copied.
+  if (!copyToLog(Command::kSynchronize, command)) return PressFile::kTaken;
   context_.log.writeLine("save from press after synch");
-  state.lastSendTime = written;
-  save(file->path);
+  save(*whole, changeSeenAt);
   deleteCommand(Command::kSynchronize, command);
   return PressFile::kTaken;
 }

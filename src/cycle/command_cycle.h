@@ -21,9 +21,11 @@
 #include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
+#include "cycle/delivery_retry.h"
 #include "cycle/job_intake.h"
 #include "cycle/newest_press_file.h"
 #include "cycle/press_file_places.h"
+#include "cycle/press_file_settle.h"
 #include "formats/format_registry.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
@@ -96,7 +98,24 @@ class CommandCycle {
   std::string commandPath(const std::string& folder, Command command) const;
   bool hasCommand(const std::string& folder, Command command);
 
-  void save(const std::string& pressFile);
+  // Reads the press file back; the time marks move only once its ink-key file is written.
+  SaveOutcome save(const platform::FileInfo& pressFile, CycleState::Moment changeSeenAt);
+  // The file is done with: a later readback is a later change, and a change seen within
+  // the sync delay of `changeSeenAt` is the console's echo.
+  void taken(const platform::FileInfo& pressFile, CycleState::Moment changeSeenAt);
+  std::chrono::seconds settleTime() const;
+  // The newest file `find` answers, once it is whole: looked at again, up to a few settle
+  // times, while the console still writes it. For the steps that must read within the
+  // pass (the switch box is on only now). `stillWritten` when it never settled: the
+  // command then stays for the next pass.
+  struct WholeFile {
+    std::optional<platform::FileInfo> file;
+    bool stillWritten = false;
+  };
+  WholeFile wholeFileWithinPass(const std::function<std::optional<platform::FileInfo>()>& find);
+  // A readback whose ink-key file could not be written is written again, with the pause
+  // that growing failures earn.
+  void writeKeptReadback();
   // Steps that answer a synchronize command through the screen-control program.
   void answerByScreenControl(const std::string& commandFolder);
   JobOutcome sendJob(const std::string& jobFile, JobAttempt attempt);
@@ -136,6 +155,18 @@ class CommandCycle {
   JobIntake intake_;
   std::unique_ptr<NewestPressFile> ownPressFiles_;
   NewestPressFile* pressFiles_;
+  // Whether a press file is whole before it is read.
+  PressFileSettle settle_;
+  // A press file that gave no readback: not read again until it changes.
+  std::optional<platform::FileInfo> unreadFile_;
+  // A press file read whole whose ink-key file waits to be written, and when its change
+  // was first seen.
+  struct KeptReadback {
+    platform::FileInfo file;
+    CycleState::Moment changeSeenAt;
+  };
+  std::optional<KeptReadback> keptReadback_;
+  DeliveryRetry inkKeysRetry_;
   // The log copy of the command being handled.
   std::string commandCopy_;
   // The synchronize command on hand was kept once after an incomplete card readback.

@@ -1,7 +1,9 @@
 #include "cycle/command_cycle.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,9 +66,13 @@ class Recorder : public JobSending,
     if (outcome != JobOutcome::kDone) logLine("sender failed " + name(jobFile));
     return outcome;
   }
-  void saveFromPress(const std::string& pressFile) override {
+  SaveOutcome saveFromPress(const std::string& pressFile) override {
     record("save " + name(pressFile));
     if (onSave) onSave();
+    if (nextSaves.empty()) return SaveOutcome::kPublished;
+    const SaveOutcome outcome = nextSaves.front();
+    nextSaves.erase(nextSaves.begin());
+    return outcome;
   }
   bool loadJobCommand(const std::string& jobFile) override {
     record("load " + name(jobFile) + (state_.frontCommand ? " front" : " back"));
@@ -75,6 +81,16 @@ class Recorder : public JobSending,
   }
   void refreshPreview() override { record("preview"); }
   void writeInkKeys(const std::string& path) override { record("inkkeys " + name(path)); }
+  bool inkKeysPending() const override { return inkKeysKept; }
+  bool writePendingInkKeys() override {
+    record("inkkeys kept");
+    if (keptWritesFailing > 0) {
+      --keptWritesFailing;
+      return false;
+    }
+    inkKeysKept = false;
+    return true;
+  }
   void stopRequest() override { record("stop request"); }
   void startScanRequest() override { record("scan request"); }
   void formatMedium(const std::string&) override { record("format medium"); }
@@ -121,6 +137,11 @@ class Recorder : public JobSending,
   // The units the serial board's next answers leave out.
   std::vector<int> boardMissingUnits;
   std::function<void()> onSave;
+  // What the next saves answer, in order; a save beyond them publishes.
+  std::vector<SaveOutcome> nextSaves;
+  // A readback waits for its ink-key file; so many more attempts to write it fail.
+  bool inkKeysKept = false;
+  int keptWritesFailing = 0;
   // What the next sends answer, in order; a send beyond them delivers.
   std::vector<JobOutcome> nextOutcomes;
   // What the next card data requests answer; taken in order, kStarted when empty.
@@ -180,9 +201,23 @@ class LockedFiles : public platform::FaultInjectingFileSystem {
       --growths;
       platform::appendFile(path, "<more/>");
     }
+    if (onFileInfo) onFileInfo(path);
     return FaultInjectingFileSystem::fileInfo(path);
   }
   int growths = 0;
+  // Another program at work while the cycle waits and looks again.
+  std::function<void(std::string_view)> onFileInfo;
+
+  // The console still has the file open for writing (a sharing violation on Windows), for
+  // this many more looks.
+  bool noWriterHolds(std::string_view path) override {
+    if (heldLooks > 0) {
+      --heldLooks;
+      return false;
+    }
+    return FaultInjectingFileSystem::noWriterHolds(path);
+  }
+  int heldLooks = 0;
 
  private:
   int error_ = 0;
@@ -205,6 +240,8 @@ class CommandCycleTest : public ::testing::Test {
     log.setEnabled(true);
     log.setLogFile(root / "run.log");
     configuration.PRESS_FORMAT = "Hamada";
+    // The tests of the wait for a whole console file set their own.
+    configuration.READBACK_SETTLE_SECONDS = 0;
   }
 
   CommandCycle makeCycle() {
@@ -588,7 +625,8 @@ TEST_F(CommandCycleTest, SynchronizeReadsBackTheNewestPressFileAndIsRemovedOnlyA
   EXPECT_THAT(recorder.calls, ElementsAre("save new.csv"));
   EXPECT_TRUE(commandCopiedAndStillThere);
   EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
-  EXPECT_EQ(state.lastSendTime, kStart - 10min);
+  // Taken over: the same file is no new readback on the next pass.
+  EXPECT_EQ(state.lastReadbackFileTime, kStart - 10min);
   EXPECT_THAT(logTexts(), ElementsAre("save from press after synch", "save from press"));
 }
 
@@ -769,34 +807,50 @@ TEST_F(CommandCycleTest, UndeletableSynchronizeIsLoggedWithItsCodeAndHandledAgai
   EXPECT_THAT(recorder.takeCalls(), IsEmpty());
 }
 
-TEST_F(CommandCycleTest, PressFileWithinTheSyncDelayOfASendIsTheEchoAndLaterChangesAreTakenOnce) {
+// The console rewrites its file on receiving a job: a change that begins within the sync
+// delay of the send is that echo, a later one the printer's corrections. Neither a wall
+// clock set between the send and the console's write, nor file times that follow it,
+// may turn one into the other.
+TEST_F(CommandCycleTest, TheEchoWindowOfASendHoldsWhateverTheWallClockDoes) {
   configuration.SYNC_DELAY = 15;
-  const std::string pressFile = drop(folders.pressTransferFolder, "console.csv");
-  setWriteTime(pressFile, kStart - 1h);
-  CommandCycle cycle = makeCycle();
-  cycle.runPass(302);  // what was there before the run is not a readback
-  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+  configuration.READBACK_SETTLE_SECONDS = 2;
+  struct Case {
+    const char* what;
+    std::chrono::seconds writtenAfterSend;  // by a clock that is never set
+    std::chrono::seconds clockStep;         // the wall clock set before the console writes
+    bool taken;
+  };
+  const Case cases[] = {
+      {"echo, clock unchanged", 5s, 0s, false},
+      {"echo, clock set an hour ahead", 5s, 1h, false},
+      {"echo, clock set an hour back", 5s, -1h, false},
+      {"readback, clock unchanged", 40s, 0s, true},
+      {"readback, clock set back onto the send", 40s, -40s, true},
+      {"readback, clock set an hour back", 40s, -1h, true},
+      {"readback, clock set an hour ahead", 40s, 1h, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clock.set(kStart);
+    const std::string pressFile = drop(folders.pressTransferFolder, "console.csv");
+    setWriteTime(pressFile, kStart - 1h);
+    state = CycleState{};
+    CommandCycle cycle = makeCycle();
+    cycle.runPass(302);  // what was there before the run is not a readback
+    recorder.takeCalls();
 
-  state.lastSendTime = kStart;  // a job went out
-  struct Step {
-    std::chrono::seconds writtenAfterSend;
-    std::vector<std::string> calls;
-  };
-  const Step steps[] = {
-      {5s, {}},                     // the console rewrote its file on receiving the job
-      {5s, {}},                     // nothing new
-      {-15s, {}},                   // still within the delay, on the other side
-      {40s, {"save console.csv"}},  // the printer's corrections
-      {40s, {}},                    // the same file is taken once
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.writtenAfterSend.count());
-    setWriteTime(pressFile, kStart + step.writtenAfterSend);
+    state.lastSendTime = clock.monotonic();  // a job went out
+    clock.advance(c.writtenAfterSend);
+    clock.set(clock.now() + c.clockStep);
+    platform::writeFile(pressFile, "0.0,1,2\r\nCYAN,10.0,20.0\r\n");
+    setWriteTime(pressFile, clock.now());
     cycle.runPass(302);
-    EXPECT_EQ(recorder.takeCalls(), step.calls);
+    EXPECT_EQ(recorder.takeCalls(),
+              c.taken ? std::vector<std::string>{"save console.csv"} : std::vector<std::string>{});
+    // Seen either way: the same file is not looked at again.
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), IsEmpty());
   }
-  EXPECT_EQ(state.lastSendTime, kStart + 40s);
-  EXPECT_EQ(state.lastReadbackFileTime, kStart + 40s);
 }
 
 TEST_F(CommandCycleTest, EchoExpectedBySendMovesTheSendTimeInsteadOfAnsweringSynchronize) {
@@ -806,20 +860,151 @@ TEST_F(CommandCycleTest, EchoExpectedBySendMovesTheSendTimeInsteadOfAnsweringSyn
   CommandCycle cycle = makeCycle();
   cycle.runPass(302);
 
-  state.lastSendTime = kStart;
+  state.lastSendTime = clock.monotonic();
   state.ignoreNextChange = true;
+  clock.advance(3s);
   setWriteTime(pressFile, kStart + 3s);
   cycle.runPass(302);
   EXPECT_THAT(recorder.takeCalls(), IsEmpty());
   EXPECT_FALSE(state.ignoreNextChange);
-  EXPECT_EQ(state.lastSendTime, kStart + 3s);
+  EXPECT_EQ(state.lastSendTime, clock.monotonic());
 
   // With a synchronize command waiting, the console's rewrite is its answer.
   drop(folders.commandFolder, "synchronize.xml");
+  clock.advance(3s);
   setWriteTime(pressFile, kStart + 6s);
   cycle.runPass(302);
   EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
   EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+}
+
+// A console that writes its file in pieces, or creates it empty first, or keeps it open
+// while it writes: nothing is read before the file is whole, then it is read once, also
+// when a synchronize command comes in between, and on the paths that read the console's
+// file within the pass of the synchronize command.
+TEST_F(CommandCycleTest, AConsoleFileIsReadOnlyOnceWholeAndThenOnce) {
+  configuration.READBACK_SETTLE_SECONDS = 2;
+  const std::vector<std::string> fourPieces = {"0.0,1,2\r\nCY", "AN,10.0,20.0\r\n",
+                                               "MAGENTA,1.0,", "2.0\r\n"};
+  struct Case {
+    const char* what;
+    const char* format;
+    const char* file;  // below the press folder
+    std::vector<std::string> pieces;  // the next one lands while the cycle waits
+    int heldLooks;
+    int synchronizeAtPass;  // -1 for none
+  };
+  const Case cases[] = {
+      {"four pieces", "Hamada", "console.csv", fourPieces, 0, -1},
+      {"four pieces, synchronize in between", "Hamada", "console.csv", fourPieces, 0, 1},
+      {"empty first", "Hamada", "console.csv", {"", "0.0,1,2\r\nCYAN,10.0,20.0\r\n"}, 0, -1},
+      {"held open by its writer", "Hamada", "console.csv", {"0.0,1,2\r\nCYAN,10.0,20.0\r\n"}, 2,
+       -1},
+      {"GMI store", "GMI (*.xml)", "store/console.xml", fourPieces, 0, 0},
+      {"switch box", "KBA Performa(*.wrk)", "console.wrk", fourPieces, 0, 0},
+  };
+  platform::makeDirectory(folders.pressTransferFolder + "/store");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    configuration.PRESS_FORMAT = c.format;
+    platform::deleteFile(root / "run.log");
+    const std::string pressFile = folders.pressTransferFolder + "/" + c.file;
+    const std::string name = platform::fileNameOf(pressFile);
+    platform::deleteFile(pressFile);
+    state = CycleState{};
+    CommandCycle cycle = makeCycle();
+    cycle.runPass(302);  // an empty press folder at start
+
+    std::string whole;
+    for (const std::string& piece : c.pieces) whole += piece;
+    std::size_t written = 0;
+    ASSERT_TRUE(platform::writeFile(pressFile, c.pieces[written++]));
+    files.onFileInfo = [&](std::string_view path) {
+      if (path.ends_with(name) && written < c.pieces.size()) {
+        platform::appendFile(pressFile, c.pieces[written++]);
+      }
+    };
+    files.heldLooks = c.heldLooks;
+    std::vector<std::string> readTexts;
+    recorder.onSave = [&] { readTexts.push_back(platform::readFile(pressFile).value_or("")); };
+    for (int pass = 0; pass < 8; ++pass) {
+      if (pass == c.synchronizeAtPass) drop(folders.commandFolder, "synchronize.xml");
+      cycle.runPass(302);
+      clock.advance(500ms);
+    }
+    files.onFileInfo = nullptr;
+    recorder.onSave = nullptr;
+    EXPECT_EQ(readTexts, std::vector<std::string>{whole});
+    EXPECT_FALSE(platform::fileExists(folders.commandFolder + "/synchronize.xml"));
+    const std::vector<std::string> lines = logTexts();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "waiting for press file " + name + " to settle (2 s)"),
+              1);
+    recorder.takeCalls();
+  }
+}
+
+// A file that gave no readback is read again only once the console changes it; one whose
+// ink-key file could not be written waits for the writer's next attempt. Neither moves
+// the marks that decide what the next change is.
+TEST_F(CommandCycleTest, AFailedSaveLeavesTheTimeMarksAndTheFileIsReadAgainOnlyWhenItChanges) {
+  for (const SaveOutcome outcome : {SaveOutcome::kNotRead, SaveOutcome::kNotWritten}) {
+    SCOPED_TRACE(static_cast<int>(outcome));
+    const std::string pressFile = drop(folders.pressTransferFolder, "console.csv");
+    setWriteTime(pressFile, kStart - 1h);
+    state = CycleState{};
+    CommandCycle cycle = makeCycle();
+    cycle.runPass(302);
+
+    setWriteTime(pressFile, kStart + 1min);
+    recorder.nextSaves = {outcome};
+    // The writer keeps what it could not write.
+    recorder.onSave = [&] { recorder.inkKeysKept = outcome == SaveOutcome::kNotWritten; };
+    recorder.keptWritesFailing = 1;
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+    EXPECT_EQ(state.lastReadbackFileTime, kStart - 1h);
+    EXPECT_FALSE(state.lastSendTime.has_value());
+
+    // Unchanged: not read again.
+    cycle.runPass(302);
+    std::vector<std::string> calls = recorder.takeCalls();
+    std::erase(calls, "inkkeys kept");
+    EXPECT_THAT(calls, IsEmpty());
+
+    recorder.onSave = nullptr;
+    if (outcome == SaveOutcome::kNotWritten) {
+      // Written on a later attempt: now the file is taken over.
+      clock.advance(1min);
+      cycle.runPass(302);
+      EXPECT_THAT(recorder.takeCalls(), ElementsAre("inkkeys kept"));
+      EXPECT_EQ(state.lastReadbackFileTime, kStart + 1min);
+      EXPECT_TRUE(state.lastSendTime.has_value());
+    }
+    // Changed by the console: read as the readback it now is.
+    setWriteTime(pressFile, kStart + 5min);
+    cycle.runPass(302);
+    EXPECT_THAT(recorder.takeCalls(), ElementsAre("save console.csv"));
+    EXPECT_EQ(state.lastReadbackFileTime, kStart + 5min);
+  }
+}
+
+// A readback whose ink-key file could not be written is written again as a job that
+// could not be delivered is sent again: at once, then after one and after five minutes.
+TEST_F(CommandCycleTest, AKeptReadbackIsWrittenAgainWithTheRetryPacing) {
+  recorder.inkKeysKept = true;
+  recorder.keptWritesFailing = 2;
+  CommandCycle cycle = makeCycle();
+  const std::pair<std::chrono::seconds, bool> steps[] = {
+      {0s, true}, {0s, false}, {59s, false}, {1s, true}, {299s, false}, {1s, true}, {1h, false}};
+  for (const auto& [after, attempted] : steps) {
+    SCOPED_TRACE(after.count());
+    clock.advance(after);
+    cycle.runPass(302);
+    std::vector<std::string> calls = recorder.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "inkkeys kept"), attempted ? 1 : 0);
+  }
+  EXPECT_FALSE(recorder.inkKeysKept);
 }
 
 TEST_F(CommandCycleTest, SynchronizeWithoutNewPressFileIsAnsweredFromTheSentJobOnRidezaInstallations) {

@@ -40,12 +40,25 @@ class JobSending {
   virtual JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt) = 0;
 };
 
+// What became of one attempt to read a press file back.
+enum class SaveOutcome {
+  // The ink-key file was written, or held back on purpose (the RIDEZA sync delay): the
+  // file is done with.
+  kPublished,
+  // The file gave no readback, or not a whole one: nothing went to Solvane, and the
+  // same file is not read again until it changes.
+  kNotRead,
+  // The file was read whole, but the ink-key file could not be written: the writer keeps
+  // the readback and writes it later.
+  kNotWritten,
+};
+
 // Reads a press file with the reader of the configured format and hands the result to
 // Solvane.
 class PressSaving {
  public:
   virtual ~PressSaving() = default;
-  virtual void saveFromPress(const std::string& pressFile) = 0;
+  virtual SaveOutcome saveFromPress(const std::string& pressFile) = 0;
 };
 
 // The current-job reader as the cycle uses it.
@@ -63,6 +76,10 @@ class ReadbackWriting {
  public:
   virtual ~ReadbackWriting() = default;
   virtual void writeInkKeys(const std::string& path) = 0;
+  // Whether a readback waits because its ink-key file could not be written.
+  virtual bool inkKeysPending() const { return false; }
+  // Writes the readback that waits; true once it is written.
+  virtual bool writePendingInkKeys() { return true; }
 };
 
 // Fills readbackJob from the files the press left, with the reader of the configured

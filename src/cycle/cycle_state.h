@@ -4,6 +4,7 @@
 #define KESTAVO_CYCLE_CYCLE_STATE_H_
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "jobs/inkkey_job.h"
@@ -13,9 +14,15 @@ namespace kestavo::cycle {
 struct CycleState {
   using TimePoint = std::chrono::system_clock::time_point;
 
-  // Time of the last send, or write time of the last file taken over from the press.
-  // A press file written within SYNC_DELAY seconds of it is the console's echo of the job.
-  TimePoint lastSendTime{};
+  using Moment = std::chrono::steady_clock::time_point;
+
+  // When the last job was sent, or when the console began writing the last file taken
+  // over from the press; none before the first. A press file whose change is first seen
+  // within SYNC_DELAY seconds of it is the console's echo of the job. Measured with the
+  // monotonic clock, never against a file's write time: the wall clock may be set
+  // between a send and the console's echo, and file times come from another machine's
+  // clock.
+  std::optional<Moment> lastSendTime;
   // Write time of the newest press readback file already taken over (or already seen as
   // the echo of a send).
   TimePoint lastReadbackFileTime{};

@@ -67,7 +67,10 @@ class EmulatorStandIn : public platform::ProgramRunner {
 
 class SavedFiles : public PressSaving {
  public:
-  void saveFromPress(const std::string& pressFile) override { saved.push_back(pressFile); }
+  SaveOutcome saveFromPress(const std::string& pressFile) override {
+    saved.push_back(pressFile);
+    return SaveOutcome::kPublished;
+  }
   std::vector<std::string> saved;
 };
 

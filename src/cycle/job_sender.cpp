@@ -325,11 +325,8 @@ void JobSender::reportNotDelivered(const std::string& jobFile) {
 
 std::optional<platform::FileInfo> JobSender::rememberSendTimes(bool dispatched) {
   CycleState& cycle = context_.cycleState;
-  const CycleState::TimePoint now = context_.clock.now();
-  if (!dispatched) {
-    cycle.lastSendTime = now;
-    return std::nullopt;
-  }
+  cycle.lastSendTime = context_.clock.monotonic();
+  if (!dispatched) return std::nullopt;
   // The file this send wrote, or the console's file before it: either way not an
   // answer to this job.
   const std::optional<platform::FileInfo> newest = pressFiles_->find();
@@ -337,7 +334,6 @@ std::optional<platform::FileInfo> JobSender::rememberSendTimes(bool dispatched) 
     cycle.lastReadbackFileTime = newest->writeTime;
     cycle.readbackFileTimeKnown = true;
   }
-  cycle.lastSendTime = newest && newest->writeTime > now ? newest->writeTime : now;
   cycle.ignoreNextChange = true;
   return newest;
 }

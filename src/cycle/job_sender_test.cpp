@@ -148,7 +148,7 @@ TEST_F(JobSenderTest, WritesTheConsoleFileReportsTheSendAndRemembersIt) {
 
   // The console file just written is the newest press file; it is not a readback.
   EXPECT_EQ(cycleState.lastReadbackFileTime, platform::fileInfo(csvFile())->writeTime);
-  EXPECT_EQ(cycleState.lastSendTime, clock.now());
+  EXPECT_EQ(cycleState.lastSendTime, clock.monotonic());
   EXPECT_TRUE(cycleState.ignoreNextChange);
 }
 
@@ -176,7 +176,7 @@ TEST_F(JobSenderTest, AJobWhoseConsoleFileCannotBeWrittenStaysAndSaysSo) {
   cycleState = CycleState{};
   clock.advance(std::chrono::seconds(1));
   ASSERT_EQ(send(job, {true, true}), JobOutcome::kNotDelivered);
-  EXPECT_EQ(cycleState.lastSendTime, CycleState::TimePoint{});
+  EXPECT_FALSE(cycleState.lastSendTime.has_value());
   EXPECT_FALSE(platform::fileExists(statusFile()));
   // Only the reader's and the writer's own lines, which the cycle holds back.
   EXPECT_EQ(logLines().size(), linesBefore + 2);
@@ -208,7 +208,8 @@ TEST_F(JobSenderTest, AJobThatCannotBeReadIsKeptUntilItIsJudged) {
   EXPECT_TRUE(logHas("diff no units:4 0"));
 }
 
-TEST_F(JobSenderTest, TheSendTimeFollowsAPressFileWrittenLaterThanNow) {
+// File times come from the console's clock; the send's own moment is the monotonic one.
+TEST_F(JobSenderTest, APressFileWrittenLaterThanNowIsSeenBySendAndTheSendTimeIsMonotonic) {
   const std::string pressFile = folders.pressTransferFolder + "/console.csv";
   ASSERT_TRUE(platform::writeFile(pressFile, "console"));
   // Later than any file the send writes, and later than the clock.
@@ -220,7 +221,7 @@ TEST_F(JobSenderTest, TheSendTimeFollowsAPressFileWrittenLaterThanNow) {
   ASSERT_EQ(send(dropJob("job.xml", testing::jobDocument(4))), JobOutcome::kDone);
 
   EXPECT_EQ(cycleState.lastReadbackFileTime, platform::fileInfo(pressFile)->writeTime);
-  EXPECT_EQ(cycleState.lastSendTime, platform::fileInfo(pressFile)->writeTime);
+  EXPECT_EQ(cycleState.lastSendTime, clock.monotonic());
 }
 
 TEST_F(JobSenderTest, EverySendIsRecordedForTheOperatorWithItsResultButNotItsQuietRetries) {
@@ -383,7 +384,7 @@ TEST_F(JobSenderTest, TheJobNameComesFromTheDatabaseThenTheJobThenThePressFileNa
     EXPECT_EQ(state.jobName, c.jobName);
     const bool dispatched = std::string(c.jobName) != "";
     EXPECT_EQ(cycleState.ignoreNextChange, dispatched);
-    EXPECT_EQ(cycleState.lastSendTime, clock.now());
+    EXPECT_EQ(cycleState.lastSendTime, clock.monotonic());
     if (std::string(c.format) == "TarnCard,TarnStrip, Diskora") {
       EXPECT_EQ(card.sends.size(), dispatched ? 1u : 0u);
     }

@@ -1,5 +1,7 @@
 #include "cycle/perretta_file_watch.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "formats/format_registry.h"
@@ -8,7 +10,11 @@ namespace kestavo::cycle {
 
 PerrettaFileWatch::PerrettaFileWatch(PerrettaFileWatchContext context,
                                      platform::FileSystem& files)
-    : context_(std::move(context)), newest_(files) {}
+    : context_(std::move(context)),
+      newest_(files),
+      settle_(files,
+              context_.clock != nullptr ? *context_.clock : platform::RealClock::instance(),
+              context_.log) {}
 
 std::string PerrettaFileWatch::watchedFiles() const {
   const std::string& format = context_.configuration.PRESS_FORMAT;
@@ -35,15 +41,22 @@ void PerrettaFileWatch::check() {
     state.lastReadbackFileTime = file->writeTime;
     return;
   }
-  if (file->writeTime == state.lastReadbackFileTime) return;
+  if (file->writeTime == state.lastReadbackFileTime) {
+    settle_.forget();
+    return;
+  }
+  const std::optional<platform::FileInfo> whole = settle_.settled(
+      *file, std::chrono::seconds(std::max(context_.configuration.READBACK_SETTLE_SECONDS, 0)));
+  if (!whole) return;
+  settle_.forget();
   context_.log.writeLine("perretta file changed");
-  state.lastReadbackFileTime = file->writeTime;
+  state.lastReadbackFileTime = whole->writeTime;
   if (state.ignoreNextChange) {
     state.ignoreNextChange = false;
     return;
   }
   context_.log.writeLine("save from press");
-  if (context_.saver != nullptr) context_.saver->saveFromPress(file->path);
+  if (context_.saver != nullptr) context_.saver->saveFromPress(whole->path);
 }
 
 }  // namespace kestavo::cycle

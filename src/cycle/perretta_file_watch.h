@@ -18,7 +18,9 @@
 #include "cycle/cycle_state.h"
 #include "cycle/newest_file_watch.h"
 #include "cycle/press_file_places.h"
+#include "cycle/press_file_settle.h"
 #include "log/activity_log.h"
+#include "platform/clock.h"
 #include "platform/file_system.h"
 
 namespace kestavo::cycle {
@@ -31,6 +33,8 @@ struct PerrettaFileWatchContext {
   log::ActivityLog& log;
   // May be null: then a change is logged and nothing is saved.
   PressSaving* saver = nullptr;
+  // Times the wait for a changed file to be whole; the real clock when null.
+  platform::Clock* clock = nullptr;
 };
 
 class PerrettaFileWatch {
@@ -38,9 +42,10 @@ class PerrettaFileWatch {
   explicit PerrettaFileWatch(PerrettaFileWatchContext context,
                              platform::FileSystem& files = platform::realFileSystem());
 
-  // One look at the file: logs "perretta file changed" when its write time differs from
-  // the last press file time taken over, remembers the new time, and then either clears
-  // ignoreNextChange or logs "save from press" and saves the file.
+  // One look at the file: once a change of its write time from the last press file time
+  // taken over has settled (the console has finished the file), logs "perretta file
+  // changed", remembers the new time, and then either clears ignoreNextChange or logs
+  // "save from press" and saves the file.
   void check();
 
   // The pattern of the watched files of the configured format, or empty text when it
@@ -50,6 +55,7 @@ class PerrettaFileWatch {
  private:
   PerrettaFileWatchContext context_;
   NewestFileWatch newest_;
+  PressFileSettle settle_;
 };
 
 }  // namespace kestavo::cycle

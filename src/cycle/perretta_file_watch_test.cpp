@@ -28,7 +28,10 @@ void setWriteTime(const std::string& path, platform::FileTime time) {
 
 class Saves : public PressSaving {
  public:
-  void saveFromPress(const std::string& pressFile) override { files.push_back(pressFile); }
+  SaveOutcome saveFromPress(const std::string& pressFile) override {
+    files.push_back(pressFile);
+    return SaveOutcome::kPublished;
+  }
   std::vector<std::string> files;
 };
 
@@ -38,12 +41,14 @@ class PerrettaFileWatchTest : public ::testing::Test {
     platform::makeDirectory(root / "press");
     folders.pressTransferFolder = root / "press";
     configuration.PRESS_FORMAT = "Perretta(*.fs2200)";
+    // The wait for a whole file is the cycle's tests' subject.
+    configuration.READBACK_SETTLE_SECONDS = 0;
     log.setEnabled(true);
     log.setLogFile(root / "run.log");
   }
 
   PerrettaFileWatch watch() {
-    return PerrettaFileWatch({configuration, folders, places, state, log, &saves});
+    return PerrettaFileWatch({configuration, folders, places, state, log, &saves, &clock});
   }
 
   void rewrite(platform::FileTime time) {

@@ -20,23 +20,22 @@ constexpr std::string_view kScanFile = "\\scan.xml";
 
 PressSaver::PressSaver(PressSaverContext context) : context_(std::move(context)) {}
 
-bool PressSaver::saveFromPress(const std::string& pressFile) {
-  const bool written = readAndWriteInkKeys(pressFile);
-  if (!written) return false;
+SaveOutcome PressSaver::saveFromPress(const std::string& pressFile) {
+  const SaveOutcome outcome = readAndWriteInkKeys(pressFile);
+  if (outcome != SaveOutcome::kPublished) return outcome;
   handOverScan();
   if (!context_.folders.separateReadbackFolder.empty()) removeReadPressFile(pressFile);
-  return true;
+  return outcome;
 }
 
-bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
+SaveOutcome PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
   log::ActivityLog& log = context_.log;
   std::lock_guard<std::mutex> lock(context_.dataLock);
 
   // Several readers map the console's units onto the current job's separations.
   log.writeLine("currentjob" + context_.currentJobPath);
-  if (!context_.reader.readJobPreview(context_.currentJobPath)) {
-    log.writeLine("could not read currentjob");
-  }
+  const bool previewRead = context_.reader.readJobPreview(context_.currentJobPath);
+  if (!previewRead) log.writeLine("could not read currentjob");
   context_.reader.readCurrentKeys();
 
   jobs::InkKeyJob& readbackJob = context_.readbackJob;
@@ -67,22 +66,31 @@ bool PressSaver::readAndWriteInkKeys(const std::string& pressFile) {
   if (readbackJob.keys.empty()) {
     log.writeLine("could not save data from press because no data read properly from press");
     recordFailure(pressFile, "no data read from the press file");
-    return false;
+    return SaveOutcome::kNotRead;
   }
-  // The floppy emulator's image may hold a file cut short (a full medium, an emulator
-  // that broke off); its missing units would reach Solvane as closed ones.
-  if (formats::formatOrNone(context_.configuration.PRESS_FORMAT).readback ==
-          formats::Readback::kBySubFormat &&
-      context_.previewJob != nullptr) {
-    const std::vector<int> missing =
-        jobs::unitsMissingFrom(readbackJob, *context_.previewJob, context_.state.pressUnits);
-    if (!missing.empty()) {
-      jobs::reportIncompleteReadback(log, missing);
-      recordFailure(pressFile, "the press file misses units");
-      return false;
+  // A console file cut short (a console still writing, a full medium, an emulator that
+  // broke off) would reach Solvane with its missing units as closed ones. The floppy
+  // emulator's readers put each unit at its index; any console writes at least one row
+  // per colour of the job it prints.
+  std::vector<int> missing;
+  if (context_.previewJob != nullptr) {
+    const int units = context_.state.pressUnits;
+    if (formats::formatOrNone(context_.configuration.PRESS_FORMAT).readback ==
+        formats::Readback::kBySubFormat) {
+      missing = jobs::unitsMissingFrom(readbackJob, *context_.previewJob, units);
+    } else if (previewRead) {
+      missing = jobs::unitsMissingAfter(readbackJob, *context_.previewJob, units);
     }
   }
-  return context_.inkKeyWriter.writeInkKeys(readbackJob, jobs::kInkKeysFile);
+  if (!missing.empty()) {
+    jobs::reportIncompleteReadback(log, missing);
+    recordFailure(pressFile, "the press file misses units");
+    return SaveOutcome::kNotRead;
+  }
+  if (context_.inkKeyWriter.writeInkKeys(readbackJob, jobs::kInkKeysFile)) {
+    return SaveOutcome::kPublished;
+  }
+  return context_.inkKeyWriter.pending() ? SaveOutcome::kNotWritten : SaveOutcome::kPublished;
 }
 
 void PressSaver::handOverScan() {

@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 #include "config/press_paths.h"
+#include "cycle/cycle_collaborators.h"
 #include "cycle/cycle_folders.h"
 #include "cycle/cycle_state.h"
 #include "jobs/current_job_reader.h"
@@ -55,13 +56,16 @@ class PressSaver {
   explicit PressSaver(PressSaverContext context);
 
   // Reads the console's file `pressFile` into readbackJob and writes "inkkeys.xml" into
-  // the readback folder. Takes dataLock itself: callers must not hold it. Answers
-  // whether the ink-key file was written; only then is a waiting scan handed over and,
-  // from a separate readback folder, the press file removed.
-  bool saveFromPress(const std::string& pressFile);
+  // the readback folder. Takes dataLock itself: callers must not hold it. Only once the
+  // ink-key file is written is a waiting scan handed over and, from a separate readback
+  // folder, the press file removed.
+  //
+  // A readback that holds fewer units than the preview of Solvane's current job has
+  // colours is not published, whatever the format: it is a console file cut short.
+  SaveOutcome saveFromPress(const std::string& pressFile);
 
  private:
-  bool readAndWriteInkKeys(const std::string& pressFile);
+  SaveOutcome readAndWriteInkKeys(const std::string& pressFile);
   void handOverScan();
   void removeReadPressFile(const std::string& pressFile);
   void recordFailure(const std::string& pressFile, std::string reason);

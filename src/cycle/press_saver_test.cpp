@@ -52,8 +52,8 @@ TEST_F(PressSaverTest, AHamadaPressFileBecomesInkKeysAndHandsTheScanOver) {
   cycleState.scanPending = true;
   platform::writeFile(scanFile(), "<scan/>");
 
-  ASSERT_TRUE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
-                                                      kHamadaPressFile)));
+  ASSERT_EQ(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                      kHamadaPressFile)), SaveOutcome::kPublished);
 
   const std::string inkKeys = platform::readFile(inkKeysFile()).value_or("");
   EXPECT_NE(inkKeys.find("CYAN"), std::string::npos);
@@ -81,7 +81,7 @@ TEST_F(PressSaverTest, AHarris00YFileThatArrivesBecomesInkKeys) {
   ASSERT_TRUE(platform::writeFile(pressFile,
                                   "[Tower01]\r\nColor=Cyan\r\nSide=Front\r\nDuctor=20\r\n"
                                   "Keys=10,20,30,40,\r\n[End]\r\n"));
-  ASSERT_TRUE(makeSaver().saveFromPress(pressFile));
+  ASSERT_EQ(makeSaver().saveFromPress(pressFile), SaveOutcome::kPublished);
   EXPECT_EQ(readbackJob.keys, std::vector<std::string>{"10,20,30,40"});
   EXPECT_NE(platform::readFile(inkKeysFile()).value_or("").find("Cyan"), std::string::npos);
   EXPECT_FALSE(logHas("could not save data from press because no data read properly from press"));
@@ -110,7 +110,7 @@ TEST_F(PressSaverTest, APressFileThatGivesNoKeysWritesNothingAndKeepsTheScan) {
         c.writeFile ? dropPressFile(folders.pressTransferFolder, c.text)
                     : temp / "no-such-press-folder/console.csv";
 
-    EXPECT_FALSE(makeSaver().saveFromPress(pressFile));
+    EXPECT_EQ(makeSaver().saveFromPress(pressFile), SaveOutcome::kNotRead);
 
     EXPECT_TRUE(
         logHas("could not save data from press because no data read properly from press"));
@@ -126,8 +126,8 @@ TEST_F(PressSaverTest, APressFileThatGivesNoKeysWritesNothingAndKeepsTheScan) {
 
 TEST_F(PressSaverTest, AnUnreadableCurrentJobIsLoggedAndTheSaveGoesOn) {
   platform::deleteFile(currentJobPath());
-  ASSERT_TRUE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
-                                                      kHamadaPressFile)));
+  ASSERT_EQ(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                      kHamadaPressFile)), SaveOutcome::kPublished);
   EXPECT_TRUE(logHas("could not read currentjob"));
   EXPECT_TRUE(platform::fileExists(inkKeysFile()));
 }
@@ -137,8 +137,8 @@ TEST_F(PressSaverTest, AScanAlreadyHandedOverBlocksTheMoveWithALogLine) {
   platform::writeFile(handedOverScan(), "<old/>");
   cycleState.scanPending = true;
 
-  ASSERT_TRUE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
-                                                      kHamadaPressFile)));
+  ASSERT_EQ(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                      kHamadaPressFile)), SaveOutcome::kPublished);
   EXPECT_EQ(platform::readFile(handedOverScan()), "<old/>");
   EXPECT_TRUE(platform::fileExists(scanFile()));
   bool logged = false;
@@ -150,12 +150,12 @@ TEST_F(PressSaverTest, AFileFromASeparateReadbackFolderIsRemovedOnceSaved) {
   folders.separateReadbackFolder = temp / "separate";
   platform::makeDirectory(folders.separateReadbackFolder);
   const std::string good = dropPressFile(folders.separateReadbackFolder, kHamadaPressFile);
-  ASSERT_TRUE(makeSaver().saveFromPress(good));
+  ASSERT_EQ(makeSaver().saveFromPress(good), SaveOutcome::kPublished);
   EXPECT_FALSE(platform::fileExists(good));
 
   // One that could not be read stays for a look at what the console wrote.
   const std::string bad = dropPressFile(folders.separateReadbackFolder, "garbage");
-  EXPECT_FALSE(makeSaver().saveFromPress(bad));
+  EXPECT_EQ(makeSaver().saveFromPress(bad), SaveOutcome::kNotRead);
   EXPECT_TRUE(platform::fileExists(bad));
 }
 
@@ -166,7 +166,7 @@ TEST_F(PressSaverTest, AReadOnlySeparateReadbackFolderIsLogged) {
   platform::FaultInjectingFileSystem disk;
   disk.makeReadOnly(folders.separateReadbackFolder, platform::kErrorAccessDenied);
 
-  EXPECT_TRUE(makeSaver(disk).saveFromPress(pressFile));
+  EXPECT_EQ(makeSaver(disk).saveFromPress(pressFile), SaveOutcome::kPublished);
   EXPECT_TRUE(platform::fileExists(pressFile));
 
   bool logged = false;
@@ -179,44 +179,58 @@ TEST_F(PressSaverTest, AReadOnlySeparateReadbackFolderIsLogged) {
 
 TEST_F(PressSaverTest, AFormatWhoseValuesComeOverALinkReadsNoFile) {
   configuration.PRESS_FORMAT = "TarnCard,TarnStrip, Diskora";
-  EXPECT_FALSE(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
-                                                       kHamadaPressFile)));
+  EXPECT_EQ(makeSaver().saveFromPress(dropPressFile(folders.pressTransferFolder,
+                                                       kHamadaPressFile)), SaveOutcome::kNotRead);
   EXPECT_FALSE(platform::fileExists(inkKeysFile()));
 }
 
-// The floppy emulator's image can hold a console file cut short: its missing units would
-// reach Solvane as closed ones.
-TEST_F(PressSaverTest, AFloppyEmulatorFileCutShortWritesNoInkKeysAndNamesTheMissingUnits) {
-  configuration.PRESS_FORMAT = "Diskora v2";
+// A console file cut short (a console still writing, a full floppy image) must not reach
+// Solvane: its missing units would read as closed ones. The floppy emulator's readers
+// put each unit at its index; a Hamada console writes its coloured units one after the
+// other. Solvane's current job has four colours.
+TEST_F(PressSaverTest, AConsoleFileCutShortWritesNoInkKeysAndNamesTheMissingUnits) {
   state.pressUnits = 4;
   jobs::InkKeyJob job;
   for (const char* colour : {"Cyan", "Magenta", "Yellow", "Black"}) {
     job.appendUnit("front", colour, "0.25 0.5", 30.0, "", "", 0.0, false);
   }
-  const std::string whole = formats::kbaColText(job, formats::KbaColSettings{}, {});
-  // Everything before the third unit's row: units 3 and 4 never came.
-  const std::size_t third = whole.find("FW3");
-  ASSERT_NE(third, std::string::npos);
+  const std::string col = formats::kbaColText(job, formats::KbaColSettings{}, {});
+  const std::string hamada =
+      "0.0,1,2,3,4\r\nCYAN,10.0,20.0,30.0,40.0\r\nMAGENTA,5.0,0.0,5.0,0.0\r\n"
+      "YELLOW,1.0,2.0,3.0,4.0\r\nBLACK,0.0,0.0,0.0,9.0\r\n";
   struct Case {
-    std::string text;
-    bool saved;
+    const char* format;
+    const char* subFormat;
+    std::string whole;
+    std::string cutBefore;  // where the console had got to
+    const char* missing;
   };
-  const Case cases[] = {{whole.substr(0, third), false}, {whole, true}};
+  const Case cases[] = {
+      {"Diskora v2", "COL", col, "FW3", "readback incomplete: units 3, 4 missing"},
+      {"Hamada", "", hamada, "AGENTA", "readback incomplete: units 2, 3, 4 missing"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.saved);
-    const std::string pressFile = folders.pressTransferFolder + "/rcv.COL";
-    ASSERT_TRUE(platform::writeFile(pressFile, c.text));
-    PressSaverContext context{log,        clock,   configuration,    pressPaths,
-                              state,      readbackJob, reader,       inkKeyWriter,
-                              cycleState, folders, currentJobPath(), "COL",
-                              dataLock,   &sendJob, &previewJob};
-    EXPECT_EQ(PressSaver(context).saveFromPress(pressFile), c.saved);
-    EXPECT_EQ(platform::fileExists(inkKeysFile()), c.saved);
-    if (!c.saved) {
-      EXPECT_TRUE(logHas("readback incomplete: units 3, 4 missing"));
-      EXPECT_NE(platform::readFile(statusFile()).value_or("").find(
-                    "Error=\"readback incomplete: units 3, 4 missing\""),
-                std::string::npos);
+    configuration.PRESS_FORMAT = c.format;
+    const std::size_t cut = c.whole.find(c.cutBefore);
+    ASSERT_NE(cut, std::string::npos);
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(std::string(c.format) + (whole ? " whole" : " cut short"));
+      platform::deleteFile(inkKeysFile());
+      const std::string pressFile = folders.pressTransferFolder + "/console.file";
+      ASSERT_TRUE(platform::writeFile(pressFile, whole ? c.whole : c.whole.substr(0, cut)));
+      PressSaverContext context{log,        clock,   configuration,    pressPaths,
+                                state,      readbackJob, reader,       inkKeyWriter,
+                                cycleState, folders, currentJobPath(), c.subFormat,
+                                dataLock,   &sendJob, &previewJob};
+      EXPECT_EQ(PressSaver(context).saveFromPress(pressFile),
+                whole ? SaveOutcome::kPublished : SaveOutcome::kNotRead);
+      EXPECT_EQ(platform::fileExists(inkKeysFile()), whole);
+      if (!whole) {
+        EXPECT_TRUE(logHas(c.missing));
+        EXPECT_NE(platform::readFile(statusFile()).value_or("").find(
+                      "Error=\"" + std::string(c.missing) + "\""),
+                  std::string::npos);
+      }
     }
   }
 }

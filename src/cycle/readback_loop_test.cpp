@@ -37,8 +37,9 @@ class ReadbackLoopTest : public testing::SendSaveFixture, public JobSending, pub
   JobOutcome sendJobToPress(const std::string& jobFile, JobAttempt attempt) override {
     return sender.sendJobToPress(jobFile, attempt);
   }
-  void saveFromPress(const std::string& pressFile) override {
+  SaveOutcome saveFromPress(const std::string& pressFile) override {
     saves.push_back(pressFile.substr(pressFile.find_last_of("\\/") + 1));
+    return SaveOutcome::kPublished;
   }
 
   std::string pressFile(const std::string& name) const {
@@ -91,17 +92,18 @@ TEST_F(ReadbackLoopTest, ASendNeverBringsBackAnOldConsoleFileAndLaterRewritesAre
   for (int passes = 0; passes < 3; ++passes) EXPECT_TRUE(pass().empty());
 
   // The console corrects an older file in place, past the sync delay.
+  clock.advance(5s);
   rewriteInPlace(older, "0.0,1,2\r\nCYAN,15.0,20.0\r\n");
-  setWriteTime(older, cycleState.lastSendTime + 5s);
-  clock.set(cycleState.lastSendTime + 5s);
+  setWriteTime(older, clock.now());
   EXPECT_EQ(pass(), std::vector<std::string>{"older.CSV"});
   EXPECT_TRUE(pass().empty());
 
   // Within the sync delay of a send, a rewrite is the console's echo, not a readback.
   platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(4));
   EXPECT_TRUE(pass().empty());
+  clock.advance(1s);
   rewriteInPlace(console, "0.0,1,2\r\nCYAN,10.0,20.0\r\n");
-  setWriteTime(console, cycleState.lastSendTime + 1s);
+  setWriteTime(console, clock.now());
   EXPECT_TRUE(pass().empty());
 }
 

@@ -32,6 +32,21 @@ std::vector<int> unitsMissingFrom(const InkKeyJob& readback, const InkKeyJob& pr
   return missing;
 }
 
+std::vector<int> unitsMissingAfter(const InkKeyJob& readback, const InkKeyJob& preview,
+                                   int pressUnits) {
+  std::size_t rows = 0;
+  for (const std::string& row : readback.keys) {
+    if (!platform::trim(row).empty()) ++rows;
+  }
+  std::vector<int> missing;
+  std::size_t colours = 0;
+  for (int unit = 0; unit < pressUnits; ++unit) {
+    if (hasNoColour(valueAt(preview.separation, static_cast<std::size_t>(unit)))) continue;
+    if (++colours > rows) missing.push_back(unit + 1);
+  }
+  return missing;
+}
+
 void reportIncompleteReadback(log::ActivityLog& log, const std::vector<int>& missingUnits) {
   const std::string text = incompleteReadbackText(missingUnits);
   std::lock_guard lock(log.logLock());

@@ -25,6 +25,13 @@ bool hasNoColour(const std::string& colour);
 std::vector<int> unitsMissingFrom(const InkKeyJob& readback, const InkKeyJob& preview,
                                   int pressUnits);
 
+// The same for a console that writes its coloured units one after the other, without
+// lines for empty ones, so that its rows do not stand at their units' indexes: a file cut
+// short holds fewer rows than the preview has colours, and the colours after the last
+// row read are missing. Empty when the readback has a row for every colour.
+std::vector<int> unitsMissingAfter(const InkKeyJob& readback, const InkKeyJob& preview,
+                                   int pressUnits);
+
 // Logs the text and sets the status file to "not transfered" with the text as its error.
 void reportIncompleteReadback(log::ActivityLog& log, const std::vector<int>& missingUnits);
 

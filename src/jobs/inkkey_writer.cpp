@@ -282,14 +282,30 @@ bool InkKeyWriter::heldBackBySyncDelay() {
 bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view fileName) {
   if (heldBackBySyncDelay()) return false;
   context_.log.writeLine("save inkkeys file");
+  return save(readbackJob, fileName, inkKeyLayout(context_.state, context_.configuration));
+}
 
+bool InkKeyWriter::writePending() {
+  if (!pending_) return true;
+  context_.log.writeLine("save inkkeys file kept from before");
+  const Pending waiting = *pending_;
+  return save(waiting.job, waiting.fileName, waiting.layout);
+}
+
+bool InkKeyWriter::save(const InkKeyJob& readbackJob, std::string_view fileName,
+                        const InkKeyLayout& layout) {
+  auto keep = [&](const std::string& reason) {
+    recordTransfer(readbackJob, fileName, log::kNotTransferred, reason);
+    const std::string error = reason + "; readback kept for another attempt";
+    context_.log.setStatus(log::kNotTransferred, error);
+    pending_ = Pending{readbackJob, std::string(fileName), layout, error};
+    return false;
+  };
   if (context_.readbackFolder.empty()) {
     context_.log.writeLine("inkkeys file not saved: no readback folder");
-    recordTransfer(readbackJob, fileName, log::kNotTransferred, "no readback folder");
-    return false;
+    return keep("no readback folder");
   }
   const std::string path = context_.readbackFolder + std::string(fileName);
-  const InkKeyLayout layout = inkKeyLayout(context_.state, context_.configuration);
   if (layout.pressUnits > kMaxInkKeyFileUnits || layout.pressKeys > kMaxInkKeyFileKeys) {
     context_.log.writeLine(platform::cformat("inkkeys file limited to %d units and %d keys",
                                              kMaxInkKeyFileUnits, kMaxInkKeyFileKeys));
@@ -300,11 +316,19 @@ bool InkKeyWriter::writeInkKeys(const InkKeyJob& readbackJob, std::string_view f
         platform::isRefusedLink(error)
             ? "refused link " + path
             : platform::cformat("inkkeys file not saved: %s error %d", path.c_str(), error));
-    recordTransfer(readbackJob, fileName, log::kNotTransferred,
-                   platform::isRefusedLink(error) ? "refused link"
-                                                  : "ink-key file not saved: " +
-                                                        platform::errorText(error));
-    return false;
+    return keep(platform::isRefusedLink(error)
+                    ? "refused link"
+                    : "ink-key file not saved: " + platform::errorText(error));
+  }
+  // The kept readback is written now, or a newer one that reached Solvane made it stale;
+  // the failure it told in the status file is mended, unless another report followed.
+  if (pending_) {
+    const auto entries = context_.log.statusEntries();
+    const bool stillTold = std::any_of(entries.begin(), entries.end(), [&](const auto& entry) {
+      return entry.first == "Error" && entry.second == pending_->reportedError;
+    });
+    if (stillTold) context_.log.setStatus(log::kTransferred);
+    pending_.reset();
   }
   // Only a file that reached Solvane starts the delay; a failed attempt may be retried.
   lastInkKeysSave_ = context_.clock.monotonic();

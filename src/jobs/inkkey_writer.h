@@ -106,7 +106,19 @@ class InkKeyWriter {
   // kInkKeysBackFile) into the readback folder and copies it into the log folder.
   // False when the RIDEZA sync delay holds the file back or the file could not be
   // written (both logged); a failed log copy does not count.
+  //
+  // A file that could not be written (a full disk, a folder gone) is no readback lost:
+  // the status file says "not transfered" with the reason, the readback is kept as it
+  // was to be written, and writePending() writes it later. A newer readback replaces a
+  // kept one.
   bool writeInkKeys(const InkKeyJob& readbackJob, std::string_view fileName);
+
+  // Whether a readback waits to be written because its file could not be.
+  bool pending() const { return pending_.has_value(); }
+  // Writes the readback that waits; true once it is written (or when none waits). The
+  // status file's "not transfered" that its failure set is taken back then, unless
+  // something else has been reported since.
+  bool writePending();
 
   // The last file that reached Solvane: its path, the job name it carries, the local
   // time it was saved ("%Y-%m-%d %H:%M:%S") and the record it was written from, for the
@@ -121,6 +133,8 @@ class InkKeyWriter {
 
  private:
   bool heldBackBySyncDelay();
+  // Writes the file and its log copy, or keeps the readback for later.
+  bool save(const InkKeyJob& readbackJob, std::string_view fileName, const InkKeyLayout& layout);
   void recordTransfer(const InkKeyJob& readbackJob, std::string_view fileName,
                       std::string result, std::string reason);
 
@@ -128,6 +142,15 @@ class InkKeyWriter {
   // Monotonic, so a clock set back cannot hold ink-key files back for hours.
   std::chrono::steady_clock::time_point lastInkKeysSave_;
   std::optional<Saved> lastSaved_;
+  // A readback whose file could not be written, with the layout it was to have, and the
+  // error its failure put into the status file.
+  struct Pending {
+    InkKeyJob job;
+    std::string fileName;
+    InkKeyLayout layout;
+    std::string reportedError;
+  };
+  std::optional<Pending> pending_;
 };
 
 }  // namespace kestavo::jobs

@@ -426,6 +426,71 @@ TEST_F(InkKeyWriterTest, EverySavedOrFailedReadbackIsRecordedForTheOperator) {
   EXPECT_EQ(inkKeys.lastSaved()->job.keys, std::vector<std::string>{"10,20"});
 }
 
+// A full disk must not cost Solvane the readback: it is kept, the status file says why
+// it did not come, and once there is room again it is written as it was read. The
+// operator's list of transfers shows both.
+TEST_F(InkKeyWriterTest, AReadbackWhoseFileCouldNotBeWrittenIsKeptAndWrittenLater) {
+  log::TransferHistory history(temp_ / "recent-transfers.txt", log_, clock_);
+  log_.setStatusFile(temp_ / "statusKestavo.xml");
+  platform::FaultInjectingFileSystem disk;
+  InkKeyWriterContext context{log_, clock_, configuration_, state_, readbackFolder_, logFolder_,
+                              &disk};
+  context.transfers = &history;
+  InkKeyWriter inkKeys(context);
+  const std::string inkKeysFile = readbackFolder_ + "/inkkeys.xml";
+  const std::string reason =
+      "ink-key file not saved: " + platform::errorText(platform::kErrorDiskFull) +
+      "; readback kept for another attempt";
+  struct Attempt {
+    bool room;
+    bool written;
+    const char* transfer;  // what the status file says afterwards
+  };
+  const Attempt attempts[] = {{false, false, "not transfered"},
+                              {false, false, "not transfered"},
+                              {true, true, "successful transfered"}};
+  EXPECT_TRUE(inkKeys.writePending());  // nothing waits
+  disk.fillDisk(0);
+  EXPECT_FALSE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+  EXPECT_TRUE(inkKeys.pending());
+  // The layout the readback was read for is the one it is written with.
+  state_.pressUnits = 3;
+  for (const Attempt& attempt : attempts) {
+    SCOPED_TRACE(attempt.room);
+    if (attempt.room) disk.clearFaults();
+    EXPECT_EQ(inkKeys.writePending(), attempt.written);
+    EXPECT_EQ(inkKeys.pending(), !attempt.written);
+    EXPECT_EQ(platform::fileExists(inkKeysFile), attempt.written);
+    const std::string status = platform::readFile(temp_ / "statusKestavo.xml").value_or("");
+    EXPECT_NE(status.find(std::string("Transfer=\"") + attempt.transfer), std::string::npos)
+        << status;
+    if (!attempt.written) {
+      EXPECT_NE(status.find(reason), std::string::npos) << status;
+    }
+  }
+  state_.pressUnits = 2;
+  EXPECT_EQ(platform::readFile(inkKeysFile), inkKeysFileText(job_, inkKeyLayout(state_, configuration_)));
+  const std::vector<log::TransferEvent> events = history.events();
+  ASSERT_EQ(events.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(events[i].result, log::kNotTransferred);
+  EXPECT_EQ(events[3].result, log::kReadbackSaved);
+  EXPECT_EQ(events[3].jobName, "Job 7");
+}
+
+// A newer readback that reaches Solvane makes the kept one stale.
+TEST_F(InkKeyWriterTest, ANewerReadbackReplacesAKeptOne) {
+  platform::FaultInjectingFileSystem disk;
+  InkKeyWriter inkKeys = writer(readbackFolder_, disk);
+  disk.fillDisk(0);
+  EXPECT_FALSE(inkKeys.writeInkKeys(job_, kInkKeysFile));
+  disk.clearFaults();
+  const InkKeyJob next = readback("Job 8", {"front"}, {"Cyan"}, {"10,90"}, {4});
+  EXPECT_TRUE(inkKeys.writeInkKeys(next, kInkKeysFile));
+  EXPECT_FALSE(inkKeys.pending());
+  EXPECT_NE(platform::readFile(readbackFolder_ + "/inkkeys.xml").value_or("").find("Job 8"),
+            std::string::npos);
+}
+
 TEST_F(InkKeyWriterTest, AnInkKeyFileThatIsALinkIsRefused) {
   if (!platform::linksCanBeMadeForTests()) GTEST_SKIP() << "no symbolic links can be made here";
   const std::string elsewhere = temp_ / "private.txt";

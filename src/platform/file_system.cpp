@@ -124,6 +124,8 @@ bool FileSystem::appendFile(std::string_view path, std::string_view data) {
   return file && file->write(data);
 }
 
+bool FileSystem::noWriterHolds(std::string_view path) { return platform::noWriterHolds(path); }
+
 bool FileSystem::fileExists(std::string_view path) {
   const std::optional<FileInfo> info = fileInfo(path);
   return info && !info->isDirectory;

@@ -51,6 +51,8 @@ class FileSystem {
   virtual std::optional<FileInfo> newestFile(std::string_view pattern);
   virtual bool writeFile(std::string_view path, std::string_view data, FileAccess access);
   virtual bool appendFile(std::string_view path, std::string_view data);
+  // noWriterHolds of files.h.
+  virtual bool noWriterHolds(std::string_view path);
 
   bool fileExists(std::string_view path);
   bool directoryExists(std::string_view path);

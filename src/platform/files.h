@@ -147,6 +147,11 @@ std::optional<FileInfo> newestFile(std::string_view pattern);
 std::optional<FileInfo> fileInfo(std::string_view path);
 bool fileExists(std::string_view path);       // exists and is not a folder
 bool directoryExists(std::string_view path);
+// Whether the file at `path` can be read without a sharing violation, i.e. no other
+// program still holds it open for writing. Windows answers by opening it for reading
+// with read sharing only; on POSIX, where opening never conflicts, the answer is yes. A
+// file that is missing or cannot be opened for another reason is not held either.
+bool noWriterHolds(std::string_view path);
 
 enum class OpenMode {
   kCreateAlways,   // create or truncate

@@ -353,6 +353,9 @@ bool replaceFile(std::string_view from, std::string_view to) {
   return true;
 }
 
+// Opening never conflicts here: a writer's progress shows in the size and write time.
+bool noWriterHolds(std::string_view /*path*/) { return true; }
+
 bool deleteFile(std::string_view path) {
   const std::string resolved = resolvePath(path);
   if (resolved.empty()) return detail::fail(ENOENT);

@@ -529,6 +529,18 @@ bool replaceFile(std::string_view from, std::string_view to) {
       /*deniedToo=*/true);
 }
 
+bool noWriterHolds(std::string_view path) {
+  const std::string resolved = resolvePath(path);
+  if (resolved.empty()) return true;
+  // Read sharing only: the open fails while any other handle may still write.
+  HANDLE handle = ::CreateFileW(detail::systemPath(resolved).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return !detail::isSharingViolation(::GetLastError());
+  ::CloseHandle(handle);
+  return true;
+}
+
 bool deleteFile(std::string_view path) {
   const std::string resolved = resolvePath(path);
   if (resolved.empty()) return detail::fail(kErrorNotFound);

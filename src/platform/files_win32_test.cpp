@@ -76,6 +76,32 @@ TEST_F(Win32FilesTest, AFileHeldForGoodFailsWithTheSharingViolation) {
   EXPECT_EQ(findFiles(dir / "*").size(), 1u);
 }
 
+// A console still writing its file holds it open for writing, sharing it with readers:
+// only once it lets go is the file whole.
+TEST_F(Win32FilesTest, AFileIsHeldWhileAnotherProgramHasItOpenForWriting) {
+  const std::string path = dir / "console.CSV";
+  ASSERT_TRUE(writeFile(path, "0.0,1,2"));
+  struct Case {
+    DWORD access;
+    DWORD sharing;
+    bool held;
+  };
+  const Case cases[] = {
+      {GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+      {GENERIC_READ | GENERIC_WRITE, 0, true},
+      {GENERIC_READ, FILE_SHARE_READ, false},
+  };
+  for (const Case& c : cases) {
+    HANDLE other = ::CreateFileW(detail::systemPath(path).c_str(), c.access, c.sharing, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(noWriterHolds(path), !c.held) << c.access << " " << c.sharing;
+    ::CloseHandle(other);
+    EXPECT_TRUE(noWriterHolds(path));
+  }
+  EXPECT_TRUE(noWriterHolds(dir / "missing.CSV"));
+}
+
 // The program's own open files never stand in the way of moving or removing them.
 TEST_F(Win32FilesTest, OurOwnOpenFilesDoNotBlockMovingOrDeleting) {
   const std::string path = dir / "scan.xml";

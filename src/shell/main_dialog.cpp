@@ -20,24 +20,6 @@
 
 namespace kestavo::shell {
 
-namespace {
-
-// 19 March 1999 22:15:00 local time: long before any console file, so the first file
-// seen is never taken for the console's answer to a send.
-std::chrono::system_clock::time_point initialLastSendTime() {
-  std::tm when{};
-  when.tm_year = 1999 - 1900;
-  when.tm_mon = 2;
-  when.tm_mday = 19;
-  when.tm_hour = 22;
-  when.tm_min = 15;
-  when.tm_sec = 0;
-  when.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&when));
-}
-
-}  // namespace
-
 MainDialog::MainDialog(WorkingFolders folders, config::Configuration& configuration,
                        platform::Clock& clock, StateObserver& observer)
     : folders_(std::move(folders)),
@@ -171,7 +153,8 @@ void MainDialog::start() {
     }
   }
 
-  cycleState.lastSendTime = initialLastSendTime();
+  // No send yet: the first file seen is never taken for the console's answer to one.
+  cycleState.lastSendTime.reset();
   components_ = std::make_unique<RunComponents>(RunState{
       folders_, configuration_, mainWindow_, pressPaths_, pressConnection_, jobState_, sendJob,
       readbackJob, previewJob, currentKeysJob, cycleState, log_, clock_, dataLock_,

@@ -329,7 +329,7 @@ int readback(const Request& request, const Scratch& scratch, std::FILE* output,
                            .sendJob = nullptr,
                            .previewJob = nullptr,
                            .files = &platform::realFileSystem()});
-  if (!saver.saveFromPress(pressFile)) return kExitFailed;
+  if (saver.saveFromPress(pressFile) != cycle::SaveOutcome::kPublished) return kExitFailed;
   const std::optional<std::string> inkKeys =
       platform::readFile(scratch.root + "/readback/inkkeys.xml");
   if (!inkKeys || !platform::writeFile(request.output, *inkKeys)) {

@@ -61,8 +61,8 @@ class RunComponents::Adapters : public cycle::JobSending,
                                    cycle::JobAttempt attempt) override {
     return owner_.sender_->sendJobToPress(jobFile, attempt);
   }
-  void saveFromPress(const std::string& pressFile) override {
-    owner_.saver_->saveFromPress(pressFile);
+  cycle::SaveOutcome saveFromPress(const std::string& pressFile) override {
+    return owner_.saver_->saveFromPress(pressFile);
   }
   bool loadJobCommand(const std::string& jobFile) override {
     return owner_.reader_->loadJobCommand(jobFile);
@@ -83,6 +83,11 @@ class RunComponents::Adapters : public cycle::JobSending,
     }
     std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
     owner_.inkKeyWriter_->writeInkKeys(owner_.state_.readbackJob, fileName);
+  }
+  bool inkKeysPending() const override { return owner_.inkKeyWriter_->pending(); }
+  bool writePendingInkKeys() override {
+    std::lock_guard<std::mutex> lock(owner_.state_.dataLock);
+    return owner_.inkKeyWriter_->writePending();
   }
   void requestSynchronize(std::string_view jobName) override {
     const RunState& state = owner_.state_;
@@ -376,7 +381,8 @@ RunComponents::RunComponents(RunState state) : state_(state) {
       .transfers = state_.transfers});
 
   perrettaWatch_ = std::make_unique<cycle::PerrettaFileWatch>(cycle::PerrettaFileWatchContext{
-      configuration, folders, places, state_.cycleState, state_.log, adapters_.get()});
+      configuration, folders, places, state_.cycleState, state_.log, adapters_.get(),
+      &state_.clock});
 }
 
 RunComponents::~RunComponents() {

@@ -115,6 +115,7 @@ const std::vector<Field>& fields() {
         KV_INT(KBAXML_SYNC_DELAY, "press", "Synchronize delay for KBA (*.xml), seconds", 0,
                86400),
         KV_INT(JOB_SETTLE_MS, "press", "Job file settle time, ms", 0, 600000),
+        KV_INT(READBACK_SETTLE_SECONDS, "press", "Console file settle time, seconds", 0, 600),
         KV_TEXT(HDMCPC31_OUTPUT_RANGE, "press", "CPC output range (not read from Kestavo.cfg)",
                 Form::kFilledElsewhere),
         {"DISKORA_FILE_TYPE", "press", "Floppy emulator console file type", Form::kChoice,

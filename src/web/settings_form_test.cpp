@@ -296,6 +296,7 @@ TEST(SettingsForm, EveryKeyOfTheFileHasOneInputAndTheGroupsCoverThem) {
   settings.JOBDB_USER = "u";
   settings.JOBDB_PASSWORD = "p";
   settings.JOB_SETTLE_MS = 1;
+  settings.READBACK_SETTLE_SECONDS = 1;
   settings.DISKORA_FILE_TYPE = "COL";
   settings.DISKORA_WAIT_MINUTES = 1;
   settings.FTP_TLS = "require";
