@@ -62,8 +62,13 @@ bool accepted(const std::string& text) {
   return root.load(text, options) && !options.errorOccurred;
 }
 
-TEST(XmlMemoryTest, TheLargestAcceptedTextOfEachShapeStaysWithinItsBoundAndGoesBackWhole) {
-  accepted("<a/>");  // builds the entity table, which lives until the end
+class XmlMemoryTest : public ::testing::Test {
+ protected:
+  // The first load builds the entity table, which lives until the end.
+  static void SetUpTestSuite() { accepted("<a/>"); }
+};
+
+TEST_F(XmlMemoryTest, TheLargestAcceptedTextOfEachShapeStaysWithinItsBoundAndGoesBackWhole) {
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.description);
     const std::size_t start = testing::liveBytes();
@@ -90,7 +95,7 @@ TEST(XmlMemoryTest, TheLargestAcceptedTextOfEachShapeStaysWithinItsBoundAndGoesB
   }
 }
 
-TEST(XmlMemoryTest, ALoadBeyondTheBudgetFailsAndItsTreeGoesBackWhole) {
+TEST_F(XmlMemoryTest, ALoadBeyondTheBudgetFailsAndItsTreeGoesBackWhole) {
   const std::string text = kShapes[0].text(0);
   const std::string expectedError = "too many nodes: a text of " + std::to_string(text.size()) +
                                     " bytes may build a tree of " +
@@ -117,7 +122,7 @@ TEST(XmlMemoryTest, ALoadBeyondTheBudgetFailsAndItsTreeGoesBackWhole) {
 
 // The densest lines of real documents, as the printer writes them: short elements deep in
 // the tree, and elements with several short attributes.
-TEST(XmlMemoryTest, DenseRealDocumentsAreWithinTheBudget) {
+TEST_F(XmlMemoryTest, DenseRealDocumentsAreWithinTheBudget) {
   XmlNode built("JDF");
   XmlNode* node = &built;
   for (int level = 0; level < 6; ++level) node = node->addChild("ResourcePool");
@@ -138,7 +143,7 @@ TEST(XmlMemoryTest, DenseRealDocumentsAreWithinTheBudget) {
 
 // Loading again, clearing and copying give the old tree's memory back: a node that lives
 // long and is loaded often does not grow.
-TEST(XmlMemoryTest, ReloadingClearingAndCopyingKeepNoOldTree) {
+TEST_F(XmlMemoryTest, ReloadingClearingAndCopyingKeepNoOldTree) {
   const std::string text = kShapes[0].text(40);
   const std::size_t before = testing::liveBytes();
   XmlNode root;
@@ -158,6 +163,21 @@ TEST(XmlMemoryTest, ReloadingClearingAndCopyingKeepNoOldTree) {
   copy.clear();
   // Of megabytes, only the two nodes' own strings and their empty arenas are left.
   EXPECT_LT(testing::liveBytes(), before + 4096);
+}
+
+// Elements without a name are parsed and dropped, with all they hold.
+TEST_F(XmlMemoryTest, DroppedElementsLeaveNothingBehind) {
+  const std::string text =
+      "<r><>a value longer than a string holds in place<c/>"
+      "< x='another value longer than that'>and its text, long as well</></><!--c--></r>";
+  const std::size_t before = testing::liveBytes();
+  {
+    XmlNode root;
+    XmlParseOptions options;
+    ASSERT_TRUE(root.load(text, options));
+    ASSERT_EQ(root.childCount(), 1u);  // the comment
+  }
+  EXPECT_EQ(testing::liveBytes(), before);
 }
 
 }  // namespace

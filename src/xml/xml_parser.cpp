@@ -232,14 +232,19 @@ class XmlParser {
         continue;
       }
 
-      // What comes back without a name (a comment, the end of the text) is no child, and
-      // serves as the next one.
+      // What comes back without a name (a comment, the end of the text, an element without
+      // one) is no child; the first such node serves as the next one.
       XmlNode* child = spare_ ? std::exchange(spare_, nullptr) : node.newNode();
       child->parent = &node;
       child->document = node.document;
       std::optional<std::size_t> next = loadElement(*child, pos, depth + 1);
       if (child->name.empty()) {
-        spare_ = child;
+        if (spare_) {
+          XmlNode::destroy(child);
+        } else {
+          child->clear();
+          spare_ = child;
+        }
       } else {
         node.children_.push_back(*node.arena_, child);
       }
