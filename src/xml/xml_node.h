@@ -156,9 +156,6 @@ class XmlNode {
   // Drops all children and attributes.
   void clear();
 
-  // Bytes that this node's tree holds in its arena; 0 for a node inside another tree.
-  std::size_t arenaBytes() const { return ownsArena_ ? arena_->heldBytes() : 0; }
-
  private:
   // Owned pointers to objects in the tree's arena (a node handed to appendChild stays
   // where it was made), in an array from the same arena.
