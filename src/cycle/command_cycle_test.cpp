@@ -776,6 +776,12 @@ TEST_F(CommandCycleTest, APipeOrAnOversizedCommandIsMovedToTheLogUnreadAndTheNex
     const std::vector<std::string> lines = logTexts();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0], HasSubstr(c.refusal + ": " + c.folder));
+    if (c.kind == Kind::kOversized) {
+      EXPECT_THAT(lines[0], HasSubstr(c.name + " (" +
+                                      std::to_string(platform::kJobDocumentLimit + 1) +
+                                      " bytes, over the limit of " +
+                                      std::to_string(platform::kJobDocumentLimit) + " bytes)"));
+    }
     EXPECT_THAT(lines[0], HasSubstr(", refused command moved to "));
     EXPECT_THAT(lines[0], HasSubstr("_" + c.name));
     platform::deleteFile(moved[0].path);

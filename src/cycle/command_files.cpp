@@ -86,11 +86,13 @@ std::optional<platform::FileInfo> PassListings::newest(const std::string& folder
 CommandRefusal refuseUnreadableCommand(platform::FileSystem& files, const std::string& path,
                                        const std::string& copy, int copyError) {
   int reason = 0;
+  std::string detail;
   if (copyError == platform::kNotRegularFile) {
     reason = copyError;
   } else if (const auto info = files.fileInfo(path);
              info && !info->isDirectory && info->size > platform::kJobDocumentLimit) {
     reason = platform::kFileTooLarge;
+    detail = platform::overTheLimitText(info->size, platform::kJobDocumentLimit);
   }
   if (reason == 0) return {};
   CommandRefusal refusal{true, files.moveFile(path, copy), {}};
@@ -98,7 +100,7 @@ CommandRefusal refuseUnreadableCommand(platform::FileSystem& files, const std::s
   if (!refusal.moved && platform::isExisting(files.lastError()) && files.deleteFile(copy)) {
     refusal.moved = files.moveFile(path, copy);
   }
-  refusal.line = std::string(platform::refusalText(reason)) + ": " + path;
+  refusal.line = std::string(platform::refusalText(reason)) + ": " + path + detail;
   refusal.line += refusal.moved ? ", refused command moved to " + copy
                                 : ", refused command not moved to the log folder:" +
                                       std::to_string(files.lastError());

@@ -119,10 +119,22 @@ std::optional<std::string> CurrentJobReader::readJobText(const std::string& path
   log_.writeLine("cannot read loop file:" + stablePath);
   // The file may be there after all, just still changing or empty: try it as named.
   if (auto text = readWithRetries(path, kJobFileAttempts, kJobFileRetryWait)) return text;
-  const std::string_view refusal = platform::refusalText(files_.lastError());
-  if (!refusal.empty()) log_.writeLine(std::string(refusal) + ": " + path);
+  logRefusal(path);
   log_.writeLine("cannot read loop file:" + path);
   return std::nullopt;
+}
+
+void CurrentJobReader::logRefusal(const std::string& path) {
+  const int error = files_.lastError();
+  const std::string_view refusal = platform::refusalText(error);
+  if (refusal.empty()) return;
+  std::string line = std::string(refusal) + ": " + path;
+  if (error == platform::kFileTooLarge) {
+    if (const auto info = files_.fileInfo(path)) {
+      line += platform::overTheLimitText(info->size, platform::kJobDocumentLimit);
+    }
+  }
+  log_.writeLine(line);
 }
 
 bool CurrentJobReader::readJob(const std::string& path) {
@@ -273,7 +285,10 @@ bool CurrentJobReader::readJobPreview(const std::string& path) {
   if (path.empty()) return false;
   const std::optional<std::string> text =
       readWithRetries(path, kSolvaneFileAttempts, kSolvaneFileRetryWait);
-  if (!text) return false;
+  if (!text) {
+    logRefusal(path);
+    return false;
+  }
   const std::unique_ptr<xml::XmlNode> root = parseJdf(*text);
   if (!root) {
     log_.writeLine("empty currentjob");
@@ -298,7 +313,10 @@ void CurrentJobReader::readCurrentKeys() {
   if (solvaneFiles_.currentKeys.empty()) return;
   const std::optional<std::string> text =
       readWithRetries(solvaneFiles_.currentKeys, kSolvaneFileAttempts, kSolvaneFileRetryWait);
-  if (!text) return;
+  if (!text) {
+    logRefusal(solvaneFiles_.currentKeys);
+    return;
+  }
   const std::unique_ptr<xml::XmlNode> root = parseJdf(*text);
   if (!root) {
     log_.writeLine("empty currentkeys");

@@ -72,6 +72,9 @@ class CurrentJobReader {
   std::optional<std::string> readWithRetries(const std::string& path, int attempts,
                                              std::chrono::milliseconds interval);
   std::optional<std::string> readJobText(const std::string& path);
+  // After a failed read: the log line of a pipe or an oversized file ("file too large:
+  // <path> (<size> bytes, over the limit of <limit> bytes)"); nothing for other failures.
+  void logRefusal(const std::string& path);
   void readSides(const xml::XmlNode& root, const std::vector<xml::XmlNode*>& sides);
   void readFlatDocument(const xml::XmlNode& root);
   // The walk shared by the preview and the current keys; answers the named separation

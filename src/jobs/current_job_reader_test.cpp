@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "config/press_format_facts_for_tests.h"
+#include "jobs/jdf_document.h"
 #include "jobs/test_support.h"
 #include "platform/files.h"
+#include "platform/files_for_tests.h"
+#include "platform/read_limits.h"
 #include "platform/temp_folder_for_tests.h"
+#include "xml/allocation_counter_for_tests.h"
 
 namespace kestavo::jobs {
 namespace {
@@ -393,6 +398,74 @@ TEST_F(CurrentJobReaderTest, CurrentKeysCarryTheKeyStatusOfTheirPrintConditions)
   EXPECT_EQ(currentKeysJob.separation, (Texts{"Cyan", "Black", "Yellow"}));
   EXPECT_EQ(currentKeysJob.keyStatus, (Texts{"Locked", "", "Open"}));
   EXPECT_EQ(currentKeysJob.side, (Texts{"front", "front", "back"}));
+}
+
+// A document larger than any real job is refused unread, with the file, its size and
+// the limit in the log, wherever Solvane puts it.
+TEST_F(CurrentJobReaderTest, OversizedJobDocumentsAreRefusedUnreadWithTheirSizeAndTheLimit) {
+  const std::uint64_t size = platform::kJobDocumentLimit + 1;
+  const std::string tooLarge = " (" + std::to_string(size) + " bytes, over the limit of " +
+                               std::to_string(platform::kJobDocumentLimit) + " bytes)";
+  const struct {
+    const char* name;
+    std::function<void()> read;
+    Texts log;
+  } cases[] = {
+      {"job.xml",
+       [&] { EXPECT_FALSE(reader.readJob(temp / "job.xml")); },
+       {"cannot read loop file:" + temp / "job.xml",
+        "file too large: " + temp / "job.xml" + tooLarge,
+        "cannot read loop file:" + temp / "job.xml"}},
+      {"currentjob.xml",
+       [&] { EXPECT_FALSE(reader.readJobPreview(temp / "currentjob.xml")); },
+       {"file too large: " + temp / "currentjob.xml" + tooLarge}},
+      {"currentkeys.xml", [&] { reader.readCurrentKeys(); },
+       {"file too large: " + temp / "currentkeys.xml" + tooLarge}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::deleteFile(temp / "run.log");
+    writeJob(c.name, kTwoSidedJob);
+    ASSERT_TRUE(platform::setFileLengthForTests(temp / c.name, size));
+    c.read();
+    EXPECT_EQ(logLines(), c.log);
+    EXPECT_EQ(sendJob.unitCount() + previewJob.unitCount() + currentKeysJob.unitCount(), 0u);
+    platform::deleteFile(temp / c.name);
+  }
+}
+
+// What a job document may cost while it is read, per byte of the file: the text, and the
+// tree the parser's budget allows with the unused rest of its arena.
+constexpr std::size_t kPeakBytesPerDocumentByte = 20;
+
+// The largest job the limit lets through, of the shape that costs most per byte (empty
+// elements, as close together as the parser's budget accepts), is read within its bound,
+// and every byte of it goes back afterwards.
+TEST_F(CurrentJobReaderTest, TheLargestAcceptedJobStaysWithinItsBoundAndGoesBackWhole) {
+  const std::size_t size = platform::kJobDocumentLimit;
+  const auto job = [&](std::size_t padding) {
+    const std::string close = "</JDF>";
+    std::string text = "<JDF DescriptiveName=\"Large\">";
+    const std::string unit = "<b/>" + std::string(padding, ' ');
+    while (text.size() + unit.size() + close.size() <= size) text += unit;
+    text += std::string(size - text.size() - close.size(), ' ');
+    return text + close;
+  };
+  std::size_t padding = 0;
+  while (padding < 64 && !parseJdf(job(padding))) ++padding;
+  writeJob("job.xml", job(padding));
+
+  const std::size_t before = kestavo::testing::liveBytes();
+  kestavo::testing::resetPeak();
+  const bool read = reader.readJob(temp / "job.xml");
+  const std::size_t peak = kestavo::testing::peakBytes() - before;
+  const std::size_t after = kestavo::testing::liveBytes();
+
+  EXPECT_TRUE(read);
+  EXPECT_LE(peak, kPeakBytesPerDocumentByte * size)
+      << "padding " << padding << ": " << peak / size << " bytes per byte";
+  // Of megabytes, at most a few log texts may stay.
+  EXPECT_LT(after, before + 4096);
 }
 
 class LoadJobCommandTest : public CurrentJobReaderTest {

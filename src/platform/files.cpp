@@ -42,6 +42,11 @@ std::string_view refusalText(int error) {
   }
 }
 
+std::string overTheLimitText(std::uint64_t size, std::uint64_t limit) {
+  return " (" + std::to_string(size) + " bytes, over the limit of " + std::to_string(limit) +
+         " bytes)";
+}
+
 File::~File() { close(); }
 
 File::File(File&& other) noexcept : handle_(other.handle_), gate_(std::move(other.gate_)) {

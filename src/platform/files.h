@@ -61,6 +61,10 @@ inline constexpr int kFileTooLarge = 0x20000002;    // more bytes than the reade
 // "not a regular file" or "file too large" for the codes above; empty for any other.
 std::string_view refusalText(int error);
 
+// What follows "file too large: <path>" in a log line: " (70000000 bytes, over the limit
+// of 8388608 bytes)".
+std::string overTheLimitText(std::uint64_t size, std::uint64_t limit);
+
 // The codes lastError() gives for the failures callers tell apart, in the system's own
 // numbering (errno on Linux, Win32 error codes on Windows). The test file systems fail
 // with these too, so a test reads the same on both systems.

@@ -14,8 +14,11 @@ inline constexpr std::uint64_t kMiB = 1024 * 1024;
 // A job document or command file from Solvane (job.xml, newinkkeys.xml, synchronize.xml,
 // currentjob.xml, currentkeys.xml) and the ink-key files fetched for it. The largest
 // real jobs (eight units of two sides, a few hundred keys, preview data) are a few
-// hundred kilobytes.
-inline constexpr std::uint64_t kJobDocumentLimit = 64 * kMiB;
+// hundred kilobytes, so 8 MiB leaves them a margin of twenty times and more. The bound is
+// also what a document may cost in memory: its tree takes up to 16 times its text
+// (xml::kTreeBytesPerTextByte), so a document at the limit stays near 150 MB, where 64 MiB
+// of it took more than a gigabyte.
+inline constexpr std::uint64_t kJobDocumentLimit = 8 * kMiB;
 
 // A console's file read back from the press folders, and a console template. One bound
 // for every format: the largest console file of any family holds a value per key and

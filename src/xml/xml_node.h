@@ -7,13 +7,14 @@
 #define KESTAVO_XML_XML_NODE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "xml/xml_pool.h"
+#include "xml/xml_arena.h"
 
 namespace kestavo::xml {
 
@@ -41,7 +42,8 @@ struct XmlParseOptions {
   bool errorOccurred = false;
   std::size_t errorPosition = 0;
   // 1 not closed, 2 missing end tag, 3 end tag mismatch, 4 attribute error,
-  // 5 nested deeper than kMaxDepth elements
+  // 5 nested deeper than kMaxDepth elements, 6 more nodes and attributes than the text's
+  // size allows (kTreeBytesPerTextByte)
   int errorCode = 0;
   std::string errorText;
 
@@ -67,14 +69,21 @@ class XmlNode;
 // Elements nested deeper than this fail to load (code 5) instead of exhausting the stack.
 inline constexpr int kMaxDepth = 2000;
 
+// The node budget of a load: the tree it builds (its arena, and the strings too long to
+// live inside their nodes) may take at most this many bytes per byte of the text it reads,
+// plus kTreeBytesFloor, so that a short text still has room for a deep or dense tree; one
+// node or attribute beyond that fails the load (code 6). A node takes about 150 bytes and
+// an attribute about 90, while a text can hold a node in four bytes ("<b/>") and an
+// attribute in two (" a"): without a budget such a text takes 40 times its size. Documents
+// shaped like job tickets and workflow messages take 2 to 5 bytes per byte; 16 leaves
+// room for far denser ones while it bounds what a text built to exhaust the memory gets.
+inline constexpr std::size_t kTreeBytesPerTextByte = 16;
+inline constexpr std::size_t kTreeBytesFloor = 1024 * 1024;
+
 struct XmlAttribute {
   std::string name;
   std::string value;
   XmlNode* parent = nullptr;
-
-  // Attributes and nodes come from recycled blocks (see xml_pool.h).
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size) noexcept;
 };
 
 enum XmlNodeType : int {
@@ -93,16 +102,15 @@ class XmlNode {
   XmlNode(const XmlNode&) = delete;
   XmlNode& operator=(const XmlNode&) = delete;
 
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size) noexcept;
-
   std::string name;   // "#COMMENT", "#CDATA", or the target of a processing instruction
   std::string value;  // first stretch of character data, or comment / CDATA content
   XmlNode* parent = nullptr;
   int type = kElement;
   XmlNode* document = nullptr;
 
-  // Clears this node and parses the first element of `text` from `start` into it.
+  // Clears this node and parses the first element of `text` from `start` into it. The
+  // tree gets an arena of its own (see xml_arena.h), given back whole when this node is
+  // cleared, loaded again or destroyed.
   // Answers the position just after the element, or nullopt on error (the error is
   // recorded in `options` unless an earlier one is there already). The partial tree
   // stays. Called on a document node, the processing instructions and comments before
@@ -149,13 +157,63 @@ class XmlNode {
   void clear();
 
  private:
+  // Owned pointers to objects in the tree's arena (a node handed to appendChild stays
+  // where it was made), in an array from the same arena.
   template <typename T>
-  using OwnedList = std::vector<std::unique_ptr<T>, pool::SmallArrayAllocator<std::unique_ptr<T>>>;
+  class List {
+   public:
+    T* const* begin() const { return items_; }
+    T* const* end() const { return items_ + size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    T* operator[](std::size_t index) const { return items_[index]; }
+    void push_back(XmlArena& arena, T* item) {
+      if (size_ == capacity_) grow(arena);
+      items_[size_++] = item;
+    }
+    // Forgets the items (their owner destroys them) and hands the array back.
+    void reset(XmlArena* arena) noexcept {
+      if (arena) arena->releasePointers(reinterpret_cast<void**>(items_), capacity_);
+      items_ = nullptr;
+      size_ = 0;
+      capacity_ = 0;
+    }
 
-  static void destroySubtrees(OwnedList<XmlNode>& nodes);
+   private:
+    void grow(XmlArena& arena) {
+      // Most nodes have a handful of children and attributes.
+      const std::uint32_t capacity = capacity_ == 0 ? 4 : capacity_ * 2;
+      T** items = reinterpret_cast<T**>(arena.allocatePointers(capacity));
+      for (std::uint32_t i = 0; i < size_; ++i) items[i] = items_[i];
+      arena.releasePointers(reinterpret_cast<void**>(items_), capacity_);
+      items_ = items;
+      capacity_ = capacity;
+    }
 
-  OwnedList<XmlNode> children_;
-  OwnedList<XmlAttribute> attributes_;
+    T** items_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+  };
+
+  // The arena of this node's tree; a node of no tree yet starts one of its own.
+  XmlArena& arena();
+  // A node in this tree's arena, not yet in any list.
+  XmlNode* newNode(std::string nodeName = {}, std::string nodeValue = {}, int nodeType = kElement);
+  XmlAttribute* newAttribute(std::string attributeName, std::string attributeValue);
+  // Takes `child` (made by newNode or handed to appendChild) as the last child.
+  XmlNode* adopt(XmlNode* child);
+  // Makes this node the owner of a fresh arena, once its children and attributes are gone.
+  void startOwnArena();
+
+  static void destroy(XmlNode* node) noexcept;
+  void destroyChildren() noexcept;
+  void destroyAttributes() noexcept;
+
+  List<XmlNode> children_;
+  List<XmlAttribute> attributes_;
+  XmlArena* arena_ = nullptr;
+  bool inArena_ = false;    // this node's memory belongs to an arena
+  bool ownsArena_ = false;  // arena_ is this node's own
 
   friend class XmlParser;
   friend class XmlPrinter;

@@ -1,5 +1,6 @@
 // The forgiving single-pass parser behind XmlNode::load. It reads a string_view in place;
 // the only copies are the names and values that end up in the tree.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "xml/xml_node.h"
 
@@ -15,6 +17,10 @@ namespace kestavo::xml {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
+
+// What a list entry costs, for nodes and attributes in another tree's arena: the list's
+// array doubles as it grows, so it holds up to two entries per item.
+constexpr std::size_t kListEntryBytes = 2 * sizeof(void*);
 
 // Character classes for the loops that run over every name and every stretch of white
 // space: one table lookup per character instead of a chain of comparisons.
@@ -99,12 +105,16 @@ class NextOccurrence {
 
 class XmlParser {
  public:
-  XmlParser(std::string_view text, XmlParseOptions& options)
+  // `arena` is the one the loaded tree is built in.
+  XmlParser(std::string_view text, XmlParseOptions& options, std::size_t start, XmlArena& arena)
       : text_(text),
         options_(options),
         escape_(options.escapeChar),
         nextEscape_(text, options.escapeChar),
-        nextSingleStart_(text, '\0') {
+        nextSingleStart_(text, '\0'),
+        budget_(kTreeBytesFloor +
+                kTreeBytesPerTextByte * (text.size() - std::min(text.size(), start))),
+        arena_(arena) {
     if (options.decodeEntities && options.entities) {
       for (const XmlEntity& entity : options.entities->entries) {
         if (entity.reference.empty()) continue;
@@ -117,13 +127,20 @@ class XmlParser {
     nextSingleStart_ = NextOccurrence(text, singleStart_);
   }
 
+  ~XmlParser() {
+    if (spare_) XmlNode::destroy(spare_);
+  }
+
   std::optional<std::size_t> loadDocument(XmlNode& document, std::size_t pos) {
-    document.clear();
-    auto root = std::make_unique<XmlNode>();
+    XmlNode* root = document.newNode();
     root->parent = &document;
     root->document = &document;
     std::optional<std::size_t> end = loadElement(*root, pos, 0);
-    if (!root->name.empty()) document.appendChild(std::move(root));
+    if (root->name.empty()) {
+      XmlNode::destroy(root);
+    } else {
+      document.adopt(root);
+    }
     return end;
   }
 
@@ -166,6 +183,7 @@ class XmlParser {
     if (depth >= kMaxDepth) {
       return fail(pos, 5, formatted("<%s> is nested too deeply", node.name.c_str()));
     }
+    if (!spend(pos, heapBytes(node.name))) return std::nullopt;
 
     std::optional<std::size_t> tagEnd = readAttributes(node, nameEnd, '/');
     if (!tagEnd) return std::nullopt;
@@ -182,6 +200,7 @@ class XmlParser {
                   formatted("%s must be closed with </%s>", node.name.c_str(), node.name.c_str()));
     }
     copyValue(text_.substr(pos, dataEnd - pos), node.value);
+    if (!spend(pos, heapBytes(node.value))) return std::nullopt;
     pos = dataEnd;
 
     while (pos < text_.size()) {
@@ -196,6 +215,7 @@ class XmlParser {
             stretch = withoutPrintedLayout(stretch);
           }
           copyValue(stretch, node.value);
+          if (!spend(pos, heapBytes(node.value))) return std::nullopt;
         }
         if (dataEnd == kNone) break;
         pos = dataEnd;
@@ -212,13 +232,21 @@ class XmlParser {
         continue;
       }
 
-      auto child = std::make_unique<XmlNode>();
+      // What comes back without a name (a comment, the end of the text, an element without
+      // one) is no child; the first such node serves as the next one.
+      XmlNode* child = spare_ ? std::exchange(spare_, nullptr) : node.newNode();
       child->parent = &node;
       child->document = node.document;
       std::optional<std::size_t> next = loadElement(*child, pos, depth + 1);
-      if (!child->name.empty()) {
-        if (node.children_.empty()) node.children_.reserve(pool::kSmallArray);
-        node.children_.push_back(std::move(child));
+      if (child->name.empty()) {
+        if (spare_) {
+          XmlNode::destroy(child);
+        } else {
+          child->clear();
+          spare_ = child;
+        }
+      } else {
+        node.children_.push_back(*node.arena_, child);
       }
       if (!next) return std::nullopt;
       pos = *next > pos ? *next : pos + 1;
@@ -277,7 +305,7 @@ class XmlParser {
       const std::string_view name = text_.substr(pos, nameEnd - pos);
       pos = skipSpace(nameEnd);
       if (at(pos) != '=') {
-        addParsedAttribute(node, name, {});
+        if (!addParsedAttribute(node, name, {})) return std::nullopt;
         continue;
       }
       pos = skipSpace(pos + 1);
@@ -286,7 +314,7 @@ class XmlParser {
       if (quote == '"' || quote == '\'') {
         std::size_t close = scanTo(pos + 1, quote);
         if (close == kNone) {
-          addParsedAttribute(node, name, {});
+          if (!addParsedAttribute(node, name, {})) return std::nullopt;
           return fail(pos, 4, attributeError(node));
         }
         value = text_.substr(pos + 1, close - pos - 1);
@@ -296,22 +324,28 @@ class XmlParser {
         value = text_.substr(pos, end - pos);
         pos = end;
       }
-      if (isTakenAsItStands(value)) {
-        addParsedAttribute(node, name, value);
-      } else {
-        copyValue(value, addParsedAttribute(node, name, {}).value);
+      const bool asItStands = isTakenAsItStands(value);
+      XmlAttribute* attr = addParsedAttribute(node, name, asItStands ? value : std::string_view());
+      if (!attr) return std::nullopt;
+      if (!asItStands) {
+        copyValue(value, attr->value);
+        if (!spend(pos, heapBytes(attr->value))) return std::nullopt;
       }
     }
   }
 
   // XmlNode::addAttribute without its string moves, which cost a seventh of the parse of
-  // an attribute-heavy document: the strings are built in the attribute itself.
-  static XmlAttribute& addParsedAttribute(XmlNode& node, std::string_view name,
-                                          std::string_view value) {
-    if (node.attributes_.empty()) node.attributes_.reserve(pool::kSmallArray);
-    node.attributes_.push_back(std::unique_ptr<XmlAttribute>(
-        new XmlAttribute{std::string(name), std::string(value), &node}));
-    return *node.attributes_.back();
+  // an attribute-heavy document: the strings are built in the attribute itself. Null when
+  // it is one too many for the budget.
+  XmlAttribute* addParsedAttribute(XmlNode& node, std::string_view name, std::string_view value) {
+    XmlAttribute* attr = new (node.arena().allocate(sizeof(XmlAttribute)))
+        XmlAttribute{std::string(name), std::string(value), &node};
+    node.attributes_.push_back(*node.arena_, attr);
+    const std::size_t outside = node.arena_ == &arena_ ? 0 : sizeof(XmlAttribute) + kListEntryBytes;
+    if (!spend(offsetOf(name), outside + heapBytes(attr->name) + heapBytes(attr->value))) {
+      return nullptr;
+    }
+    return attr;
   }
 
   std::optional<std::size_t> readProcessingInstruction(XmlNode& node, std::size_t pos) {
@@ -321,18 +355,31 @@ class XmlParser {
            text_[nameEnd] != '>') {
       ++nameEnd;
     }
-    auto instruction =
-        std::make_unique<XmlNode>(std::string(text_.substr(nameBegin, nameEnd - nameBegin)),
-                                  std::string(), kProcessingInstruction);
-    std::optional<std::size_t> attributesEnd = readAttributes(*instruction, nameEnd, '?');
-    if (!attributesEnd) return std::nullopt;
-    std::size_t close = text_.find("?>", *attributesEnd);
-    if (close == kNone) return fail(pos, 1, "Element must be closed.");
-    if (node.document) {
-      instruction->document = node.document;
-      node.document->appendChild(std::move(instruction));
+    std::string target(text_.substr(nameBegin, nameEnd - nameBegin));
+    // Built in the document's tree; without a document it is read and dropped.
+    XmlNode dropped;
+    XmlNode* instruction = node.document
+                               ? node.document->newNode(std::move(target), {}, kProcessingInstruction)
+                               : &dropped;
+    if (!spend(pos, outsideBytes(*instruction) + heapBytes(instruction->name))) {
+      if (instruction != &dropped) XmlNode::destroy(instruction);
+      return std::nullopt;
     }
-    return close + 2;
+    std::optional<std::size_t> close = readAttributes(*instruction, nameEnd, '?');
+    if (close) {
+      close = text_.find("?>", *close);
+      if (close == kNone) close = fail(pos, 1, "Element must be closed.");
+    }
+    if (instruction != &dropped) {
+      if (close) {
+        instruction->document = node.document;
+        node.document->adopt(instruction);
+      } else {
+        XmlNode::destroy(instruction);
+      }
+    }
+    if (!close) return std::nullopt;
+    return *close + 2;
   }
 
   // A comment or CDATA section: `prefixLength` characters of opening, content up to `close`.
@@ -343,10 +390,13 @@ class XmlParser {
     if (contentEnd == kNone) return fail(pos, 1, "Element must be closed.");
     XmlNode* owner = node.parent ? node.parent : node.document;
     if (owner) {
-      auto section = std::make_unique<XmlNode>(
+      XmlNode* section = owner->newNode(
           name, std::string(text_.substr(contentBegin, contentEnd - contentBegin)), type);
       section->document = node.document;
-      owner->appendChild(std::move(section));
+      owner->adopt(section);
+      if (!spend(pos, outsideBytes(*section) + heapBytes(section->value))) {
+        return std::nullopt;
+      }
     }
     return contentEnd + close.size();
   }
@@ -517,6 +567,30 @@ class XmlParser {
     return formatted("it must be closed with </%s>", node.name.c_str());
   }
 
+  // Heap memory of a string beyond the string itself.
+  static std::size_t heapBytes(const std::string& s) {
+    static const std::size_t inPlace = std::string().capacity();
+    return s.capacity() > inPlace ? s.capacity() + 1 : 0;
+  }
+
+  // What a node costs outside the arena of the tree being loaded: a comment or processing
+  // instruction of the document or the parent that the load was given lives in theirs,
+  // and one without either (read and dropped) in an arena of its own.
+  std::size_t outsideBytes(const XmlNode& node) const {
+    return node.arena_ == &arena_ ? 0 : sizeof(XmlNode) + kListEntryBytes;
+  }
+
+  // Counts `bytes` of the tree outside its arena against the budget, with all that the
+  // arena holds; false, with the error recorded, once they are beyond it.
+  bool spend(std::size_t pos, std::size_t bytes) {
+    spentOutside_ += bytes;
+    if (arena_.usedBytes() + spentOutside_ <= budget_) return true;
+    fail(pos, 6,
+         formatted("too many nodes: a text of %zu bytes may build a tree of %zu bytes",
+                   (budget_ - kTreeBytesFloor) / kTreeBytesPerTextByte, budget_));
+    return false;
+  }
+
   std::nullopt_t fail(std::size_t pos, int code, std::string message) {
     // The shared instance may see failures from several threads.
     static std::mutex sharedLock;
@@ -543,11 +617,18 @@ class XmlParser {
   mutable NextOccurrence nextEscape_;
   mutable NextOccurrence nextSingleStart_;
   mutable std::string scratch_;
+  const std::size_t budget_;
+  XmlArena& arena_;
+  std::size_t spentOutside_ = 0;  // strings, and nodes in other arenas
+  XmlNode* spare_ = nullptr;  // a node of the tree being loaded, in no list
 };
 
 std::optional<std::size_t> XmlNode::load(std::string_view text, XmlParseOptions& options,
                                          std::size_t start) {
-  XmlParser parser(text, options);
+  // The old tree goes first, and with it the arena it had: the new one starts empty.
+  clear();
+  startOwnArena();
+  XmlParser parser(text, options, start, *arena_);
   if (type == kDocument) return parser.loadDocument(*this, start);
   return parser.loadElement(*this, start, 0);
 }
