@@ -156,6 +156,22 @@ FunctionEnd
   Call Permissions
 !macroend
 
+; Answers in $2 the window of the icon of the Kestavo running in $INSTDIR, or 0. Its title
+; is "Kestavo " and the folder as the program spells it, with "/" for separators.
+Function un.FindIconWindow
+  StrCpy $R9 ""
+  StrLen $R7 $INSTDIR
+  StrCpy $R6 0
+  ${DoWhile} $R6 < $R7
+    StrCpy $R5 $INSTDIR 1 $R6
+    ${IfThen} $R5 == "\" ${|} StrCpy $R5 "/" ${|}
+    StrCpy $R9 "$R9$R5"
+    IntOp $R6 $R6 + 1
+  ${Loop}
+  FindWindow $2 "KestavoTrayIcon" "Kestavo $R9"
+  ${IfThen} $2 == 0 ${|} FindWindow $2 "KestavoTrayIcon" "Kestavo $INSTDIR" ${|}
+FunctionEnd
+
 Function .onInit
   StrCpy $InstallationName "Press1"
   StrCpy $LogonStart ${BST_UNCHECKED}
@@ -271,10 +287,16 @@ Section "Uninstall"
   ; A running Kestavo holds its files: ask it to quit, as its menu's Quit would, by a
   ; message to its icon's window (the window's title names the installation folder). No
   ; program of the installation folder is run with the uninstaller's rights.
-  FindWindow $2 "KestavoTrayIcon" "Kestavo $INSTDIR"
+  Call un.FindIconWindow
   ${If} $2 != 0
     SendMessage $2 ${WM_COMMAND} 0x8004 0 $3 /TIMEOUT=5000
-    Sleep 3000
+    ; The window goes when the program has quit; its files are free a moment later.
+    ${For} $3 1 60
+      Call un.FindIconWindow
+      ${IfThen} $2 == 0 ${|} ${Break} ${|}
+      Sleep 500
+    ${Next}
+    Sleep 2000
   ${EndIf}
   ; Only the files the installer put there: whatever else lies in these folders stays.
   !include "${FILELIST}"
