@@ -185,8 +185,9 @@ TEST_F(FtpLinkTest, APasswordSentInClearWithTryIsToldOncePerStart) {
       EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
       // The server went away and came back: the link logs in again, and says nothing new.
       server.stop();
+      EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
       ASSERT_TRUE(server.start()) << server.errors();
-      EXPECT_EQ(ftp->fetchInkKeys(temp / "inkkeys.xml"), FtpLink::Fetch::kNone) << logText();
+      EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
       EXPECT_EQ(ftp->warning(), tells ? kFtpPasswordInClear : "");
       EXPECT_EQ(timesTold(), tells ? start : 0u) << logText();
     }
