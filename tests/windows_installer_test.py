@@ -12,8 +12,13 @@ screen:
   3. drives the icon's menu through the commands a click sends (tray-menu.exe): Stop and
      Start change the state that the operator page shows, the menu opened on the screen
      is kept as a screenshot, Quit ends the program;
-  4. uninstalls Press1 silently: its program files go, Press2 stays, and Kestavo.cfg and
-     the log folder stay.
+  4. checks the permission commands the installer ran for the program folders (wine's
+     icacls changes nothing, so only the commands and their exit codes can be seen here);
+  5. puts a link in place of Press1's Templates folder: the uninstaller refuses it and
+     deletes nothing, neither through the link nor beside it;
+  6. uninstalls Press1 silently while its icon program runs: the program is asked to quit
+     by a message to its icon's window, its program files go, Press2 stays, and
+     Kestavo.cfg and the log folder stay.
 
 Run by Debian's python (python3-pil takes the screenshot):
     /usr/bin/python3 tests/windows_installer_test.py --build-dir build-windows
@@ -224,7 +229,9 @@ def take_screenshot(pc, path):
     ImageGrab.grab(xdisplay=pc.display).save(path)
 
 
-def check_icon_program(pc, documents, output):
+def start_icon_program(pc, documents):
+    """Starts the installed kestavo.exe as the Start-menu entry does and waits until its
+    page says Running."""
     folder = pc.drive_c("Olvar", "Press1", "Kestavo")
     env = dict(pc.env, KESTAVO_DOCUMENTS_DIR=documents.windows_path())
     program = subprocess.Popen(["wine", r"C:\Olvar\Press1\Kestavo\kestavo.exe"], cwd=folder,
@@ -232,6 +239,21 @@ def check_icon_program(pc, documents, output):
                                stderr=subprocess.DEVNULL)
     try:
         wait_until(lambda: documents.shown_state() == "Running", "the page to say Running")
+    except BaseException:
+        end_program(program)
+        raise
+    return program
+
+
+def end_program(program):
+    if program.poll() is None:
+        program.kill()
+        program.wait()
+
+
+def check_icon_program(pc, documents, output):
+    program = start_icon_program(pc, documents)
+    try:
         documents.drop_job()
         wait_until(lambda: os.path.isfile(os.path.join(documents.console, CONSOLE_FILE)),
                    "the Hamada console file")
@@ -256,14 +278,68 @@ def check_icon_program(pc, documents, output):
         check(code == 0, "the program ended with %d after Quit" % code)
         check("quiting" in documents.log_text(), "no 'quiting' in the log after the menu's Quit")
     finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+        end_program(program)
+
+
+# Administrators and SYSTEM change the program folders, Users read and run; whatever was
+# in them before takes the same permissions and owner.
+PERMISSION_COMMANDS = [
+    r'icacls "C:\Olvar\Press1\Kestavo" /setowner *S-1-5-32-544 /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Kestavo" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F '
+    r'*S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Templates" /setowner *S-1-5-32-544 /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Templates" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F '
+    r'*S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Kestavo\*" /setowner *S-1-5-32-544 /T /C /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Kestavo\*" /reset /T /C /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Templates\*" /setowner *S-1-5-32-544 /T /C /Q -> 0',
+    r'icacls "C:\Olvar\Press1\Templates\*" /reset /T /C /Q -> 0',
+]
+
+
+def check_permissions(pc):
+    log = read_text(pc.drive_c("Olvar", "Press1", "Kestavo", "permissions.log"))
+    check(log.splitlines() == PERMISSION_COMMANDS,
+          "the installer's permission commands differ:\n%s" % log)
+
+
+def check_linked_templates_refused(pc):
+    """A user who could replace Templates with a link to another folder must not make the
+    uninstaller delete there: it refuses before deleting anything."""
+    templates = pc.drive_c("Olvar", "Press1", "Templates")
+    names = sorted(name for name in os.listdir(templates)
+                   if os.path.isfile(os.path.join(templates, name)))
+    check(names, "no template files in " + templates)
+    bait = os.path.join(os.path.dirname(pc.prefix), "elsewhere")
+    os.makedirs(bait)
+    write_text(os.path.join(bait, names[0]), "not the installer's")
+    os.rename(templates, templates + ".moved")
+    os.symlink(bait, templates)
+    try:
+        # In place (_?=), so that the exit code is the uninstaller's own.
+        folder = r"C:\Olvar\Press1\Kestavo"
+        code = pc.run(["wine", folder + r"\uninstall.exe", "/S", "_?=" + folder], timeout=120)
+        check(code != 0, "the uninstaller accepted a link in place of Templates")
+        check(os.path.isfile(os.path.join(bait, names[0])),
+              "the uninstaller deleted through the link in place of Templates")
+        check("Kestavo/kestavo.exe" in installed_files(pc, "Press1"),
+              "the refusing uninstaller deleted program files")
+    finally:
+        os.remove(templates)
+        os.rename(templates + ".moved", templates)
 
 
 def check_uninstall(pc, documents):
     uninstaller = r"C:\Olvar\Press1\Kestavo\uninstall.exe"
-    check(pc.run(["wine", uninstaller, "/S"], timeout=120) == 0, "the silent uninstall failed")
+    program = start_icon_program(pc, documents)
+    try:
+        check(pc.run(["wine", uninstaller, "/S"], timeout=120) == 0, "the silent uninstall failed")
+        try:
+            program.wait(timeout=DEADLINE_SECONDS)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the running program did not quit when the uninstaller asked it")
+    finally:
+        end_program(program)
     pc.wait_for_programs(timeout=120)
     left = installed_files(pc, "Press1")
     check(not left, "the uninstaller left program files: %s" % sorted(left))
@@ -290,6 +366,8 @@ def run(build_dir, output_dir):
         documents = PressDocuments(root, free_port())
         check_installations(pc, setups[-1])
         check_icon_program(pc, documents, output_dir)
+        check_permissions(pc)
+        check_linked_templates_refused(pc)
         check_uninstall(pc, documents)
     finally:
         if pc is not None:

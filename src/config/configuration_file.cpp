@@ -1,7 +1,7 @@
 // Reading and writing Kestavo.cfg. One table lists the keys in the order of the file, so
 // the reader, the writer and the field names cannot drift apart.
 #include <cctype>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "config/configuration.h"
 #include "config/tag_value.h"
 #include "log/activity_log.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/read_limits.h"
 #include "platform/text.h"
@@ -444,14 +445,14 @@ std::string Configuration::ftpPassword() const {
 }
 
 std::string ftpPasswordPreferringEnvironment(std::string_view fileValue) {
-  const char* fromEnvironment = std::getenv(kFtpPasswordVariable);
-  if (fromEnvironment != nullptr && fromEnvironment[0] != '\0') return fromEnvironment;
+  const std::optional<std::string> fromEnvironment = platform::environmentVariable(kFtpPasswordVariable);
+  if (fromEnvironment && !fromEnvironment->empty()) return *fromEnvironment;
   return std::string(fileValue);
 }
 
 bool ftpPasswordFromEnvironment() {
-  const char* fromEnvironment = std::getenv(kFtpPasswordVariable);
-  return fromEnvironment != nullptr && fromEnvironment[0] != '\0';
+  const std::optional<std::string> fromEnvironment = platform::environmentVariable(kFtpPasswordVariable);
+  return fromEnvironment && !fromEnvironment->empty();
 }
 
 platform::FtpTls Configuration::ftpTls() const { return ftpTlsFrom(FTP_TLS); }

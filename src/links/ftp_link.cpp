@@ -122,6 +122,8 @@ bool FtpLink::open() {
   readbackFolder_ = remoteFolderComponents(settings.readbackFolder);
   readbackFailing_ = false;
   readbackRetryAt_ = {};
+  tls_ = settings.tls;
+  passwordWentInClear_ = false;
 
   std::string problem;
   if (const std::optional<FtpAddress> address = parseFtpAddress(settings.address)) {
@@ -134,7 +136,9 @@ bool FtpLink::open() {
     server.connectTimeout = context_.connectTimeout;
     server.stallTimeout = context_.stallTimeout;
     session_ = std::make_unique<platform::FtpClient>(std::move(server));
-    if (session_->login(&problem)) {
+    const bool loggedIn = session_->login(&problem);
+    tellIfPasswordWentInClear();
+    if (loggedIn) {
       context_.log.writeLine("ftp connected:" + address->host + ":" +
                              std::to_string(address->port));
       reportServer(true);
@@ -154,6 +158,19 @@ void FtpLink::close() {
   if (session_) session_->disconnect();
   session_.reset();
   open_ = false;
+}
+
+std::string FtpLink::warning() const {
+  return passwordWentInClear_ ? kFtpPasswordInClear : "";
+}
+
+void FtpLink::tellIfPasswordWentInClear() {
+  if (passwordWentInClear_ || tls_ != platform::FtpTls::kTry || !session_ ||
+      !session_->passwordSentInClear()) {
+    return;
+  }
+  passwordWentInClear_ = true;
+  context_.log.writeLine(std::string("ftp: ") + kFtpPasswordInClear);
 }
 
 void FtpLink::reportServer(bool answers) {
@@ -184,7 +201,9 @@ bool FtpLink::upload(const std::string& localPath, const std::string& remoteName
   std::vector<std::string> remotePath = sendFolder_;
   remotePath.push_back(remoteName);
   std::string problem;
-  if (!client->put(remotePath, *bytes, &problem)) {
+  const bool put = client->put(remotePath, *bytes, &problem);
+  tellIfPasswordWentInClear();
+  if (!put) {
     if (client->lastCallUnreachable()) reportServer(false);
     if (client->lastCallStalled()) {
       context_.log.writeLine("ftp upload stalled: " + problem + " (" + remoteName + ")");
@@ -232,7 +251,9 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   };
   std::vector<std::string> names;
   std::string problem;
-  if (!client->listNames(readbackFolder_, &names, &problem)) return failed(problem);
+  const bool listed = client->listNames(readbackFolder_, &names, &problem);
+  tellIfPasswordWentInClear();
+  if (!listed) return failed(problem);
   reportServer(true);
   if (readbackFailing_) context_.log.writeLine("ftp readback works again");
   readbackFailing_ = false;
@@ -243,7 +264,9 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
   std::vector<std::string> remotePath = readbackFolder_;
   remotePath.push_back(*found);
   std::string bytes;
-  if (!client->get(remotePath, &bytes, &problem)) {
+  const bool got = client->get(remotePath, &bytes, &problem);
+  tellIfPasswordWentInClear();
+  if (!got) {
     if (client->lastCallStalled()) {
       context_.log.writeLine("ftp download stalled: " + problem + " (" + *found + ")");
     } else {
@@ -273,7 +296,9 @@ FtpLink::Fetch FtpLink::fetchInkKeys(const std::string& localPath) {
                                              localPath.c_str(), context_.files.lastError()));
     return Fetch::kFailed;
   }
-  if (!client->remove(remotePath, &problem)) {
+  const bool removed = client->remove(remotePath, &problem);
+  tellIfPasswordWentInClear();
+  if (!removed) {
     context_.log.writeLine("ftp delete failed:" + *found + ": " + withoutPassword(problem));
   }
   context_.log.writeLine("ftp fetched:" + *found);

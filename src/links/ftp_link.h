@@ -32,6 +32,12 @@ namespace kestavo::links {
 // The server's name and port as written in HOST_ADDRESS: "ftp.example", "ftp.example:2121",
 // "10.0.0.5", "[fd00::5]:2121". Without a port the standard one (21) is used. Empty when
 // the address holds no host or a port that is not a number from 1 to 65535.
+// Said in the log and on the page when "try" found no TLS: the console's server does not
+// offer it, which is common and the reason "try" is the default, but whoever listens on
+// the press network has the password.
+inline constexpr char kFtpPasswordInClear[] =
+    "the FTP server does not offer TLS; the password was sent in clear";
+
 struct FtpAddress {
   std::string host;
   int port = 21;
@@ -89,6 +95,8 @@ class FtpLink : public PressLink {
   bool open() override;
   void close() override;
   bool isOpen() const override { return open_; }
+  // kFtpPasswordInClear once a login with "try" went to a server without TLS.
+  std::string warning() const override;
 
   // Uploads every file of `localFolder` (not its sub-folders or links) into the send
   // folder under its own name. True when every one arrived. After an upload that
@@ -111,6 +119,8 @@ class FtpLink : public PressLink {
   std::string withoutPassword(std::string text) const;
   // The server answered, or could not be reached at all.
   void reportServer(bool answers);
+  // Logs once per Start that a login with "try" went without TLS.
+  void tellIfPasswordWentInClear();
 
   FtpLinkContext context_;
   bool open_ = false;
@@ -119,6 +129,8 @@ class FtpLink : public PressLink {
   std::vector<std::string> sendFolder_;
   std::vector<std::string> readbackFolder_;
   bool readbackFailing_ = false;
+  platform::FtpTls tls_ = platform::FtpTls::kTry;
+  bool passwordWentInClear_ = false;
   // The last incomplete readback told, so that each is told once.
   std::string toldIncomplete_;
   std::chrono::steady_clock::time_point readbackRetryAt_{};

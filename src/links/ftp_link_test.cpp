@@ -160,6 +160,40 @@ TEST_F(FtpLinkTest, ATlsRequiringLinkSendsNothingToAServerWithoutTls) {
   }
 }
 
+// "try" keeps working with a console's server that has no TLS, but says once per Start, in
+// the log and as the link's warning, that the password went in clear; "off" was chosen
+// knowingly and says nothing.
+TEST_F(FtpLinkTest, APasswordSentInClearWithTryIsToldOncePerStart) {
+  const std::string told = std::string("ftp: ") + kFtpPasswordInClear;
+  const auto timesTold = [&] {
+    const std::string text = logText();
+    std::size_t count = 0;
+    for (std::size_t at = text.find(told); at != std::string::npos; at = text.find(told, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  writeText(temp / "console.ppf", kBinary);
+  for (const auto& [tls, tells] : {std::pair{platform::FtpTls::kTry, true},
+                                   std::pair{platform::FtpTls::kOff, false}}) {
+    settings.tls = tls;
+    fs::remove(temp / "kestavo.log");
+    auto ftp = link();
+    EXPECT_EQ(ftp->warning(), "");
+    for (std::size_t start = 1; start <= 2; ++start) {
+      ASSERT_TRUE(ftp->open()) << logText();
+      EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
+      // The server went away and came back: the link logs in again, and says nothing new.
+      server.stop();
+      EXPECT_FALSE(ftp->putFile(temp / "console.ppf", "console.ppf"));
+      ASSERT_TRUE(server.start()) << server.errors();
+      EXPECT_TRUE(ftp->putFile(temp / "console.ppf", "console.ppf")) << logText();
+      EXPECT_EQ(ftp->warning(), tells ? kFtpPasswordInClear : "");
+      EXPECT_EQ(timesTold(), tells ? start : 0u) << logText();
+    }
+  }
+}
+
 // What the console leaves for Solvane; its bytes arrive as they are.
 const std::string kInkKeys =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<JDF DescriptiveName=\"Job 7\">\r\n"

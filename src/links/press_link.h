@@ -3,6 +3,8 @@
 #ifndef KESTAVO_LINKS_PRESS_LINK_H_
 #define KESTAVO_LINKS_PRESS_LINK_H_
 
+#include <string>
+
 namespace kestavo::links {
 
 class PressLink {
@@ -12,6 +14,9 @@ class PressLink {
   virtual bool open() = 0;
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
+  // What the operator should know about the link beyond whether it is up; empty when
+  // there is nothing.
+  virtual std::string warning() const { return {}; }
 };
 
 }  // namespace kestavo::links

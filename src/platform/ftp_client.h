@@ -24,6 +24,7 @@
 
 namespace kestavo::platform {
 
+// In rising order of protection for the password: compared to tell a lowering.
 enum class FtpTls {
   kOff,      // plain FTP
   kTry,      // TLS where the server offers it, plain FTP where it does not
@@ -79,6 +80,9 @@ class FtpClient {
   // Whether the last call failed because the server could not be reached or refused the
   // login: no connection to it to speak of, as opposed to a transfer that went wrong.
   bool lastCallUnreachable() const { return unreachable_; }
+  // Whether a login of this client has sent the password without TLS: to a server that
+  // did not offer it (kTry), or with TLS off. WinINet never speaks TLS.
+  bool passwordSentInClear() const { return passwordSentInClear_; }
 
   // One call as the system's client library makes it; each system's file defines it.
   struct Request;
@@ -95,6 +99,7 @@ class FtpClient {
   void* session_ = nullptr;  // the client library's session, kept between calls
   bool stalled_ = false;
   bool unreachable_ = false;
+  bool passwordSentInClear_ = false;
 };
 
 }  // namespace kestavo::platform

@@ -68,6 +68,29 @@ struct FtpClient::Request {
   std::string received;     // what kList and kGet brought
   bool tooLarge = false;
   std::string command;      // what kRemove sends
+  // The control connection as libcurl's commands and the server's replies show it: TLS
+  // begins with a positive reply to AUTH, and each new connection asks again.
+  bool authAsked = false;
+  bool tlsOn = false;
+  bool passwordInClear = false;
+
+  static int watch(CURL*, curl_infotype type, char* data, std::size_t size, void* user) {
+    auto* request = static_cast<Request*>(user);
+    const std::string_view text(data, size);
+    if (type == CURLINFO_HEADER_OUT && text.starts_with("AUTH ")) {
+      request->authAsked = true;
+      request->tlsOn = false;
+    } else if (type == CURLINFO_HEADER_OUT && text.starts_with("PASS ")) {
+      if (!request->tlsOn) request->passwordInClear = true;
+    } else if (type == CURLINFO_HEADER_IN && request->authAsked &&
+               (text.starts_with("234") || text.starts_with("334"))) {
+      request->tlsOn = true;
+      request->authAsked = false;
+    } else if (type == CURLINFO_HEADER_IN && request->authAsked) {
+      request->authAsked = false;
+    }
+    return 0;
+  }
 
   static std::size_t read(char* buffer, std::size_t size, std::size_t count, void* user) {
     auto* request = static_cast<Request*>(user);
@@ -207,6 +230,10 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, wholeSeconds(server_.stallTimeout));
   if (freshConnection) curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+  // Only to see whether the login goes out under TLS; nothing is printed.
+  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &Request::watch);
+  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &request);
+  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 
   curl_slist* commands = nullptr;
   switch (request.kind) {
@@ -237,6 +264,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
   }
 
   const CURLcode code = curl_easy_perform(curl);
+  if (request.passwordInClear) passwordSentInClear_ = true;
   long newConnections = 0;
   curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &newConnections);
   *reused = newConnections == 0;

@@ -55,6 +55,11 @@ bool isUnreachable(DWORD code) {
          code == ERROR_INTERNET_INCORRECT_USER_NAME;
 }
 
+// The server refused the login, so it was sent.
+bool isLoginRefused(DWORD code) {
+  return code == ERROR_INTERNET_LOGIN_FAILURE || code == ERROR_INTERNET_INCORRECT_PASSWORD;
+}
+
 // The server's last answer on this thread's connection ("226 Transfer complete."), as
 // WinINet keeps it; empty when it keeps none.
 std::string lastServerAnswer() {
@@ -122,6 +127,7 @@ struct Attempt {
   Session* session = nullptr;    // the kept connection, or a new one
   DWORD code = 0;
   bool connecting = false;       // the failure came while connecting or logging in
+  bool passwordSent = false;     // a login went to the server, in the clear as all of WinINet's
   std::string failure;           // the system's text, read on the attempt's thread
 
   std::mutex mutex;
@@ -287,6 +293,7 @@ int FtpClient::performOnce(Request& request, bool freshConnection, bool* reused,
     request.transferStarted = attempt->request.transferStarted;
     code = attempt->code;
     connecting = attempt->connecting;
+    if (attempt->passwordSent) passwordSentInClear_ = true;
     failure = std::move(attempt->failure);
   }
 
@@ -328,7 +335,9 @@ void runAttempt(Attempt& attempt) {
     if (session->connection == nullptr) {
       code = GetLastError();
       attempt.connecting = true;
+      attempt.passwordSent = isLoginRefused(code);
     } else {
+      attempt.passwordSent = true;
       attempt.session = session.release();
       attempt.progress();
     }

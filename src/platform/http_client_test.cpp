@@ -118,6 +118,25 @@ TEST(HttpCallTest, ErrorStatusIsAnAnswerNotAFailure) {
   EXPECT_EQ(response.body, "{\"error\":\"not_found\"}");
 }
 
+// The job database is asked with its password: an answer that points elsewhere is not
+// followed, so the Authorization header goes nowhere but to the configured peer.
+TEST(HttpCallTest, ARedirectIsTheAnswerAndIsNotFollowed) {
+  HttpTestServer elsewhere(HttpTestServer::okAnswer("{\"name\":\"elsewhere\"}"));
+  for (const int status : {301, 302, 303, 307, 308}) {
+    HttpTestServer server("HTTP/1.1 " + std::to_string(status) + " Moved\r\nLocation: http://127.0.0.1:" +
+                          std::to_string(elsewhere.port()) +
+                          "/collect\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    HttpRequest request = requestTo(server.port());
+    request.user = "kestavo";
+    request.password = "secret";
+    const HttpResponse response = httpCall(request);
+    EXPECT_TRUE(response.ok) << status << ": " << response.error;
+    EXPECT_EQ(response.status, status);
+    EXPECT_EQ(server.requests().size(), 1u) << status;
+  }
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST(HttpCallTest, RefusedConnectionFailsWithoutAnswer) {
   RefusingPort port;
   const HttpResponse response = httpCall(requestTo(port.port()));

@@ -176,9 +176,12 @@ HttpResponse httpCall(const HttpRequest& request, const HttpProgress& progress) 
         session.get(), toUtf16(request.host).c_str(), static_cast<INTERNET_PORT>(request.port),
         nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, context));
     const char* verb = request.deleteVerb ? "DELETE" : request.body.empty() ? "GET" : "POST";
+    // A redirect is answered as it stands, as libcurl does: followed, it would carry the
+    // Authorization header to wherever the answer points.
     const DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE |
                         INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI |
-                        INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_KEEP_CONNECTION;
+                        INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_KEEP_CONNECTION |
+                        INTERNET_FLAG_NO_AUTO_REDIRECT;
     InternetHandle exchangeHandle(
         connection ? HttpOpenRequestW(connection.get(), toUtf16(verb).c_str(),
                                       toUtf16(objectOf(request)).c_str(), L"HTTP/1.1", nullptr,

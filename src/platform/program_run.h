@@ -67,7 +67,8 @@ std::string windowsCommandLine(const std::vector<std::string>& arguments);
 
 // Whether the environment variable `name` holds a secret of this program (the FTP
 // password KESTAVO_FTP_PASSWORD, and any other KESTAVO_ variable whose name holds
-// PASSWORD, SECRET or TOKEN), which no started program may see.
+// PASSWORD, SECRET or TOKEN), which no started program may see. The name as spelled; on
+// Windows, where variable names ignore letter case, the caller passes it in capitals.
 bool isSecretVariable(std::string_view name);
 
 // The environment a started program gets: this program's own, secrets left out. Entries

@@ -117,6 +117,24 @@ int errnoOfStart(DWORD error) {
   }
 }
 
+namespace {
+
+// `name` in capitals as Windows folds it when it compares variable names (the file
+// system's casing table, not a language's), so that "Kestavo_Ftp_Password" is known for
+// the KESTAVO_FTP_PASSWORD it is to every program that reads it.
+std::wstring foldedVariableName(std::wstring_view name) {
+  if (name.empty()) return {};
+  std::wstring folded(name.size(), L'\0');
+  const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(),
+                                    static_cast<int>(name.size()), folded.data(),
+                                    static_cast<int>(folded.size()), nullptr, nullptr, 0);
+  if (written <= 0) return std::wstring(name);
+  folded.resize(static_cast<std::size_t>(written));
+  return folded;
+}
+
+}  // namespace
+
 std::wstring environmentBlockForChildren() {
   std::wstring block;
   wchar_t* const strings = GetEnvironmentStringsW();
@@ -125,7 +143,7 @@ std::wstring environmentBlockForChildren() {
     const std::wstring_view text(entry);
     // Entries such as "=C:=C:\work" (a drive's current folder) start with their "=".
     const std::size_t equals = text.find(L'=', 1);
-    if (isSecretVariable(fromUtf16(text.substr(0, equals)))) continue;
+    if (isSecretVariable(fromUtf16(foldedVariableName(text.substr(0, equals))))) continue;
     block.append(text);
     block.push_back(L'\0');
   }

@@ -164,6 +164,32 @@ TEST(StartedProgramsWin32, GetTheEnvironmentWithoutThisProgramsSecrets) {
   for (const Variable& variable : variables) SetEnvironmentVariableA(variable.name, nullptr);
 }
 
+// Windows names a variable in any letter case: "Kestavo_Ftp_Password" is the FTP password
+// Kestavo reads, so no started program sees it either.
+TEST(StartedProgramsWin32, GetNoSecretWhateverTheLetterCaseOfItsName) {
+  const std::pair<const char*, bool> variables[] = {
+      {"Kestavo_Ftp_Password", false},
+      {"kestavo_page_token", false},
+      {"KESTAVO_JobDb_Secret", false},
+      {"Kestavo_Documents_Hint", true},
+  };
+  for (const auto& [name, passes] : variables) {
+    ASSERT_TRUE(SetEnvironmentVariableA(name, (std::string("value-of-") + name).c_str()));
+  }
+  // Started programs and programs run to their end get the same filtered block.
+  Folder folder;
+  const std::string printed = folder / "environment";
+  const ProgramRun run = realProgramRunner().run(startOf(childProgram(), {"env", printed}));
+  ASSERT_EQ(run.ended, ProgramRun::Ended::kExited);
+  const std::string environment = readText(printed);
+  EXPECT_NE(environment.find("PATH="), std::string::npos);
+  for (const auto& [name, passes] : variables) {
+    EXPECT_EQ(environment.find(std::string("value-of-") + name) != std::string::npos, passes)
+        << name;
+  }
+  for (const auto& [name, passes] : variables) SetEnvironmentVariableA(name, nullptr);
+}
+
 // The screen-control program is ended by its path: a copy elsewhere under the same name
 // keeps running, and the path's letter case does not matter.
 TEST(TerminateProcessesRunningWin32, EndsOnlyTheProgramAtThatPath) {

@@ -108,6 +108,9 @@ web::RunView OperatorRunOfDialog::viewOnLoop() const {
   view.links.push_back(linkView("ftp", "FTP server",
                                 startLink == formats::StartLink::kFtp ? openState(links.ftp)
                                                                       : std::string(kNotUsed)));
+  if (startLink == formats::StartLink::kFtp && links.ftp != nullptr) {
+    view.links.back().warning = links.ftp->warning();
+  }
   std::string boxState = "off (SWITCHBOX_CONTROL)";
   if (settings.SWITCHBOX_CONTROL) {
     const links::SwitchBoxLink* box = parts != nullptr ? parts->switchBox() : nullptr;

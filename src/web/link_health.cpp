@@ -48,7 +48,8 @@ std::vector<LinkHealth> linkHealth(const RunView& run) {
     if (!inUse(link)) continue;
     LinkHealth health{link.id, link.name, linkState(link),
                       link.lines.empty() ? std::string("no lines in the current log")
-                                         : link.lines.back()};
+                                         : link.lines.back(),
+                      link.warning};
     if (lastFailed && health.state == kConnected) health.state = kFailing;
     links.push_back(std::move(health));
   }
@@ -91,7 +92,12 @@ std::string linkHealthHtml(const RunView& run) {
     html += "<tr id=\"health-" + escapeHtml(link.id) + "\"><th>" + escapeHtml(link.name) +
             "</th><td><span class=\"state-mark " + stateClass(link.state) + "\">" +
             escapeHtml(link.state) + "</span></td><td class=\"health-line\">" +
-            escapeHtml(link.line) + "</td></tr>";
+            escapeHtml(link.line);
+    // Kept in view while it holds, whatever the log has said since.
+    if (!link.warning.empty()) {
+      html += "<br><strong class=\"health-warning\">" + escapeHtml(link.warning) + "</strong>";
+    }
+    html += "</td></tr>";
   }
   html += "</table>\n<p>Last successful transfer: <span id=\"last-success\">";
   const auto success = std::find_if(run.transfers.rbegin(), run.transfers.rend(),

@@ -21,6 +21,7 @@ struct LinkHealth {
   std::string name;
   std::string state;  // kConnected, kNotConnected or kFailing
   std::string line;   // the link's last line, or what the last transfer said
+  std::string warning = {};  // the link's warning; empty for none
 };
 
 // The links the press format uses; a format that writes console files has its console

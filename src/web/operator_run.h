@@ -25,6 +25,7 @@ struct LinkView {
   std::string name;   // as the page shows it
   std::string state;  // e.g. "connected", "not connected", "not used by this format"
   std::vector<std::string> lines;  // the link's last lines of the log, oldest first
+  std::string warning = {};  // what the operator should know beyond the state; empty for nothing
 };
 
 // A copy of the run state taken on the main loop.

@@ -520,6 +520,18 @@ void refuseStoredPasswordsForNewServers(const Configuration& before, const Confi
       refused.push_back("HOST_USER_PASSWORD: type the password again for the new server address");
     }
   }
+  // Less TLS (require, try, off) lets the stored password go where a listener reads it:
+  // as much a decision about the password as a new address is.
+  if (after.HOST_ADDRESS == before.HOST_ADDRESS && after.ftpTls() < before.ftpTls()) {
+    if (config::ftpPasswordFromEnvironment()) {
+      refused.push_back(std::string("FTP_TLS: the FTP password comes from ") +
+                        config::kFtpPasswordVariable +
+                        "; lower FTP_TLS where that is set, in Kestavo.cfg");
+    } else if (!before.HOST_USER_PASSWORD.empty() &&
+               !postedNewPassword(posted, "HOST_USER_PASSWORD")) {
+      refused.push_back("HOST_USER_PASSWORD: type the password again to lower FTP_TLS");
+    }
+  }
   if ((after.JOBDB_ADDRESS != before.JOBDB_ADDRESS || after.JOBDB_PORT != before.JOBDB_PORT) &&
       !before.JOBDB_PASSWORD.empty() && !postedNewPassword(posted, "JOBDB_PASSWORD")) {
     refused.push_back("JOBDB_PASSWORD: type the password again for the new job database address");

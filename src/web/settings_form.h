@@ -29,8 +29,9 @@ std::vector<std::string> settingsKeysOf(std::string_view groupId);
 
 // Takes the fields of `fields` that name a setting into `settings`. A key that is missing
 // keeps its value; a blank password keeps the stored one, unless the server it belongs to
-// changes (HOST_ADDRESS; JOBDB_ADDRESS or JOBDB_PORT), which needs a stored password typed
-// again (and a password from KESTAVO_FTP_PASSWORD keeps HOST_ADDRESS as it is); the
+// changes (HOST_ADDRESS; JOBDB_ADDRESS or JOBDB_PORT) or FTP_TLS is lowered, which needs a
+// stored password typed again (and a password from KESTAVO_FTP_PASSWORD keeps HOST_ADDRESS
+// and FTP_TLS as they are); the
 // values of keys that other files fill (config.cfg, pressconnection.xml) and the program
 // that the cycle starts are not taken. Folders are stored normalised; a folder that
 // Kestavo empties must be one that `clearable` allows. Answers one line per refused value

@@ -244,6 +244,52 @@ TEST(SettingsForm, ANewServerAddressNeedsItsPasswordTypedAgain) {
             0u);
 }
 
+// Less TLS for a stored password is a decision about the password: a listener on the press
+// network reads it once it goes in clear, so it must be typed again.
+TEST(SettingsForm, LoweringFtpTlsNeedsThePasswordTypedAgain) {
+  ASSERT_TRUE(platform::setEnvironmentVariableForTests(config::kFtpPasswordVariable, nullptr));
+  const std::string typeAgain = "HOST_USER_PASSWORD: type the password again to lower FTP_TLS";
+  struct Case {
+    const char* stored;
+    FormFields posted;
+    std::vector<std::string> refused;
+  };
+  const Case cases[] = {
+      {"require", {{"FTP_TLS", "try"}}, {typeAgain}},
+      {"require", {{"FTP_TLS", "off"}, {"HOST_USER_PASSWORD", ""}}, {typeAgain}},
+      {"try", {{"FTP_TLS", "off"}}, {typeAgain}},
+      {"", {{"FTP_TLS", "off"}}, {typeAgain}},
+      {"try", {{"FTP_TLS", "off"}, {"HOST_USER_PASSWORD", "typed again"}}, {}},
+      {"try", {{"FTP_TLS", "require"}}, {}},
+      {"off", {{"FTP_TLS", "try"}}, {}},
+      {"try", {{"FTP_TLS", "try"}}, {}},
+      {"require", {{"HOST_USER_NAME", "other"}}, {}},
+  };
+  for (const Case& c : cases) {
+    Configuration settings;
+    settings.HOST_ADDRESS = "ftp.press7.example";
+    settings.HOST_USER_PASSWORD = "for press7";
+    settings.FTP_TLS = c.stored;
+    EXPECT_EQ(applySettingsForm(c.posted, settings, kClearable), c.refused)
+        << c.stored << " -> " << c.posted.begin()->second;
+  }
+
+  // Without a stored password there is nothing to protect.
+  Configuration settings;
+  settings.FTP_TLS = "require";
+  EXPECT_TRUE(applySettingsForm({{"FTP_TLS", "off"}}, settings, kClearable).empty());
+
+  // A password from the environment cannot be typed on the page: FTP_TLS stays.
+  ASSERT_TRUE(platform::setEnvironmentVariableForTests(config::kFtpPasswordVariable,
+                                                      "from the environment"));
+  settings.FTP_TLS = "try";
+  const std::vector<std::string> refused =
+      applySettingsForm({{"FTP_TLS", "off"}, {"HOST_USER_PASSWORD", "typed"}}, settings, kClearable);
+  platform::setEnvironmentVariableForTests(config::kFtpPasswordVariable, nullptr);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused.front().rfind("FTP_TLS: the FTP password comes from KESTAVO_FTP_PASSWORD", 0), 0u);
+}
+
 // The receive program is started by the command cycle: the page shows it, read-only,
 // and no posted value, however plausible, replaces it.
 TEST(SettingsForm, TheReceiveProgramIsShownButNeverChangedFromThePage) {

@@ -86,6 +86,25 @@ TEST(StatusPage, TheLinkHealthFollowsTheLinksAndTheLastTransfer) {
   }
 }
 
+// A link's warning stays in view beside its state, whatever the log has said since.
+TEST(StatusPage, ALinksWarningIsShownWithItsHealth) {
+  RunView run;
+  run.running = true;
+  run.format = "FTP";
+  LinkView ftp{"ftp", "FTP server", "connected", {"(t) ftp uploaded:job.ppf"}};
+  ftp.warning = "the FTP server does not offer TLS; the password was sent in clear";
+  run.links = {ftp};
+  const std::string page = statusPage(run, "t");
+  const std::size_t row = page.find("<tr id=\"health-ftp\">");
+  ASSERT_NE(row, std::string::npos) << page;
+  EXPECT_NE(page.find("ftp uploaded:job.ppf<br><strong class=\"health-warning\">the FTP server "
+                      "does not offer TLS; the password was sent in clear</strong></td></tr>",
+                      row),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(linkHealth(run).front().state, kConnected);
+}
+
 TEST(StatusPage, DurationsReadAsAPersonWouldSayThem) {
   EXPECT_EQ(durationText(45), "45 s");
   EXPECT_EQ(durationText(192), "3 min 12 s");
