@@ -21,14 +21,16 @@ namespace {
 
 using namespace kestavo;
 
-void idlePass(benchmark::State& benchState, bool watched) {
+// `fullFolder` of the bench's installation holds the benchmark's number of old files.
+void idlePass(benchmark::State& benchState, bool watched, const char* fullFolder = "press") {
   const int pressFiles = static_cast<int>(benchState.range(0));
   platform::TempFolderForTests root;
   for (const char* folder : {"preset", "commands", "scan", "readback", "press", "data"}) {
     platform::makeDirectory(root / folder);
   }
   for (int i = 0; i < pressFiles; ++i) {
-    platform::writeFile(root / ("press/job" + std::to_string(i) + ".csv"), "1;2;3\r\n");
+    platform::writeFile(root / (std::string(fullFolder) + "/job" + std::to_string(i) + ".csv"),
+                        "1;2;3\r\n");
   }
 
   config::Configuration configuration;
@@ -60,7 +62,12 @@ void idlePass(benchmark::State& benchState, bool watched) {
 }
 void BM_IdlePass(benchmark::State& benchState) { idlePass(benchState, true); }
 void BM_IdlePassListingEveryTime(benchmark::State& benchState) { idlePass(benchState, false); }
+// Solvane's preset folder full of files that are no command: what Solvane left there.
+void BM_IdlePassFullPresetFolder(benchmark::State& benchState) {
+  idlePass(benchState, true, "preset");
+}
 BENCHMARK(BM_IdlePass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IdlePassListingEveryTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdlePassFullPresetFolder)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(Diskora, TheFileTypePreReadsNothingBack) {
   EXPECT_FALSE(fs::exists(readback + "/inkkeys.xml"));
 }
 
-TEST_F(Diskora, TheEmulatorsExitCodeIsInTheStatusFile) {
+TEST_F(Diskora, TheEmulatorsExitCodeIsInTheStatusFileAndTheJobWaitsForALoad) {
   startDiskora("COL");
   // Kestavo keeps the emulator's own entries when it sets its own.
   Installation::writeText(installation.appData() + "/Diskora/diskora.ini",
@@ -114,6 +114,23 @@ TEST_F(Diskora, TheEmulatorsExitCodeIsInTheStatusFile) {
       << logText() << status();
   EXPECT_NE(status().find("not transfered"), std::string::npos);
   EXPECT_NE(logText().find(") Writting Diskora return code:-8"), std::string::npos);
+  // The emulator did not take the job: it stays for the next attempt, and a start with
+  // an emulator that answers again loads it.
+  EXPECT_TRUE(fs::exists(preset + "/job.xml"));
+  program->askToQuit();
+  ASSERT_EQ(program->waitForExit(), 0) << logText();
+  program.reset();
+  std::string settings = Installation::readText(installation.appData() + "/Diskora/diskora.ini");
+  const std::string failing = "[test-fail-with]=-8;\r\n";
+  const std::size_t at = settings.find(failing);
+  ASSERT_NE(at, std::string::npos) << settings;
+  settings.erase(at, failing.size());
+  Installation::writeText(installation.appData() + "/Diskora/diskora.ini", settings);
+  startDiskora("COL");
+  ASSERT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 6s)) << logText();
+  EXPECT_EQ(floppyFiles(), std::vector<std::string>{"sendtarnconnect.COL"});
+  EXPECT_NE(logText().find(") Writting Diskora return code:0"), std::string::npos);
+  EXPECT_NE(status().find("successful transfered"), std::string::npos) << status();
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ class Configuration {
   // Whether the last read found a non-empty AUTOSTART value. The press connection file
   // switches AUTOSTART on only when the main file did not say.
   bool autostartInFile = false;
+  // What the last read could not take, one log line each for start-up to write (the
+  // settings file is read before the log is open): flags whose value is neither form of
+  // on or off, which were taken as off.
+  std::vector<std::string> readNotes;
 
   // Fields in the order the file lists them.
   std::string PATH_SENDCOMMANDPATH;

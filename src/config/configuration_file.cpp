@@ -195,9 +195,24 @@ std::string textValue(const TagIndex& tags, std::string_view key,
   return {};
 }
 
+// A flag is on when its value is its form of on: "1" for the 1/0 flags, which take "ON"
+// (and "OFF") as the ON/OFF flags do, so that "ON" where "1" is meant is not silently off;
+// "ON" for the ON/OFF flags. Anything else is off, as before, and said: a setting taken
+// as off without a word looks like a fault of the link it switches.
+bool flagValue(const KeyRow& row, std::string_view value, std::vector<std::string>& notes) {
+  const bool oneZero = row.form == Form::kFlagOneZero;
+  if (value == (oneZero ? "1" : "ON")) return true;
+  if (value == (oneZero ? "0" : "OFF")) return false;
+  if (oneZero && value == "ON") return true;
+  if (oneZero && value == "OFF") return false;
+  notes.push_back(std::string("settings value of ") + row.key + " not understood (" +
+                  (oneZero ? "1 or 0" : "ON or OFF") + "), taken as off");
+  return false;
+}
+
 // An empty value keeps the default that is already in place.
 void readRow(const KeyRow& row, const TagIndex& tags, Configuration& configuration,
-             std::vector<std::string>& refused) {
+             std::vector<std::string>& refused, std::vector<std::string>& notes) {
   const std::string value =
       row.form == Form::kText ? textValue(tags, row.key, refused) : tags.value(row.key);
   if (value.empty()) return;
@@ -213,10 +228,8 @@ void readRow(const KeyRow& row, const TagIndex& tags, Configuration& configurati
       configuration.*row.real = platform::atofC(value);
       break;
     case Form::kFlagOneZero:
-      configuration.*row.flag = value == "1";
-      break;
     case Form::kFlagOnOff:
-      configuration.*row.flag = value == "ON";
+      configuration.*row.flag = flagValue(row, value, notes);
       break;
     case Form::kUnitMapping:
       break;
@@ -363,7 +376,7 @@ bool Configuration::read(std::string_view path, log::ActivityLog* log,
 
   std::vector<std::string> refused;
   for (const KeyRow& row : kKeyRows) {
-    if (row.read) readRow(row, tags, *this, refused);
+    if (row.read) readRow(row, tags, *this, refused, readNotes);
   }
   if (const std::string language = textValue(tags, "LANG", refused); !language.empty()) {
     LANG = language;

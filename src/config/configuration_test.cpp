@@ -237,6 +237,10 @@ const ReadCase kReadCases[] = {
     {"flag with a space is not set", "<AUTOSTART> 1</AUTOSTART>", "\t<AUTOSTART>0</AUTOSTART>"},
     {"flag 0 clears a set default", "<ACC_STATIC_NAME>0</ACC_STATIC_NAME>",
      "\t<ACC_STATIC_NAME>0</ACC_STATIC_NAME>"},
+    {"ON sets a 1/0 flag as it sets an ON/OFF flag", "<TARNCONTROL_CP2K>ON</TARNCONTROL_CP2K>",
+     "\t<TARNCONTROL_CP2K>1</TARNCONTROL_CP2K>"},
+    {"OFF clears a 1/0 flag's set default", "<ACC_STATIC_NAME>OFF</ACC_STATIC_NAME>",
+     "\t<ACC_STATIC_NAME>0</ACC_STATIC_NAME>"},
     {"on is not ON", "<SWITCHBOX_CONTROL>on</SWITCHBOX_CONTROL>",
      "\t<SWITCHBOX_CONTROL>OFF</SWITCHBOX_CONTROL>"},
     {"anything but ON clears a set default", "<USE_WATER_FROM_CONSOLE>1</USE_WATER_FROM_CONSOLE>",
@@ -286,6 +290,30 @@ TEST_P(ConfigurationReadTest, ReadsByTheFormOfTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationReadTest, testing::ValuesIn(kReadCases));
+
+// A flag whose value is no form of on or off is off, as before, but not silently: the
+// read leaves a note for the run's log naming the key (never the value).
+TEST_F(ConfigurationTest, AFlagValueThatIsNoFormOfOnOrOffIsTakenAsOffAndSaid) {
+  struct Case {
+    const char* body;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {"<TARNCONTROL_CP2K>1</TARNCONTROL_CP2K><SWITCHBOX_CONTROL>ON</SWITCHBOX_CONTROL>", {}},
+      {"<TARNCONTROL_CP2K>0</TARNCONTROL_CP2K><SWITCHBOX_CONTROL>OFF</SWITCHBOX_CONTROL>", {}},
+      {"<TARNCONTROL_CP2K>ON</TARNCONTROL_CP2K>", {}},
+      {"<TARNCONTROL_CP2K>on</TARNCONTROL_CP2K>",
+       {"settings value of TARNCONTROL_CP2K not understood (1 or 0), taken as off"}},
+      {"<TARNCONTROL_CP2K>yes</TARNCONTROL_CP2K><SWITCHBOX_CONTROL>1</SWITCHBOX_CONTROL>",
+       {"settings value of TARNCONTROL_CP2K not understood (1 or 0), taken as off",
+        "settings value of SWITCHBOX_CONTROL not understood (ON or OFF), taken as off"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    const Configuration configuration = readText(fileWithBody(c.body));
+    EXPECT_EQ(configuration.readNotes, c.notes);
+  }
+}
 
 TEST_F(ConfigurationTest, WhatIsWrittenReadsBackTheSame) {
   // A text value that smuggles another key's tags would move that key on the next read.

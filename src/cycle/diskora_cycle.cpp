@@ -1,6 +1,7 @@
 #include "cycle/diskora_cycle.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "cycle/conversion_parts.h"
@@ -113,18 +114,50 @@ void DiskoraCycle::sendCommand(Command command, const std::string& folder) {
       intake_.consider(*listed, std::chrono::milliseconds(settleMs));
   if (!decision.take) return;
   const std::string path = folder + "\\" + std::string(commandFileName(command));
-  if (!copyToLog(command, path)) return;
+  // One log copy per job, however often it is tried.
+  if (decision.firstAttempt && !copyToLog(command, path)) return;
   if (command == Command::kJob) context_.state.jobInProgress = true;
-  diskoraSend(path);
+  // A load that fails again as it failed before has nothing new to say.
+  log::ActivityLog& log = context_.log;
+  log.holdLines();
+  const JobOutcome outcome = diskoraSend(path, decision.attempt);
+  outcome == JobOutcome::kNotDelivered && decision.attempt.repeat ? log.dropHeldLines()
+                                                                  : log.releaseHeldLines();
   listings_.forget(folder);
-  intake_.finished(listed->path, JobOutcome::kDone);
+  // Done with, but still there as it was taken (a read-only folder): said once, and not
+  // loaded again while it stays unchanged.
+  if (outcome == JobOutcome::kDone &&
+      jobs::sameFileState(listed, files_.fileInfo(listed->path)) &&
+      !files_.deleteFile(listed->path)) {
+    log.writeLine(std::string(notDeletedText(command)) + std::to_string(files_.lastError()));
+    intake_.undeletable(listed->path);
+    return;
+  }
+  intake_.finished(listed->path, outcome);
 }
 
-bool DiskoraCycle::diskoraSend(const std::string& jobFile) {
-  const bool loaded = writeAndLoad(jobFile);
-  // With transfers off nothing is meant to reach the press: nothing to tell.
-  if (loaded || context_.transferEnabled) recordSend(loaded);
-  return loaded;
+JobOutcome DiskoraCycle::diskoraSend(const std::string& jobFile, JobAttempt attempt) {
+  const Load load = writeAndLoad(jobFile);
+  switch (load) {
+    case Load::kLoaded:
+      recordSend(true);
+      removeJob(jobFile);
+      return JobOutcome::kDone;
+    case Load::kNotLoaded:
+      context_.log.writeLine("job kept, not transfered:" + jobFile);
+      // A repeated failure has been recorded once already.
+      if (!attempt.repeat) recordSend(false);
+      return JobOutcome::kNotDelivered;
+    case Load::kNotRead:
+      recordSend(false);
+      removeJob(jobFile);
+      return JobOutcome::kDone;
+    case Load::kTransferDisabled:
+      // Nothing was meant to reach the press: nothing to tell.
+      removeJob(jobFile);
+      return JobOutcome::kDone;
+  }
+  return JobOutcome::kNotDelivered;
 }
 
 void DiskoraCycle::recordSend(bool loaded) {
@@ -150,26 +183,30 @@ void DiskoraCycle::recordSend(bool loaded) {
   context_.transfers->record(std::move(event));
 }
 
-bool DiskoraCycle::writeAndLoad(const std::string& jobFile) {
+void DiskoraCycle::removeJob(const std::string& jobFile) {
+  if (presetFiles_) {
+    presetFiles_->deleteUnchanged();
+  } else if (jobs::sameFileState(jobBefore_, files_.fileInfo(jobFile)) &&
+             !files_.deleteFile(jobFile)) {
+    context_.log.writeLine(std::string(notDeletedText(Command::kNewInkKeys)) +
+                           std::to_string(files_.lastError()));
+  }
+  presetFiles_.reset();
+}
+
+DiskoraCycle::Load DiskoraCycle::writeAndLoad(const std::string& jobFile) {
   log::ActivityLog& log = context_.log;
-  std::optional<jobs::PresetFolderSnapshot> presetFiles;
+  jobBefore_ = files_.fileInfo(jobFile);
+  presetFiles_.reset();
   if (isJobCommand(jobFile)) {
-    presetFiles.emplace(context_.folders.presetFolder, context_.clearingRoots, files_);
+    presetFiles_.emplace(context_.folders.presetFolder, context_.clearingRoots, files_);
   }
-  const bool read = context_.reader.readJob(jobFile);
-  // The job leaves its folder once read; its log copy stays.
-  if (presetFiles) {
-    presetFiles->deleteUnchanged();
-  } else if (!files_.deleteFile(jobFile)) {
-    log.writeLine(std::string(notDeletedText(Command::kNewInkKeys)) +
-                  std::to_string(files_.lastError()));
-  }
-  if (!read) {
+  if (!context_.reader.readJob(jobFile)) {
     // An empty job would set every key of the console to nothing.
     std::lock_guard<std::recursive_mutex> lock(log.logLock());
     log.writeLine("job not read, not sent to diskora:" + jobFile);
     log.setStatus("not transfered", "job not read");
-    return false;
+    return Load::kNotRead;
   }
 
   const formats::FormatDescriptor& format =
@@ -182,14 +219,14 @@ bool DiskoraCycle::writeAndLoad(const std::string& jobFile) {
     std::lock_guard<std::recursive_mutex> lock(log.logLock());
     log.writeLine("diskora file not written, file type:" + fileType());
     log.setStatus("not transfered", "no console file for diskora file type " + fileType());
-    return false;
+    return Load::kNotLoaded;
   }
   if (!context_.transferEnabled) {
     log.writeLine("diskora load skipped, transfer disabled");
-    return false;
+    return Load::kTransferDisabled;
   }
   context_.clock.sleep(kLoadPause);
-  return context_.emulator.load();
+  return context_.emulator.load() ? Load::kLoaded : Load::kNotLoaded;
 }
 
 bool DiskoraCycle::writeConsoleFile() {

@@ -17,8 +17,11 @@
 //  4. "job.xml" in the preset folder: each copied to the log folder and sent with
 //     diskoraSend, new ink keys first.
 //
-// diskoraSend reads the job, removes it, writes the console file of the configured file
-// type into the emptied "\send" folder and has the emulator load it.
+// diskoraSend reads the job, writes the console file of the configured file type into
+// the emptied "\send" folder and has the emulator load it. The job leaves its folder only
+// once the emulator has taken it (or transfers are off, or it could not be read): a load
+// that fails keeps it, and it is tried again with the retry pacing of every other link
+// (DeliveryRetry), and at the next start.
 #ifndef KESTAVO_CYCLE_DISKORA_CYCLE_H_
 #define KESTAVO_CYCLE_DISKORA_CYCLE_H_
 
@@ -36,6 +39,7 @@
 #include "jobs/current_job_reader.h"
 #include "jobs/inkkey_job.h"
 #include "jobs/job_state.h"
+#include "jobs/preset_folder_snapshot.h"
 #include "links/diskora_link.h"
 #include "log/activity_log.h"
 #include "log/transfer_history.h"
@@ -83,8 +87,9 @@ class DiskoraCycle {
   void runPass();
 
   // Sends the job command at `jobFile` (job.xml or newinkkeys.xml) through the
-  // emulator. Answers whether the emulator loaded it.
-  bool diskoraSend(const std::string& jobFile);
+  // emulator and says what became of it: kDone once the emulator loaded it (or it was
+  // given up), kNotDelivered when it stays for another attempt.
+  JobOutcome diskoraSend(const std::string& jobFile, JobAttempt attempt = {});
 
  private:
   void synchronize();
@@ -93,7 +98,16 @@ class DiskoraCycle {
   // Handles the command `command` in `folder` once it is stable and copied to the log.
   void sendCommand(Command command, const std::string& folder);
   bool copyToLog(Command command, const std::string& path);
-  bool writeAndLoad(const std::string& jobFile);
+  enum class Load {
+    kLoaded,            // the emulator took the console file
+    kNotLoaded,         // no console file, or the emulator did not take it
+    kNotRead,           // the job could not be read: given up
+    kTransferDisabled,  // the console file was written and, as set, not loaded
+  };
+  Load writeAndLoad(const std::string& jobFile);
+  // Removes the job that was read: for "job.xml" the preset folder's files as they were
+  // listed before the read, otherwise the job file. A file rewritten since is a new one.
+  void removeJob(const std::string& jobFile);
   // Records the load's result for the operator page, and a loaded job as the last one
   // that reached the console.
   void recordSend(bool loaded);
@@ -108,6 +122,9 @@ class DiskoraCycle {
   int readbackLooksLeft_ = 0;
   // The copy failure last told, so that it is told once.
   std::string toldCopyFailure_;
+  // The job file and the preset folder's files as they were when the job was read.
+  std::optional<platform::FileInfo> jobBefore_;
+  std::optional<jobs::PresetFolderSnapshot> presetFiles_;
 };
 
 }  // namespace kestavo::cycle

@@ -163,6 +163,76 @@ TEST_F(DiskoraCycleTest, AFailedLoadIsInTheStatusWithTheCodesText) {
   EXPECT_TRUE(logHas("Writting Diskora return code:-8"));
 }
 
+// The job leaves its folder only once the emulator has taken it: a load that fails keeps
+// it (one log copy), and it is loaded on a later pass with the retry pacing of every
+// other link: the next pass after the first failure, a minute after the second.
+TEST_F(DiskoraCycleTest, AJobTheEmulatorDidNotTakeStaysAndIsLoadedOnALaterPass) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    std::string command;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"job.xml, no connection to the emulator", folders.presetFolder, "job.xml", -8,
+       "can't connect to TCP/IP socket"},
+      {"job.xml, transmission broken off", folders.presetFolder, "job.xml", -9,
+       "error during emulator data transmission"},
+      {"newinkkeys.xml, no connection to the emulator", folders.toPressFolder, "newinkkeys.xml",
+       -8, "can't connect to TCP/IP socket"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cycle_.reset();
+    emulator.runs.clear();
+    emulator.loaded.clear();
+    fs::remove_all(folders.appDataPath + "/Log");
+    fs::create_directories(folders.appDataPath + "/Log");
+    const std::string job = c.folder + "/" + c.command;
+    platform::writeFile(job, testing::jobDocument(2, "Kept job"));
+
+    emulator.codes = {c.code, c.code, 0};
+    cycle().runPass();
+    EXPECT_TRUE(fs::exists(job));
+    EXPECT_TRUE(logHas("Writting Diskora return code:" + std::to_string(c.code)));
+    EXPECT_TRUE(logHas("job kept, not transfered:" + c.folder + "\\" + c.command));
+    const std::string status = readText(statusFile());
+    EXPECT_NE(status.find("not transfered"), std::string::npos) << status;
+
+    cycle().runPass();  // the next pass tries again, and fails again
+    ASSERT_EQ(emulator.runs.size(), 2u);
+    EXPECT_TRUE(fs::exists(job));
+    cycle().runPass();  // then the pause of a minute
+    clock.advance(std::chrono::seconds(59));
+    cycle().runPass();
+    EXPECT_EQ(emulator.runs.size(), 2u);
+    clock.advance(std::chrono::seconds(1));
+    cycle().runPass();
+    ASSERT_EQ(emulator.runs.size(), 3u);
+    EXPECT_NE(emulator.loaded.back().find("Kept job"), std::string::npos);
+    EXPECT_FALSE(fs::exists(job));
+    EXPECT_NE(readText(statusFile()).find("successful transfered"), std::string::npos);
+    EXPECT_EQ(namesIn(folders.appDataPath + "/Log").size(), 1u) << "one log copy per job";
+    const std::vector<log::TransferEvent> events = history.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2].reason, c.reason);
+    EXPECT_EQ(events.back().result, log::kTransferred);
+  }
+}
+
+// A new start finds the job that the emulator did not take, and loads it.
+TEST_F(DiskoraCycleTest, AJobKeptByAFailedLoadIsLoadedAfterARestart) {
+  emulator.codes = {-8};
+  platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2, "Kept job"));
+  cycle().runPass();
+  ASSERT_TRUE(fs::exists(folders.presetFolder + "/job.xml"));
+  cycle_.reset();  // the program ends and starts again
+  cycle().runPass();
+  EXPECT_EQ(emulator.runs, (std::vector<std::string>{"load", "load"}));
+  EXPECT_FALSE(fs::exists(folders.presetFolder + "/job.xml"));
+}
+
 TEST_F(DiskoraCycleTest, EachLoadIsRecordedForTheOperatorWithWhyItFailed) {
   platform::writeFile(folders.presetFolder + "/job.xml", testing::jobDocument(2, "Loaded"));
   cycle().runPass();

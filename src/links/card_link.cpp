@@ -1,6 +1,7 @@
 #include "links/card_link.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "config/tag_value.h"
 #include "jobs/incomplete_readback.h"
@@ -80,6 +81,7 @@ bool CardLink::connectCard(Card card, bool startPumps, bool quiet) {
   connection.socket.close();
   connection.scanner.reset();
   connection.startPackageSeen = false;
+  connection.readbackRequested = false;
   if (!connection.socket.create()) return false;
   const std::string where = address(card);
   // A link given up for lost was said to be so once; its retries say nothing until one
@@ -246,9 +248,23 @@ void CardLink::stopPumps() {
   }
 }
 
+bool CardLink::trafficFits(std::size_t bytes) {
+  if (exchangeLines_ >= kExchangeTrafficLines) return false;
+  const auto now = context_.clock.monotonic();
+  if (!trafficWindowStart_ || now - *trafficWindowStart_ >= kTrafficLogWindow) {
+    trafficWindowStart_ = now;
+    trafficWindowBytes_ = 0;
+  }
+  if (trafficWindowBytes_ + bytes > context_.trafficLogBytesPerWindow) return false;
+  trafficWindowBytes_ += bytes;
+  ++exchangeLines_;
+  return true;
+}
+
 void CardLink::traffic(std::string_view bytes, bool sent, bool backMark) {
-  if (exchangeLines_ < kExchangeTrafficLines) {
-    ++exchangeLines_;
+  // The line: time stamp, direction and count (at most 47 characters), three for every
+  // byte, the line end.
+  if (trafficFits(49 + 3 * bytes.size())) {
     context_.log.writeTraffic(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
                               sent ? 1 : 0, backMark);
     return;
@@ -262,7 +278,7 @@ void CardLink::traffic(std::string_view bytes, bool sent, bool backMark) {
 }
 
 void CardLink::frameText(std::string_view text) {
-  if (exchangeLines_ < kExchangeTrafficLines) context_.log.writeTrafficText(text);
+  if (trafficFits(30 + text.size())) context_.log.writeTrafficText(text);
 }
 
 void CardLink::sayUnlogged() {
@@ -346,7 +362,7 @@ std::string CardLink::receiveFrames(Card card, int pollsPerAttempt, int attempts
   connection.packageCount = scan.packageCount;
   if (scan.startPackageSeen) {
     connection.startPackageSeen = true;
-    context_.log.writeTrafficText("found start package udtools1");
+    frameText("found start package udtools1");
   }
   if (scan.message) {
     cardMessage_ = *scan.message;
@@ -395,18 +411,31 @@ void CardLink::evaluateCardMessage() {
   } else if (message.find("cpc connection error") != std::string::npos) {
     report(LinkCondition::kNotConnected, "Connection failed");
   } else if (message.find("cpc send ok") != std::string::npos) {
+    // The card says so every few seconds, whether or not a job went out: it confirms the
+    // job last sent, once, and never over a failure told since that job.
+    if (!std::exchange(sendUnconfirmed_, false)) return;
+    std::lock_guard lock(context_.log.logLock());
+    for (const auto& [entry, value] : context_.log.statusEntries()) {
+      if (entry == "Transfer" && value == "not transfered") return;
+    }
     context_.log.setStatus("successful transfered");
   } else if (message.find("last send error") != std::string::npos) {
-    context_.log.setStatus("not transfered");
+    if (!std::exchange(sendUnconfirmed_, false)) return;
+    context_.log.setStatus("not transfered", "the console card reported a send error");
   }
 }
 
 void CardLink::pollCards() {
+  // Which card acknowledged its keep-alive in this poll: only one that answers is asked
+  // for a readback again.
+  std::array<bool, 2> keptAlive{};
   if (state(Card::kFront).startPackageSeen) {
     readbackStep(Card::kFront, "received start package");
   } else if (sendWithAck(Card::kFront, keepAliveFrame()) != 0) {
     disconnectCard(Card::kFront, true);
     return;
+  } else {
+    keptAlive[0] = true;
   }
   if (twoCards()) {
     if (state(Card::kBack).startPackageSeen) {
@@ -414,13 +443,16 @@ void CardLink::pollCards() {
     } else if (sendWithAck(Card::kBack, keepAliveFrame()) != 0) {
       disconnectCard(Card::kBack, true);
       return;
+    } else {
+      keptAlive[1] = true;
     }
   }
   answered();
-  if (!context_.configuration.TARNCONTROL_CP2K || cardMessage_.empty()) return;
   // The message frame was acknowledged when it was received; a second acknowledge
   // would be taken by the card for its next package's.
-  evaluateCardMessage();
+  if (context_.configuration.TARNCONTROL_CP2K && !cardMessage_.empty()) evaluateCardMessage();
+  if (keptAlive[0]) requestOwnReadbackRetry(Card::kFront);
+  if (keptAlive[1]) requestOwnReadbackRetry(Card::kBack);
 }
 
 void CardLink::receiveTick() {
@@ -435,7 +467,7 @@ void CardLink::receiveTick() {
   if (!front.startPackageSeen) {
     if (!acknowledge(Card::kFront, front.packageCount)) return;
     if (cp2k && !cardMessage_.empty()) {
-      context_.log.writeTrafficText(cardMessage_);
+      frameText(cardMessage_);
       evaluateCardMessage();
       startPumps();
     }
@@ -471,14 +503,52 @@ void CardLink::readbackStep(Card card, std::string_view announcement) {
   stopPollPump();
   context_.log.writeTrafficText(announcement);
   context_.readbackJob.clear();
+  const bool requested = std::exchange(state(card).readbackRequested, false);
   const ReadbackOutcome outcome = parseCardPackages(card);
   state(card).readbackOutcome = outcome;
+  settleOwnReadbackRetry(card, requested, outcome);
   if (outcome == ReadbackOutcome::kComplete) {
     context_.log.writeTrafficText(card == Card::kFront ? "save inkkeys" : "save inkkeys2");
     if (context_.writeInkKeys) context_.writeInkKeys(inkKeysFileName(card));
   }
   state(card).startPackageSeen = false;
   endExchange();
+}
+
+void CardLink::settleOwnReadbackRetry(Card card, bool requested, ReadbackOutcome outcome) {
+  using Retry = Connection::OwnReadbackRetry;
+  Retry& retry = state(card).ownReadbackRetry;
+  if (outcome != ReadbackOutcome::kIncomplete) {
+    // Whole (or nothing to publish), however it came: nothing is left to ask for.
+    retry = Retry::kNone;
+    return;
+  }
+  if (!requested) {
+    if (retry == Retry::kNone) {
+      retry = Retry::kDue;
+      context_.log.writeLine("card readback started by the card incomplete, asking once more");
+    }
+    return;
+  }
+  // A synchronize command keeps its own one more try; this one was ours.
+  if (retry == Retry::kAsked) {
+    retry = Retry::kNone;
+    context_.log.writeLine("card readback given up after two incomplete readbacks");
+  }
+}
+
+void CardLink::requestOwnReadbackRetry(Card card) {
+  using Retry = Connection::OwnReadbackRetry;
+  Connection& connection = state(card);
+  if (connection.ownReadbackRetry != Retry::kDue || !connected(card)) return;
+  connection.ownReadbackRetry = Retry::kAsked;
+  context_.log.writeLine(card == Card::kFront ? "send req data after incomplete readback"
+                                              : "send req data after incomplete readback2");
+  if (!requestReadback(card)) {
+    // The one more try is spent; the link is opened anew by the request.
+    connection.ownReadbackRetry = Retry::kNone;
+    context_.log.writeLine("start request with error");
+  }
 }
 
 bool CardLink::processPiece(Card card, const std::string& piece, CardReadback& readback) {
@@ -635,11 +705,18 @@ bool CardLink::sendCardJob(Card card, const jobs::InkKeyJob& job, CardJobSide si
     disconnectCard(card, true);
     // A job that got as far as its end frame says it did not arrive, after the link's
     // own news, which would replace it.
-    if (i + 1 == frames.size() && side.presetMode) context_.log.setStatus("not transfered");
+    if (i + 1 == frames.size() && side.presetMode) {
+      sendUnconfirmed_ = false;
+      context_.log.setStatus("not transfered");
+    }
     return false;
   }
   answered();
-  if (side.presetMode) context_.log.setStatus("successful transfered");
+  if (side.presetMode) {
+    // The card of a CP2000 console says later whether the console took it.
+    sendUnconfirmed_ = true;
+    context_.log.setStatus("successful transfered");
+  }
   startPumps();
   return true;
 }
@@ -660,6 +737,7 @@ bool CardLink::requestReadback(Card card) {
   stopPollPump();
   state(card).scanner.startReadback();
   state(card).readbackOutcome = ReadbackOutcome::kNone;
+  state(card).readbackRequested = true;
   if (sendWithAck(card, readbackRequestFrame()) != 0) {
     // Left as it is, the link would look connected with its poll pump stopped: no
     // keep-alive and no reconnect until the next job.

@@ -20,6 +20,13 @@
 // that was switched off. When it answers again, that is said once too, and linkBack
 // lets the jobs that waited for it go out.
 //
+// A readback the card begins by itself and that comes incomplete is asked for once more
+// with a readback request of our own, at the next poll that finds the card answering,
+// as a synchronize command is kept for one more readback; both are said in the log.
+//
+// With TARNCONTROL_CP2K the card's messages are read: "CPC send ok" and "last send error"
+// tell of the job last sent, once, and are not taken for news when no job waits for them.
+//
 // Traffic lines (every frame sent and every block received, "2" marking the back card)
 // and the link's text lines go to the run's log.
 #ifndef KESTAVO_LINKS_CARD_LINK_H_
@@ -68,6 +75,16 @@ inline constexpr std::chrono::seconds kReadbackLimit{30};
 // this long without one, so such a card holds the main loop seconds, not the whole limit.
 inline constexpr std::chrono::seconds kReadbackStall{5};
 
+// What the traffic lines of all exchanges together may add to the log in one window of
+// time. Exchanges end and begin again with every quiet tick, every reconnect and every
+// readback, so a card that floods between reconnects (or pauses for a tick now and then)
+// would be given a fresh exchange budget each time; this one nothing but time renews.
+// A busy press logs far less: the keep-alives about 25 kB in ten minutes, a job or a
+// readback of 20 units and 200 keys about 35 kB. A flooding card costs at most this much
+// every ten minutes, under 40 MB a day, where it wrote some MB in seconds.
+inline constexpr std::chrono::minutes kTrafficLogWindow{10};
+inline constexpr std::size_t kTrafficLogBytesPerWindow = 256 * 1024;
+
 struct CardLinkContext {
   log::ActivityLog& log;
   platform::Clock& clock;
@@ -97,6 +114,8 @@ struct CardLinkContext {
   std::chrono::milliseconds readbackLimit{kReadbackLimit};
   // The longest a readback goes on without a package.
   std::chrono::milliseconds readbackStall{kReadbackStall};
+  // The bytes of traffic lines the log takes in one kTrafficLogWindow.
+  std::size_t trafficLogBytesPerWindow = kTrafficLogBytesPerWindow;
 };
 
 // Traffic lines of one exchange (a readback, a job send, a run of receive ticks without
@@ -207,6 +226,12 @@ class CardLink {
     // Failed retries in a row, which pick the pause; the retry that is set.
     int retries = 0;
     std::optional<std::chrono::seconds> retryPause;
+    // The next readback answers a readback request of ours (not one the card began).
+    bool readbackRequested = false;
+    // A readback the card began by itself came incomplete: one more is asked for with a
+    // request of our own (kDue until the next poll finds the card answering, kAsked until
+    // that readback has come), as a synchronize command is kept once.
+    enum class OwnReadbackRetry { kNone, kDue, kAsked } ownReadbackRetry = OwnReadbackRetry::kNone;
   };
 
   Connection& state(Card card) { return connections_[static_cast<std::size_t>(card)]; }
@@ -223,6 +248,10 @@ class CardLink {
   // lost is back (said once), and after any failure linkBack is told.
   void answered();
   void readbackStep(Card card, std::string_view announcement);
+  // After a readback: an incomplete one that the card began is asked for once more.
+  void settleOwnReadbackRetry(Card card, bool requested, ReadbackOutcome outcome);
+  // The poll found the card answering: the readback asked for once more goes out.
+  void requestOwnReadbackRetry(Card card);
   std::string inkKeysFileName(Card card);
   void evaluateCardMessage();
   // Acknowledges `count` packages; a send that fails disconnects (with reconnect) and
@@ -236,6 +265,8 @@ class CardLink {
   void traffic(std::string_view bytes, bool sent, bool backMark);
   // A traffic text line that belongs to a frame (a card message); dropped over budget.
   void frameText(std::string_view text);
+  // Whether a line of `bytes` bytes fits the budgets; counts it when it does.
+  bool trafficFits(std::size_t bytes);
   // Ends the exchange: the lines not logged are said, and the budget starts again.
   void endExchange();
   void sayUnlogged();
@@ -245,8 +276,14 @@ class CardLink {
   bool cardLinkUp_ = false;
   int reconnectCount_ = 0;
   std::string cardMessage_;
+  // A job went out and the card has not yet said whether the console took it ("CPC send
+  // ok", "last send error").
+  bool sendUnconfirmed_ = false;
   int coaterValue_ = 0;
   int exchangeLines_ = 0;
+  // The traffic bytes logged in the window that began at trafficWindowStart_.
+  std::size_t trafficWindowBytes_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> trafficWindowStart_;
   int unloggedFrames_ = 0;
   std::chrono::steady_clock::time_point unloggedSince_{};
   std::unique_ptr<platform::PumpThread> pollPump_;

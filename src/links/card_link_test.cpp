@@ -74,11 +74,17 @@ class LoopbackCard {
     std::lock_guard lock(mutex_);
     return received_;
   }
+  void clearReceived() {
+    std::lock_guard lock(mutex_);
+    received_.clear();
+  }
   int connections() const { return connections_; }
 
   std::atomic<bool> acknowledging{true};
   // The connection ends right after the pieces of an answer.
   std::atomic<bool> closeAfterAnswer{false};
+  // The connection ends right after what sendNow gave is sent (once).
+  std::atomic<bool> closeAfterSending{false};
   bool listening = false;
 
  private:
@@ -90,6 +96,7 @@ class LoopbackCard {
       std::string pending;
       while (!stop_) {
         flush(*connection);
+        if (!connection->valid()) break;
         if (!connection->waitReadable(10ms)) continue;
         const std::optional<std::string> got = connection->receiveAvailable(4096);
         if (!got || got->empty()) break;
@@ -114,6 +121,7 @@ class LoopbackCard {
       connection.sendAll(piece);
       std::this_thread::sleep_for(5ms);
     }
+    if (!pieces.empty() && closeAfterSending.exchange(false)) connection.close();
   }
 
   void takeFrames(std::string& pending, platform::TcpConnection& connection) {
@@ -269,7 +277,19 @@ class CardLinkTest : public ::testing::Test {
         .writeInkKeys = [this](const std::string& name) { written.push_back(name); },
         .connectTimeout = 500ms,
         .readbackLimit = readbackLimit,
-        .readbackStall = readbackStall});
+        .readbackStall = readbackStall,
+        .trafficLogBytesPerWindow = trafficBudget});
+  }
+
+  // Connects the front card and waits until the card serves this connection (it serves
+  // one at a time), so that what it is given next goes out on it.
+  void connectServed(CardLink& link) {
+    const int before = card.connections();
+    ASSERT_TRUE(link.connectCard(Card::kFront, false));
+    for (int wait = 0; wait < 500 && card.connections() == before; ++wait) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_GT(card.connections(), before);
   }
 
   std::string logText() {
@@ -299,6 +319,7 @@ class CardLinkTest : public ::testing::Test {
                       [this](std::string_view text) { connectionTexts.emplace_back(text); }};
   std::vector<std::string> written;
   int linkBacks = 0;
+  std::size_t trafficBudget = kTrafficLogBytesPerWindow;
 };
 
 TEST_F(CardLinkTest, TrafficLinesCountBytesAfterTheirLiteralZeros) {
@@ -527,6 +548,81 @@ TEST_F(CardLinkTest, ReadbackWithoutEveryUnitIsReportedAndNotPublished) {
   }
 }
 
+// A readback the card begins by itself and breaks off gets the one more try that a
+// synchronize command gets: once the card answers again, a readback request of our own;
+// when that one is incomplete too, it is given up.
+TEST_F(CardLinkTest, AnIncompleteReadbackTheCardBeganIsAskedForOnceMore) {
+  const std::string start = cardFrame(card_command::kHeader, "");
+  const std::string unit1 = unitFrame(0x01, 1, 3500, {1000, 2000});
+  const std::string unit2 = unitFrame(0x00, 2, 2000, {0, 500});
+  const std::string stop = cardFrame(card_command::kStop, "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> answerToRequest;
+    bool requestedOneBreaksOff;
+    std::vector<std::string> written;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"the request brings it whole", {start, unit1, unit2, stop}, false, {"\\inkkeys.xml"},
+       "save inkkeys"},
+      {"the request's readback breaks off too", {start, unit1}, true, {},
+       "card readback given up after two incomplete readbacks"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    written.clear();
+    const std::string logName = std::string(c.name) + ".log";
+    activityLog.setLogFile(temp / logName);
+    auto link = makeLink();
+    connectServed(*link);
+    card.closeAfterSending = true;
+    card.sendNow(start + unit1);
+    for (int tick = 0; tick < 50 && link->readbackOutcome(Card::kFront) == ReadbackOutcome::kNone;
+         ++tick) {
+      link->receiveTick();
+    }
+    ASSERT_EQ(link->readbackOutcome(Card::kFront), ReadbackOutcome::kIncomplete);
+    EXPECT_TRUE(written.empty());
+
+    card.closeAfterAnswer = c.requestedOneBreaksOff;
+    card.answer(card_command::kReadbackRequest, c.answerToRequest);
+    // The first poll finds the connection closed and opens it anew; a later one finds the
+    // card answering and asks.
+    for (int poll = 0; poll < 5 && card.received().find(readbackRequestFrame()) == std::string::npos;
+         ++poll) {
+      link->pollCards();
+    }
+    for (int tick = 0; tick < 50 && link->readbackOutcome(Card::kFront) == ReadbackOutcome::kNone;
+         ++tick) {
+      link->receiveTick();
+    }
+    EXPECT_EQ(written, c.written);
+    // Asked once, however often the card is polled afterwards.
+    card.closeAfterAnswer = false;
+    for (int poll = 0; poll < 3; ++poll) link->pollCards();
+    EXPECT_EQ(occurrences(card.received(), readbackRequestFrame()), 1u);
+
+    std::ifstream in(temp / logName, std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    const std::string text = log.str();
+    const std::size_t incomplete = text.find(") readback incomplete: unit 2 missing");
+    const std::size_t asking =
+        text.find(") card readback started by the card incomplete, asking once more");
+    const std::size_t request = text.find(") send req data after incomplete readback");
+    const std::size_t last = text.find(std::string(") ") + c.lastLine);
+    ASSERT_NE(incomplete, std::string::npos) << text;
+    ASSERT_NE(asking, std::string::npos) << text;
+    ASSERT_NE(request, std::string::npos) << text;
+    ASSERT_NE(last, std::string::npos) << text;
+    EXPECT_LT(incomplete, asking);
+    EXPECT_LT(asking, request);
+    EXPECT_LT(request, last);
+    card.clearReceived();
+  }
+}
+
 // A card that never ends its readback (here: messages after the units, no STOP) holds
 // the main loop only up to the readback limit; its messages are no missing packages.
 TEST_F(CardLinkTest, ReadbackThatGoesOnTalkingEndsAtTheLimitWithoutRepeatRequests) {
@@ -610,7 +706,7 @@ TEST_F(CardLinkTest, CardMessageIsAcknowledgedOnce) {
   auto link = makeLink();
   ASSERT_TRUE(link->connectCard(Card::kFront, false));
   link->pollCards();
-  EXPECT_EQ(status(), "successful transfered");
+  EXPECT_NE(logText().find("Message  CPC Send OK"), std::string::npos);
   for (int wait = 0; wait < 20 && card.received().find(acknowledgeFrame()) == std::string::npos;
        ++wait) {
     std::this_thread::sleep_for(10ms);
@@ -624,9 +720,71 @@ TEST_F(CardLinkTest, ReceiveTickAcknowledgesWhatTheCardSendsAndReadsItsMessages)
   auto link = makeLink();
   ASSERT_TRUE(link->connectCard(Card::kFront, false));
   card.sendNow(cardFrame(card_command::kMessage, std::string(1, '\0') + "CPC Send OK" + '\0'));
-  for (int tick = 0; tick < 50 && status() != "successful transfered"; ++tick) link->receiveTick();
-  EXPECT_EQ(status(), "successful transfered");
+  for (int tick = 0; tick < 50 && logText().find("Message  CPC Send OK") == std::string::npos;
+       ++tick) {
+    link->receiveTick();
+  }
   EXPECT_NE(logText().find("Message  CPC Send OK"), std::string::npos);
+  for (int wait = 0; wait < 50 && card.received().find(acknowledgeFrame()) == std::string::npos;
+       ++wait) {
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_NE(card.received().find(acknowledgeFrame()), std::string::npos);
+}
+
+// The card of a CP2000 console says "CPC send ok" every few seconds, job or no job: it
+// confirms only a job that was sent and not yet confirmed, and never over a failure told
+// since; "last send error" likewise says only that job did not arrive.
+TEST_F(CardLinkTest, CardMessagesTellOnlyOfTheJobSentAndNotYetConfirmed) {
+  configuration.TARNCONTROL_CP2K = true;
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  const Entries refused{{"Transfer", "not transfered"}, {"Error", "job has 2 units, press has 4"}};
+  const Entries sent{{"Transfer", "successful transfered"}};
+  struct Case {
+    const char* name;
+    bool jobSent;
+    std::vector<const char*> messages;  // the status is set to `before` ahead of the last
+    Entries before;
+    Entries expected;
+  };
+  const Case cases[] = {
+      {"no job sent", false, {"CPC send ok"}, refused, refused},
+      {"a job sent, the link news in between", true, {"CPC send ok"},
+       {{"Transfer", "not connected"}}, sent},
+      {"a job sent, another refused since", true, {"CPC send ok"}, refused, refused},
+      {"a job sent and confirmed, the card says it again", true, {"CPC send ok", "CPC Send OK"},
+       refused, refused},
+      {"a job sent that the console did not take", true, {"Last send error"}, sent,
+       {{"Transfer", "not transfered"}, {"Error", "the console card reported a send error"}}},
+      {"a send error with no job sent", false, {"Last send error"}, sent, sent},
+  };
+  jobs::InkKeyJob job;
+  job.appendUnit("front", "Cyan", "0.1 0.2", 35, "", "", 0, true);
+  jobState.jobName = "AB";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto link = makeLink();
+    connectServed(*link);
+    if (c.jobSent) ASSERT_TRUE(link->sendCardJob(Card::kFront, job, {}));
+    for (std::size_t i = 0; i < c.messages.size(); ++i) {
+      if (i + 1 == c.messages.size()) {
+        activityLog.setStatus(c.before[0].second);
+        if (c.before.size() > 1) activityLog.setStatus(c.before[0].second, c.before[1].second);
+      }
+      const std::string seen = std::string("Message  ") + c.messages[i];
+      const std::size_t before = occurrences(logText(), seen);
+      card.sendNow(messageFrame(c.messages[i]));
+      for (int tick = 0; tick < 50 && occurrences(logText(), seen) == before; ++tick) {
+        link->receiveTick();
+      }
+      ASSERT_GT(occurrences(logText(), seen), before);
+    }
+    Entries transfer;
+    for (const auto& entry : activityLog.statusEntries()) {
+      if (entry.first != "Connection") transfer.push_back(entry);
+    }
+    EXPECT_EQ(transfer, c.expected);
+  }
 }
 
 // The card repeats what was not acknowledged: a block with a wrong sum is not.
@@ -683,6 +841,71 @@ TEST_F(CardLinkTest, TrafficOfOneExchangeIsBoundedAndWhatWasNotLoggedIsCounted) 
     link->receiveTick();
   }
   EXPECT_EQ(occurrences(logText(), " B) > "), static_cast<std::size_t>(kExchangeTrafficLines + 2));
+}
+
+// What a card that keeps talking costs the log is bounded over time, whatever ends its
+// exchanges: a reconnect or a quiet tick begins a new exchange, not a new budget. Only a
+// new window of time logs again.
+TEST_F(CardLinkTest, TrafficLinesStayWithinTheirBudgetAcrossReconnectsAndQuietTicks) {
+  struct Case {
+    const char* name;
+    bool reconnect;
+  };
+  const Case cases[] = {{"bursts between reconnects", true}, {"bursts between quiet ticks", false}};
+  constexpr int kBursts = 3;
+  constexpr int kFramesPerBurst = 150;
+  trafficBudget = 16 * 1024;
+  auto trafficBytes = [](const std::string& log) {
+    std::size_t bytes = 0;
+    for (std::size_t start = 0, end; start < log.size(); start = end + 2) {
+      end = log.find("\r\n", start);
+      if (end == std::string::npos) end = log.size();
+      if (log.substr(start, end - start).find(" B) > ") != std::string::npos) {
+        bytes += end - start + 2;
+      }
+    }
+    return bytes;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string logName = std::string(c.name) + ".log";
+    activityLog.setLogFile(temp / logName);
+    card.clearReceived();
+    auto link = makeLink();
+    ASSERT_TRUE(link->connectCard(Card::kFront, false));
+    auto burst = [&](int frames, std::size_t acknowledgedBefore) {
+      std::string many;
+      for (int i = 0; i < frames; ++i) many += unitFrame(0x01, 1, 10, {0});
+      card.sendNow(many);
+      const std::size_t due = acknowledgedBefore + static_cast<std::size_t>(frames);
+      for (int tick = 0; tick < 100 && occurrences(card.received(), acknowledgeFrame()) < due;
+           ++tick) {
+        link->receiveTick();
+      }
+      ASSERT_EQ(occurrences(card.received(), acknowledgeFrame()), due);
+      link->receiveTick();  // quiet: the exchange ends
+    };
+    for (int i = 0; i < kBursts; ++i) {
+      burst(kFramesPerBurst, static_cast<std::size_t>(i * kFramesPerBurst));
+      if (c.reconnect) {
+        link->disconnectCard(Card::kFront, true);
+        ASSERT_TRUE(link->connected(Card::kFront));
+      }
+    }
+    std::ifstream in(temp / logName, std::ios::binary);
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_LE(trafficBytes(log.str()), trafficBudget);
+    EXPECT_NE(log.str().find("more frames not logged"), std::string::npos);
+
+    clock.advance(kTrafficLogWindow);
+    const std::size_t before = trafficBytes(log.str());
+    burst(1, static_cast<std::size_t>(kBursts * kFramesPerBurst));
+    std::ifstream again(temp / logName, std::ios::binary);
+    std::stringstream later;
+    later << again.rdbuf();
+    EXPECT_GT(trafficBytes(later.str()), before) << "a new window logs again";
+  }
 }
 
 TEST_F(CardLinkTest, JobFramesGoOutOneByOneAndEndWithTheTransferStatus) {

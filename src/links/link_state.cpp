@@ -6,11 +6,11 @@
 namespace kestavo::links {
 namespace {
 
-bool isTransferResult(const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string transferEntry(const std::vector<std::pair<std::string, std::string>>& entries) {
   for (const auto& [name, value] : entries) {
-    if (name == "Transfer") return value == "successful transfered" || value == "not transfered";
+    if (name == "Transfer") return value;
   }
-  return false;
+  return {};
 }
 
 }  // namespace
@@ -41,8 +41,14 @@ void LinkState::change(LinkCondition condition, std::string_view text, bool keep
   const bool newText = !condition_ || text_ != text;
   condition_ = condition;
   text_ = text;
-  if (newEntry && !(keepTransferResult && isTransferResult(log_.statusEntries()))) {
-    log_.setStatus(statusTextOf(condition));
+  if (newEntry) {
+    const std::string transfer = transferEntry(log_.statusEntries());
+    const bool failure = transfer == "not transfered";
+    const bool result = failure || transfer == "successful transfered";
+    // A transfer's failure stays until a later job succeeds or the operator acts (Stop,
+    // Quit); the switch box's routine changes leave a success too.
+    log_.setLinkStatus(statusTextOf(condition),
+                       forceStatus || !(keepTransferResult ? result : failure));
   }
   if (newText && show_) show_(text);
 }

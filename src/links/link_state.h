@@ -5,10 +5,12 @@
 //
 // The links report what they learn; only a change is written and told, so a link that
 // reports at every poll writes nothing, and the displays cannot drift apart because a
-// link told one of them and not the other. A transfer result that the status file holds
-// ("successful transfered", "not transfered") is replaced by a real change of the link,
-// never by the switch box's routine ones. Safe from any thread (the switch box reports
-// from its own).
+// link told one of them and not the other. The link's state has an entry of its own in
+// the status file ("Connection"), and is also its "Transfer" entry as long as that does
+// not tell a transfer's result Solvane must still see: a failure ("not transfered" with
+// its Error) stays until a later job succeeds or the operator stops the link, and the
+// switch box's routine changes leave a success too. Safe from any thread (the switch box
+// reports from its own).
 #ifndef KESTAVO_LINKS_LINK_STATE_H_
 #define KESTAVO_LINKS_LINK_STATE_H_
 
@@ -41,12 +43,13 @@ class LinkState {
   LinkState& operator=(const LinkState&) = delete;
 
   // A press link's news, with the connection text that goes with it. The status file's
-  // entry is rewritten when the entry of the condition differs from the last one written.
+  // entries are rewritten when the entry of the condition differs from the last one
+  // written.
   void report(LinkCondition condition, std::string_view text);
-  // The switch box's news: as report, but a transfer result in the status file stays.
+  // The switch box's news: as report, but any transfer result in the status file stays.
   void reportRoutine(LinkCondition condition, std::string_view text);
   // Stop and Quit closed the link: "not connected" is written even when it was so
-  // already, and the text is "Not connected".
+  // already, in place of any transfer result too, and the text is "Not connected".
   void closed();
 
   // None before the first report.

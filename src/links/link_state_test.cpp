@@ -74,6 +74,58 @@ TEST_F(Displays, OnlyChangesAreWrittenAndToldAndStopWritesWhateverWasThere) {
   EXPECT_EQ(linkState.condition(), LinkCondition::kNotConnected);
 }
 
+// The link's state has an entry of its own: a transfer's failure and its Error stay in
+// the status file when the link comes or goes, until a later job succeeds or the
+// operator stops the link; a success gives way to a real change of the link, as Solvane
+// has always been shown it.
+TEST_F(Displays, ALinkChangeLeavesATransfersFailureAndGoesToItsOwnEntry) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<std::string, std::string> refused{"not transfered", "job has 2 units, press has 4"};
+  const std::pair<std::string, std::string> sent{"successful transfered", ""};
+  struct Case {
+    const char* name;
+    std::pair<std::string, std::string> transfer;
+    LinkCondition before;
+    std::function<void(LinkState&)> happen;
+    Entries expected;
+  };
+  const Case cases[] = {
+      {"failure, the link comes back", refused, LinkCondition::kNotConnected,
+       [](LinkState& link) { link.report(LinkCondition::kConnected, "Connection OK"); },
+       {{"Transfer", "not transfered"}, {"Error", "job has 2 units, press has 4"},
+        {"Connection", "connected"}}},
+      {"failure, the link goes", refused, LinkCondition::kConnected,
+       [](LinkState& link) { link.report(LinkCondition::kConnecting, "Not connected"); },
+       {{"Transfer", "not transfered"}, {"Error", "job has 2 units, press has 4"},
+        {"Connection", "not connected"}}},
+      {"success, the link goes", sent, LinkCondition::kConnected,
+       [](LinkState& link) { link.report(LinkCondition::kNotConnected, "Connection failed"); },
+       {{"Transfer", "not connected"}, {"Connection", "not connected"}}},
+      {"success, the switch box goes", sent, LinkCondition::kConnected,
+       [](LinkState& link) { link.reportRoutine(LinkCondition::kNotConnected, "Not connected"); },
+       {{"Transfer", "successful transfered"}, {"Connection", "not connected"}}},
+      {"failure, the operator stops", refused, LinkCondition::kConnected,
+       [](LinkState& link) { link.closed(); },
+       {{"Transfer", "not connected"}, {"Connection", "not connected"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkState link(activityLog, {});
+    link.report(c.before, "before");
+    if (c.transfer.second.empty()) {
+      activityLog.setStatus(c.transfer.first);
+    } else {
+      activityLog.setStatus(c.transfer.first, c.transfer.second);
+    }
+    c.happen(link);
+    EXPECT_EQ(activityLog.statusEntries(), c.expected);
+    // A later job's result replaces the transfer's entries, and the link's entry stays.
+    activityLog.setStatus("successful transfered");
+    EXPECT_EQ(activityLog.statusEntries(),
+              (Entries{{"Transfer", "successful transfered"}, c.expected.back()}));
+  }
+}
+
 // A switch box that never answers.
 class UnreachableBox : public SwitchBoxLibrary {
  public:

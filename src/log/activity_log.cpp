@@ -161,27 +161,39 @@ void ActivityLog::dropHeldLines() {
 
 void ActivityLog::setStatus(std::string_view transfer) {
   std::lock_guard lock(mutex_);
-  statusEntries_.clear();
-  statusEntries_.emplace_back("Transfer", std::string(transfer));
+  transferEntries_.clear();
+  transferEntries_.emplace_back("Transfer", std::string(transfer));
   writeStatusFileLocked();
 }
 
 void ActivityLog::setStatus(std::string_view transfer, std::string_view error) {
   std::lock_guard lock(mutex_);
-  statusEntries_.clear();
-  statusEntries_.emplace_back("Transfer", std::string(transfer));
-  statusEntries_.emplace_back("Error", std::string(error));
+  transferEntries_.clear();
+  transferEntries_.emplace_back("Transfer", std::string(transfer));
+  transferEntries_.emplace_back("Error", std::string(error));
+  writeStatusFileLocked();
+}
+
+void ActivityLog::setLinkStatus(std::string_view state, bool asTransfer) {
+  std::lock_guard lock(mutex_);
+  linkState_ = std::string(state);
+  if (asTransfer) {
+    transferEntries_.clear();
+    transferEntries_.emplace_back("Transfer", linkState_);
+  }
   writeStatusFileLocked();
 }
 
 std::vector<std::pair<std::string, std::string>> ActivityLog::statusEntries() const {
   std::lock_guard lock(mutex_);
-  return statusEntries_;
+  std::vector<std::pair<std::string, std::string>> entries = transferEntries_;
+  if (!linkState_.empty()) entries.emplace_back("Connection", linkState_);
+  return entries;
 }
 
 void ActivityLog::writeStatusFileLocked() {
   if (statusFile_.empty()) return;
-  const std::string text = statusDocument(statusEntries_, clock_.utcTime());
+  const std::string text = statusDocument(statusEntries(), clock_.utcTime());
   if (files_.writeFile(statusFile_, text)) return;
   const int error = files_.lastError();
   if (!enabled_ || logFile_.empty()) return;

@@ -74,11 +74,17 @@ class ActivityLog {
   // which keeps a blank before the line end like the traffic lines around it.
   void writeTrafficText(std::string_view text);
 
-  // Replace the status entries with ("Transfer", transfer) and optionally ("Error",
-  // error), then rewrite the status file. Solvane reads it at any time: it is replaced
-  // whole, and when that fails the old one stays and the log says so.
+  // Replace the transfer's status entries with ("Transfer", transfer) and optionally
+  // ("Error", error), then rewrite the status file. The link's entry stays. Solvane reads
+  // it at any time: it is replaced whole, and when that fails the old one stays and the
+  // log says so.
   void setStatus(std::string_view transfer);
   void setStatus(std::string_view transfer, std::string_view error);
+  // The press link's state ("connected", "not connected") in an entry of its own,
+  // ("Connection", state), after the transfer's; a later setStatus keeps it. With
+  // `asTransfer` the state also replaces the transfer's entries, as Solvane has always
+  // been shown it; without, a transfer's result and its Error stay as they are.
+  void setLinkStatus(std::string_view state, bool asTransfer);
   std::vector<std::pair<std::string, std::string>> statusEntries() const;
 
   // Deletes the non-folder files "<folder>\*.<extension>" whose creation time is at
@@ -115,7 +121,10 @@ class ActivityLog {
   std::string statusFile_;
   std::FILE* alertStream_ = stderr;
   std::FILE* mirrorStream_ = nullptr;
-  std::vector<std::pair<std::string, std::string>> statusEntries_;
+  // The transfer's entries ("Transfer", optionally "Error"); the link's state, empty
+  // before any link reported.
+  std::vector<std::pair<std::string, std::string>> transferEntries_;
+  std::string linkState_;
   std::optional<std::thread::id> holder_;
   std::vector<std::string> heldLines_;
   std::deque<std::string> recentLines_;

@@ -115,6 +115,7 @@ void MainDialog::start() {
   if (const std::string warning = config::settingsFileWarning(configuration_); !warning.empty()) {
     log_.writeLine(warning);
   }
+  for (const std::string& note : configuration_.readNotes) log_.writeLine(note);
 
   if (startLink() == formats::StartLink::kFloppyEmulatorTicker) {
     platform::FileSystem& files = platform::realFileSystem();
