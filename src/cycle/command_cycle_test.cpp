@@ -219,6 +219,14 @@ class LockedFiles : public platform::FaultInjectingFileSystem {
   }
   int heldLooks = 0;
 
+  // How many entries the listings of the cycle described (each one a look at the disk).
+  std::vector<platform::FileInfo> findFiles(std::string_view pattern) override {
+    std::vector<platform::FileInfo> found = FaultInjectingFileSystem::findFiles(pattern);
+    described += found.size();
+    return found;
+  }
+  std::size_t described = 0;
+
  private:
   int error_ = 0;
 };
@@ -1291,6 +1299,28 @@ TEST_F(CommandCycleTest, PerrettaScanThatAppearsAsksTheScreenControlProgramOnce)
   EXPECT_TRUE(platform::fileExists(scan));
   // The request rewrites the press file it names: that change is not the console's.
   EXPECT_TRUE(state.ignoreNextChange);
+}
+
+// Solvane's folders may hold thousands of files that are no command: a pass never looks
+// closer at them, so that an idle pass costs the same with three files or fifty thousand.
+TEST_F(CommandCycleTest, AnIdlePassLooksAtNoFileThatIsNoCommand) {
+  for (const char* folder : {"preset", "commands", "scan"}) {
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(platform::writeFile(root / folder / ("left" + std::to_string(i) + ".xml"), "x"));
+    }
+  }
+  CommandCycle cycle = makeCycle();
+  cycle.runPass(302);
+  files.described = 0;
+
+  cycle.runPass(302);
+  EXPECT_EQ(files.described, 0u);
+  EXPECT_THAT(recorder.takeCalls(), IsEmpty());
+
+  // A command among them is still found.
+  drop(folders.presetFolder, "job.xml");
+  cycle.runPass(302);
+  EXPECT_THAT(recorder.takeCalls(), ElementsAre("send job.xml front"));
 }
 
 }  // namespace

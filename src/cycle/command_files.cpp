@@ -52,22 +52,30 @@ std::string logCopyPath(Command command, std::string_view appDataPath,
   return platform::cformat(format, std::string(appDataPath).c_str(), stamp.c_str());
 }
 
-const std::vector<platform::FileInfo>& PassListings::entries(const std::string& folder) {
+const std::vector<platform::FileInfo>& PassListings::matches(const std::string& folder,
+                                                             std::string_view namePattern) {
   std::string key = platform::normalizePath(folder);
-  auto found = listings_.find(key);
-  if (found == listings_.end()) {
+  auto& ofFolder = listings_[key];
+  const std::string patternKey = platform::toLower(namePattern);
+  auto found = ofFolder.find(patternKey);
+  if (found == ofFolder.end()) {
     // A folder that is not there, or not configured, lists nothing: no command.
     std::vector<platform::FileInfo> listed;
-    if (!key.empty()) listed = files_.findFiles(key + "/*");
-    found = listings_.emplace(std::move(key), std::move(listed)).first;
+    if (!key.empty()) listed = files_.findFiles(key + "/" + std::string(namePattern));
+    // The system's own matching may be wider (short names on Windows): the same rule as
+    // everywhere else decides.
+    std::erase_if(listed, [&](const platform::FileInfo& entry) {
+      return entry.isDirectory || !platform::wildcardMatch(namePattern, entry.name);
+    });
+    found = ofFolder.emplace(patternKey, std::move(listed)).first;
   }
   return found->second;
 }
 
 std::optional<platform::FileInfo> PassListings::find(const std::string& folder,
                                                      std::string_view name) {
-  for (const platform::FileInfo& entry : entries(folder)) {
-    if (!entry.isDirectory && platform::equalsIgnoreCase(entry.name, name)) return entry;
+  for (const platform::FileInfo& entry : matches(folder, name)) {
+    if (platform::equalsIgnoreCase(entry.name, name)) return entry;
   }
   return std::nullopt;
 }
@@ -75,8 +83,7 @@ std::optional<platform::FileInfo> PassListings::find(const std::string& folder,
 std::optional<platform::FileInfo> PassListings::newest(const std::string& folder,
                                                        std::string_view namePattern) {
   const platform::FileInfo* newest = nullptr;
-  for (const platform::FileInfo& entry : entries(folder)) {
-    if (entry.isDirectory || !platform::wildcardMatch(namePattern, entry.name)) continue;
+  for (const platform::FileInfo& entry : matches(folder, namePattern)) {
     if (!newest || entry.writeTime > newest->writeTime) newest = &entry;
   }
   if (!newest) return std::nullopt;

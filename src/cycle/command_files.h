@@ -3,6 +3,7 @@
 #ifndef KESTAVO_CYCLE_COMMAND_FILES_H_
 #define KESTAVO_CYCLE_COMMAND_FILES_H_
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +56,10 @@ struct CommandRefusal {
 CommandRefusal refuseUnreadableCommand(platform::FileSystem& files, const std::string& path,
                                        const std::string& copy, int copyError);
 
-// The folders a pass looks into, each listed at most once per pass: a pass asks for
-// several names in one folder, and the press folder may hold thousands of files.
+// The folders a pass looks into, each question answered from at most one listing per
+// pass. A listing asks for the names of one question only, so that an entry that is no
+// command is never looked at closer: Solvane's preset folder may hold tens of thousands
+// of files, and describing each of them on every pass kept a core busy.
 class PassListings {
  public:
   explicit PassListings(platform::FileSystem& files) : files_(files) {}
@@ -76,10 +79,13 @@ class PassListings {
   void clear() { listings_.clear(); }
 
  private:
-  const std::vector<platform::FileInfo>& entries(const std::string& folder);
+  // The plain files of `folder` whose names match `namePattern`, ignoring case.
+  const std::vector<platform::FileInfo>& matches(const std::string& folder,
+                                                 std::string_view namePattern);
 
   platform::FileSystem& files_;
-  std::unordered_map<std::string, std::vector<platform::FileInfo>> listings_;
+  // Folder, then name pattern (lower-cased), then what matched.
+  std::map<std::string, std::map<std::string, std::vector<platform::FileInfo>>> listings_;
 };
 
 }  // namespace kestavo::cycle

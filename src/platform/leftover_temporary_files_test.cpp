@@ -52,7 +52,9 @@ TEST(LeftoverTemporaryFiles, OnlyPlainFilesOfOurNameFromEndedProcessesGo) {
         ASSERT_TRUE(makeDirectory(path)) << c.name;
         break;
       case Case::kLink:
-        if (links) ASSERT_TRUE(makeLinkForTests(folder / "target", path)) << c.name;
+        if (links) {
+          ASSERT_TRUE(makeLinkForTests(folder / "target", path)) << c.name;
+        }
         break;
     }
   }
