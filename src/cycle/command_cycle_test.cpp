@@ -1306,7 +1306,8 @@ TEST_F(CommandCycleTest, PerrettaScanThatAppearsAsksTheScreenControlProgramOnce)
 TEST_F(CommandCycleTest, AnIdlePassLooksAtNoFileThatIsNoCommand) {
   for (const char* folder : {"preset", "commands", "scan"}) {
     for (int i = 0; i < 200; ++i) {
-      ASSERT_TRUE(platform::writeFile(root / folder / ("left" + std::to_string(i) + ".xml"), "x"));
+      const std::string name = std::string(folder) + "/left" + std::to_string(i) + ".xml";
+      ASSERT_TRUE(platform::writeFile(root / name, "x"));
     }
   }
   CommandCycle cycle = makeCycle();
