@@ -67,7 +67,8 @@ TEST_F(ClosedLoop, SynchronizeCommandReadsTheNewestPressFile) {
   Installation::writeText(press + "/old.CSV", "0.0,1,2,3,4\r\nCYAN,1.0,1.0,1.0,1.0\r\n");
   std::this_thread::sleep_for(1500ms);
   // A new console file is a readback of its own.
-  Installation::writeText(press + "/new.CSV", "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\n");
+  Installation::writeText(press + "/new.CSV",
+                          "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n");
   ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
   EXPECT_NE(Installation::readText(readback + "/inkkeys.xml").find("0.600"), std::string::npos);
   fs::remove(readback + "/inkkeys.xml");
@@ -90,7 +91,7 @@ TEST_F(ClosedLoop, APressFileNamedToClimbOutOfItsFolderReadsOnlyItself) {
   startWithSyncDelay(0);
   std::this_thread::sleep_for(1500ms);
   Installation::writeText(press + "/..\\outside\\victim.CSV",
-                          "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\n");
+                          "0.0,1,2,3,4\r\nYELLOW,60.0,0.0,0.0,0.0\r\nBLACK,5.0,0.0,0.0,0.0\r\n");
   ASSERT_TRUE(waitFor([&] { return fs::exists(readback + "/inkkeys.xml"); }, 4s)) << logText();
   const std::string inkKeys = Installation::readText(readback + "/inkkeys.xml");
   EXPECT_NE(inkKeys.find("0.600"), std::string::npos) << inkKeys;
