@@ -56,8 +56,12 @@ TEST_F(Diskora, AJobGoesThroughTheEmulatorAndSynchronizeBringsTheConsoleFileBack
   ASSERT_TRUE(waitFor([&] { return status().find("successful transfered") != std::string::npos; },
                       2s))
       << logText();
-  EXPECT_NE(logText().find(") Writting Diskora return code:0"), std::string::npos);
-  EXPECT_FALSE(fs::exists(preset + "/job.xml"));
+  // The status file is written at once; the log lines of the load and the job's removal
+  // follow when the pass is done with it.
+  EXPECT_TRUE(waitFor(
+      [&] { return logText().find(") Writting Diskora return code:0") != std::string::npos; }, 2s))
+      << logText();
+  EXPECT_TRUE(waitFor([&] { return !fs::exists(preset + "/job.xml"); }, 2s)) << logText();
   EXPECT_TRUE(logHasCopyOf("_job.xml"));
 
   Installation::writeText(commands + "/synchronize.xml", "<synchronize/>");
