@@ -505,32 +505,34 @@ bool postedNewPassword(const FormFields& posted, std::string_view key) {
   return value != posted.end() && !value->second.empty();
 }
 
+// A change that sends the stored FTP password somewhere new needs the password typed
+// again; `setting` and `where` say what to change where the password is set instead.
+void refuseWithoutFtpPasswordAgain(const Configuration& before, const FormFields& posted,
+                                   const std::string& setting, const std::string& where,
+                                   const std::string& typeAgainFor,
+                                   std::vector<std::string>& refused) {
+  if (config::ftpPasswordFromEnvironment()) {
+    refused.push_back(setting + ": the FTP password comes from " +
+                      config::kFtpPasswordVariable + "; " + where +
+                      " where that is set, in Kestavo.cfg");
+  } else if (!before.HOST_USER_PASSWORD.empty() &&
+             !postedNewPassword(posted, "HOST_USER_PASSWORD")) {
+    refused.push_back("HOST_USER_PASSWORD: type the password again " + typeAgainFor);
+  }
+}
+
 // A stored password belongs to the server it was typed for: moved to another address, it
-// would be sent to whoever answers there.
+// would be sent to whoever answers there. Less TLS (require, try, off) lets it go where a
+// listener reads it: as much a decision about the password as a new address is.
 void refuseStoredPasswordsForNewServers(const Configuration& before, const Configuration& after,
                                         const FormFields& posted,
                                         std::vector<std::string>& refused) {
   if (after.HOST_ADDRESS != before.HOST_ADDRESS) {
-    if (config::ftpPasswordFromEnvironment()) {
-      refused.push_back(std::string("HOST_ADDRESS: the FTP password comes from ") +
-                        config::kFtpPasswordVariable +
-                        "; change the server address where that is set, in Kestavo.cfg");
-    } else if (!before.HOST_USER_PASSWORD.empty() &&
-               !postedNewPassword(posted, "HOST_USER_PASSWORD")) {
-      refused.push_back("HOST_USER_PASSWORD: type the password again for the new server address");
-    }
-  }
-  // Less TLS (require, try, off) lets the stored password go where a listener reads it:
-  // as much a decision about the password as a new address is.
-  if (after.HOST_ADDRESS == before.HOST_ADDRESS && after.ftpTls() < before.ftpTls()) {
-    if (config::ftpPasswordFromEnvironment()) {
-      refused.push_back(std::string("FTP_TLS: the FTP password comes from ") +
-                        config::kFtpPasswordVariable +
-                        "; lower FTP_TLS where that is set, in Kestavo.cfg");
-    } else if (!before.HOST_USER_PASSWORD.empty() &&
-               !postedNewPassword(posted, "HOST_USER_PASSWORD")) {
-      refused.push_back("HOST_USER_PASSWORD: type the password again to lower FTP_TLS");
-    }
+    refuseWithoutFtpPasswordAgain(before, posted, "HOST_ADDRESS", "change the server address",
+                                  "for the new server address", refused);
+  } else if (after.ftpTls() < before.ftpTls()) {
+    refuseWithoutFtpPasswordAgain(before, posted, "FTP_TLS", "lower FTP_TLS",
+                                  "to lower FTP_TLS", refused);
   }
   if ((after.JOBDB_ADDRESS != before.JOBDB_ADDRESS || after.JOBDB_PORT != before.JOBDB_PORT) &&
       !before.JOBDB_PASSWORD.empty() && !postedNewPassword(posted, "JOBDB_PASSWORD")) {
